@@ -1,0 +1,47 @@
+// The one camera, which is also the player's body.
+//
+// World y is up. Angles are stored in degrees and turned into radians with
+// DEG_TO_RAD where used; distances are world units, times seconds.
+#pragma once
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+constexpr float DEG_TO_RAD = 0.017453292f;
+
+class Camera {
+  public:
+    glm::vec3 position{1.0f, 1.0f, 1.0f};
+    glm::vec3 front{0.0f, 0.0f, -1.0f};
+    glm::vec3 up{};
+    glm::vec3 right{};
+    glm::vec3 worldUp{0.0f, 1.0f, 0.0f};
+    float yaw = -90.0f; // -90 looks along -z
+    float pitch = 0.0f; // kept within [-89, 89] by the cursor handling
+    float moveSpeed = 5.0f;
+    float mouseSensitivity = 0.1f;
+    float zoom = 90.0f; // vertical field of view, within [1, 90]
+    float verticalVelocity = 0.0f;
+    float gravity = -20.0f;
+    float jumpVelocity = 8.0f;
+    bool onGround = true;
+
+    Camera();
+    void updateCameraVectors();
+};
+
+extern Camera camera;
+
+// Cursor state of the mouse look.
+extern bool firstMouse;
+extern float lastX;
+extern float lastY;
+
+// What the cursor and scroll callbacks do, without the window.
+void cursorMoved(double x, double y);
+void wheelScrolled(double yoffset);
+
+// The frame's transforms: perspective from the framebuffer size and zoom, and
+// the look-at view from the camera.
+glm::mat4 projectionMatrix(int framebufferWidth, int framebufferHeight, float zoom);
+glm::mat4 viewMatrix(const Camera& cam);

@@ -1,0 +1,47 @@
+// The map model: fixed tables of sectors and walls, read once from a text file.
+//
+// Axes: a map point (x, y) is the world point (x, height, y). World x is map x,
+// world z is map y and world y is up; one map unit is one world unit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <glm/vec2.hpp>
+
+constexpr std::size_t SECTOR_CAPACITY = 32; // slot 0 is reserved: portal 0 means "solid"
+constexpr std::size_t WALL_CAPACITY = 128;
+
+struct Sector {
+    int32_t id; // kept from the file; sectors are addressed by slot, never by id
+    float floor_height;
+    float ceiling_height;
+    std::size_t first_wall;
+    std::size_t wall_count;
+};
+
+struct Wall {
+    glm::vec2 start;
+    glm::vec2 end;
+    int32_t portal; // 0: solid; otherwise the slot of the sector behind the wall
+};
+
+struct MapState {
+    struct {
+        Sector items[SECTOR_CAPACITY];
+        std::size_t count; // slots in use, the reserved slot 0 included
+    } sectors;
+    struct {
+        Wall items[WALL_CAPACITY];
+        std::size_t count;
+    } walls;
+};
+
+extern MapState state;
+
+// Reads the map file into `state`. Prints its own failure reasons; the caller
+// prints the counts and the final "Failed to parse map file!" line.
+bool load_map(const char* path);
+
+// Slot of the first sector containing the map point (x, z) by the even-odd
+// rule, or -1 when none does.
+int get_sector_at(float x, float z);

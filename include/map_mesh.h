@@ -1,0 +1,27 @@
+// The map as one flat triangle list in world coordinates (see map.h for axes).
+// Texture coordinates are in world units: one texture copy per unit.
+#pragma once
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <vector>
+
+struct MapVertex {
+    glm::vec3 position;
+    glm::vec2 uv;
+};
+static_assert(sizeof(MapVertex) == 20, "the vertex buffer is the raw vector contents");
+
+extern std::vector<MapVertex> map_mesh;
+
+struct Sector;
+
+// Appends the two triangles of the vertical rectangle over start..end between
+// the heights bottom and top.
+void push_wall_quad(glm::vec2 start, glm::vec2 end, float bottom, float top);
+
+// Appends the fanned floor and ceiling of one sector of `state`.
+void build_sector_flats(const Sector* sector);
+
+// Rebuilds map_mesh from `state`.
+void build_map_mesh();

@@ -1,0 +1,30 @@
+// Player movement and physics over the camera's body (conventions in camera.h).
+#pragma once
+
+struct KeyStates {
+    bool escape = false;
+    bool fill = false;      // F
+    bool wireframe = false; // H
+    bool forward = false;   // W
+    bool back = false;      // S
+    bool left = false;      // A
+    bool right = false;     // D
+    bool jump = false;      // Space
+};
+
+enum class PolygonMode { Unchanged, Fill, Line };
+
+struct InputActions {
+    bool close = false;
+    PolygonMode polygonMode = PolygonMode::Unchanged;
+};
+
+// Ground height under the player (floor + 1, or 1 outside every sector); while
+// standing, eases the eye towards it.
+float followFloor(float deltaTime);
+
+void updatePhysics(float dt, float groundHeight);
+
+// Walks and jumps the camera for this frame's keys; returns what the window
+// and the renderer must do.
+InputActions applyKeys(const KeyStates& keys, float deltaTime);

@@ -1,0 +1,31 @@
+// The GL side: entry points, viewport, polygon mode and the frame's drawing.
+#pragma once
+
+#include <cstddef>
+#include <glm/vec3.hpp>
+
+class Camera;
+class Shader;
+
+using GLProc = void (*)();
+using GLProcLookup = GLProc (*)(const char* name);
+
+// Loads the GL entry points through the window system's lookup.
+bool loadGL(GLProcLookup lookup);
+
+void setViewport(int width, int height);
+void setWireframe(bool wireframe);
+
+struct FrameScene {
+    Shader* shader;
+    unsigned int mapVAO;
+    unsigned int mapTexture;
+    std::size_t mapVertexCount;
+    unsigned int sphereVAO;
+    unsigned int ballTexture;
+    std::size_t sphereIndexCount;
+};
+
+// Clears and draws the ball, then the map, from the camera.
+void drawFrame(const FrameScene& scene, int framebufferWidth, int framebufferHeight,
+               const Camera& cam, const glm::vec3& ballPosition);

@@ -1,0 +1,3 @@
+#include "map.h"
+
+#include <gtest/gtest.h>
