@@ -38,9 +38,13 @@ struct MapState {
 
 extern MapState state;
 
-// Reads the map file into `state`. Prints its own failure reasons; the caller
-// prints the counts and the final "Failed to parse map file!" line.
+// Reads the map file into `state`. Prints why it could not open the file or
+// why the map's references leave the tables; report_map_failure() then says
+// how far it got.
 bool load_map(const char* path);
+
+// The counts as they stand, then "Failed to parse map file!".
+void report_map_failure();
 
 // Slot of the first sector containing the map point (x, z) by the even-odd
 // rule, or -1 when none does.

@@ -1,1 +1,107 @@
-int main() { return 0; }
+// The viewer's shell: window and context, start-up in a fixed order, the frame
+// loop and its clock. Every data file is read one level above the working
+// directory; the program takes no arguments.
+#include "ball.h"
+#include "camera.h"
+#include "frame_clock.h"
+#include "input.h"
+#include "map.h"
+#include "map_mesh.h"
+#include "player.h"
+#include "render.h"
+#include "scene.h"
+#include "shader.h"
+#include "sphere.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <cstdio>
+#include <vector>
+
+float deltaTime = 0.0f;
+float lastFrame = 0.0f;
+
+namespace {
+
+void framebuffer_size_callback(GLFWwindow*, int width, int height) {
+    setViewport(width, height);
+}
+
+} // namespace
+
+int main() {
+    // A failed init shows as a failed window creation below.
+    glfwInit();
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_FLOATING, GLFW_TRUE);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_TRUE);
+    glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_TRUE);
+#ifdef GLFW_WAYLAND_APP_ID
+    glfwWindowHintString(GLFW_WAYLAND_APP_ID, "opengl");
+#endif
+
+    GLFWwindow* window = glfwCreateWindow(800, 600, "testing open gl", nullptr, nullptr);
+    if (window == nullptr) {
+        std::printf("failed to create window");
+        return -1;
+    }
+    glfwSetFramebufferSizeCallback(window, framebuffer_size_callback);
+    glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+    glfwSetCursorPosCallback(window, mouse_callback);
+    glfwSetScrollCallback(window, scroll_callback);
+    glfwMakeContextCurrent(window);
+
+    if (!loadGL(glfwGetProcAddress)) {
+        std::printf("failed to initlize glad");
+        return -1;
+    }
+    setViewport(800, 600);
+
+    Shader shader("../vertexshader.glsl", "../fragmentshader.glsl");
+
+    if (!load_map("../map.txt")) {
+        report_map_failure();
+        return -1;
+    }
+    build_map_mesh();
+    const MeshBuffers map = uploadMapMesh(map_mesh);
+
+    std::vector<SphereVertex> sphereVertices;
+    std::vector<unsigned int> sphereIndices;
+    generateSphere(BALL_RADIUS, 36, 18, sphereVertices, sphereIndices);
+    const MeshBuffers sphere = uploadSphere(sphereVertices, sphereIndices);
+
+    flipImagesOnLoad();
+    const unsigned int ballTexture = loadTexture("../sources/textures/w65b_2.png");
+    const unsigned int mapTexture = loadTexture("../sources/textures/brks_y.png");
+    shader.activate();
+    shader.setUniformInt("textureimg", 0);
+    enableDepthTest();
+
+    glm::vec3 ballPosition = ballStartPosition(camera.position);
+    glm::vec3 ballVelocity = ballStartVelocity();
+
+    const FrameScene scene{&shader,    map.vao,     mapTexture,          map_mesh.size(),
+                           sphere.vao, ballTexture, sphereIndices.size()};
+    while (!glfwWindowShouldClose(window)) {
+        int width = 0;
+        int height = 0;
+        glfwGetFramebufferSize(window, &width, &height);
+        setViewport(width, height);
+        advanceClock(glfwGetTime());
+
+        const float groundHeight = followFloor(deltaTime);
+        updatePhysics(deltaTime, groundHeight);
+        processInput(window);
+        stepBall(ballPosition, ballVelocity, deltaTime);
+
+        drawFrame(scene, width, height, camera, ballPosition);
+        glfwSwapBuffers(window);
+        // The callbacks run in here: what they change shows from the next frame.
+        glfwPollEvents();
+    }
+    glfwTerminate();
+    return 0;
+}

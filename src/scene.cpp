@@ -1,1 +1,98 @@
 #include "scene.h"
+
+#include "map_mesh.h"
+#include "sphere.h"
+
+#include <cstdint>
+#include <glad/gl.h>
+#include <iostream>
+#include <stb_image.h>
+
+namespace {
+
+// Both layouts feed the shader's fixed locations: 0 position, 1 normal, 2 uv.
+void floatAttribute(GLuint location, GLint components, GLsizei stride, std::size_t offset) {
+    glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset)));
+    glEnableVertexAttribArray(location);
+}
+
+} // namespace
+
+MeshBuffers uploadMapMesh(const std::vector<MapVertex>& mesh) {
+    MeshBuffers buffers;
+    glGenVertexArrays(1, &buffers.vao);
+    glGenBuffers(1, &buffers.vbo);
+    glBindVertexArray(buffers.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.size() * sizeof(MapVertex)),
+                 mesh.data(), GL_STATIC_DRAW);
+    floatAttribute(0, 3, sizeof(MapVertex), offsetof(MapVertex, position));
+    floatAttribute(2, 2, sizeof(MapVertex), offsetof(MapVertex, uv));
+    return buffers;
+}
+
+MeshBuffers uploadSphere(const std::vector<SphereVertex>& vertices,
+                         const std::vector<unsigned int>& indices) {
+    MeshBuffers buffers;
+    glGenVertexArrays(1, &buffers.vao);
+    glGenBuffers(1, &buffers.vbo);
+    glGenBuffers(1, &buffers.ebo);
+    glBindVertexArray(buffers.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(SphereVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
+    // Bound while the vertex array is, so the array records it.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned int)), indices.data(),
+                 GL_STATIC_DRAW);
+    floatAttribute(0, 3, sizeof(SphereVertex), offsetof(SphereVertex, position));
+    floatAttribute(1, 3, sizeof(SphereVertex), offsetof(SphereVertex, normal));
+    floatAttribute(2, 2, sizeof(SphereVertex), offsetof(SphereVertex, uv));
+    return buffers;
+}
+
+void flipImagesOnLoad() {
+    stbi_set_flip_vertically_on_load(1);
+}
+
+unsigned int loadTexture(const char* path) {
+    unsigned int texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    // Grey and grey-alpha images are decoded as RGB and RGBA, so they look as
+    // they do in an image viewer and the upload never reads past the pixels.
+    int wanted = 0;
+    if (stbi_info(path, &width, &height, &channels) && channels < 3) {
+        wanted = channels == 2 ? 4 : 3;
+    }
+    unsigned char* pixels = stbi_load(path, &width, &height, &channels, wanted);
+    if (wanted != 0) {
+        channels = wanted;
+    }
+    if (pixels != nullptr) {
+        const GLenum format = channels == 4 ? GL_RGBA : GL_RGB;
+        // Decoded rows are tightly packed, whatever their width.
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format,
+                     GL_UNSIGNED_BYTE, pixels);
+        glGenerateMipmap(GL_TEXTURE_2D);
+    } else {
+        std::cout << "Failed to load texture" << std::endl;
+    }
+    stbi_image_free(pixels);
+    return texture;
+}
+
+void enableDepthTest() {
+    glEnable(GL_DEPTH_TEST);
+}

@@ -1,8 +1,162 @@
 #include "shader.h"
 
-#include <gtest/gtest.h>
+#include "gl_context.h"
 
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+#include <glad/gl.h>
+#include <glm/gtc/type_ptr.hpp>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const goodVertex = R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 2) in vec2 texcoord;
+uniform mat4 mvp;
+out vec2 uv;
+void main() { gl_Position = mvp * vec4(position, 1.0); uv = texcoord; }
+)";
+
+const char* const goodFragment = R"(#version 330 core
+in vec2 uv;
+uniform sampler2D textureimg;
+out vec4 colour;
+void main() { colour = texture(textureimg, uv); }
+)";
+
+const std::string readFailure = "ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: ";
+const std::string dashes = "\n -- --------------------------------------------------- -- \n";
+
+// The sources GL holds for the program's two stages, vertex first.
+std::vector<std::string> attachedSources(unsigned int program) {
+    GLuint shaders[2] = {0, 0};
+    GLsizei count = 0;
+    glGetAttachedShaders(program, 2, &count, shaders);
+    std::vector<std::string> sources;
+    for (GLsizei i = 0; i < count; ++i) {
+        GLint type = 0;
+        glGetShaderiv(shaders[i], GL_SHADER_TYPE, &type);
+        char source[4096] = "";
+        glGetShaderSource(shaders[i], sizeof source, nullptr, source);
+        sources.insert(type == GL_VERTEX_SHADER ? sources.begin() : sources.end(), source);
+    }
+    return sources;
 }
+
+bool linked(unsigned int program) {
+    GLint status = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &status);
+    return status != 0;
+}
+
+TEST(Shader, GoodPairLinksSilently) {
+    const std::string vertex = scratchFile("good.vert", goodVertex);
+    const std::string fragment = scratchFile("good.frag", goodFragment);
+    unsigned int program = 0;
+    const std::string out =
+        printedBy([&] { program = Shader(vertex.c_str(), fragment.c_str()).programId; });
+    EXPECT_EQ(out, "");
+    EXPECT_NE(program, 0u);
+    EXPECT_TRUE(linked(program));
+    EXPECT_EQ(attachedSources(program), (std::vector<std::string>{goodVertex, goodFragment}));
+}
+
+struct MissingCase {
+    const char* name;
+    bool vertexExists;
+    bool fragmentExists;
+};
+
+class MissingFile : public testing::TestWithParam<MissingCase> {};
+
+// Either file missing: one read message, and both stages are built from empty
+// sources even when the other file was readable.
+TEST_P(MissingFile, ReportsTheReadAndBuildsFromEmptySources) {
+    const MissingCase& c = GetParam();
+    const std::string vertex =
+        c.vertexExists ? scratchFile("present.vert", goodVertex) : "/nonexistent/shader.vert";
+    const std::string fragment =
+        c.fragmentExists ? scratchFile("present.frag", goodFragment) : "/nonexistent/shader.frag";
+    unsigned int program = 0;
+    const std::string out =
+        printedBy([&] { program = Shader(vertex.c_str(), fragment.c_str()).programId; });
+
+    ASSERT_EQ(out.rfind(readFailure, 0), 0u) << out;
+    const std::size_t lineEnd = out.find('\n');
+    ASSERT_NE(lineEnd, std::string::npos);
+    EXPECT_GT(lineEnd, readFailure.size()) << "the stream's own description follows the prefix";
+    EXPECT_EQ(out.find(readFailure, 1), std::string::npos) << "only one read message";
+    EXPECT_EQ(attachedSources(program), (std::vector<std::string>{"", ""}));
+    EXPECT_FALSE(linked(program));
+    // Whatever GL says about empty sources comes after, in stage order.
+    const std::size_t vertexReport = out.find("of type: VERTEX\n");
+    const std::size_t fragmentReport = out.find("of type: FRAGMENT\n");
+    const std::size_t programReport = out.find("ERROR::PROGRAM_LINKING_ERROR of type: PROGRAM\n");
+    EXPECT_NE(programReport, std::string::npos) << out;
+    if (vertexReport != std::string::npos) {
+        EXPECT_LT(vertexReport, programReport);
+    }
+    if (fragmentReport != std::string::npos) {
+        EXPECT_LT(fragmentReport, programReport);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shader, MissingFile,
+                         testing::Values(MissingCase{"vertex", false, true},
+                                         MissingCase{"fragment", true, false},
+                                         MissingCase{"both", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Shader, CompileErrorPrintsTheStageLogAndDashes) {
+    const std::string vertex =
+        scratchFile("broken.vert", "#version 330 core\nvoid main() { oops }\n");
+    const std::string fragment = scratchFile("fine.frag", goodFragment);
+    unsigned int program = 0;
+    const std::string out =
+        printedBy([&] { program = Shader(vertex.c_str(), fragment.c_str()).programId; });
+
+    const std::string head = "ERROR::SHADER_COMPILATION_ERROR of type: VERTEX\n";
+    ASSERT_EQ(out.rfind(head, 0), 0u) << out;
+    const std::size_t end = out.find(dashes);
+    ASSERT_NE(end, std::string::npos) << out;
+    EXPECT_GT(end, head.size()) << "GL's log stands between the head and the dashes";
+    EXPECT_EQ(out.find("of type: FRAGMENT"), std::string::npos);
+    // The broken stage leaves the program unlinked, and that is reported too.
+    EXPECT_EQ(
+        out.substr(end + dashes.size()).rfind("ERROR::PROGRAM_LINKING_ERROR of type: PROGRAM\n", 0),
+        0u)
+        << out;
+    EXPECT_TRUE(out.size() >= dashes.size() &&
+                out.compare(out.size() - dashes.size(), dashes.size(), dashes) == 0);
+    EXPECT_FALSE(linked(program));
+}
+
+TEST(Shader, SettersReachTheProgramAndIgnoreUnknownNames) {
+    Shader shader(scratchFile("set.vert", goodVertex).c_str(),
+                  scratchFile("set.frag", goodFragment).c_str());
+    shader.activate();
+    glm::mat4 m(0.0f);
+    for (int i = 0; i < 16; ++i) {
+        glm::value_ptr(m)[i] = static_cast<float>(i + 1);
+    }
+    const std::string out = printedBy([&] {
+        shader.setUniformMat4("mvp", m);
+        shader.setUniformInt("textureimg", 3);
+        shader.setUniformInt("absent", 1);
+        shader.setUniformMat4("absent", m);
+    });
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    float uploaded[16] = {};
+    glGetUniformfv(shader.programId, glGetUniformLocation(shader.programId, "mvp"), uploaded);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(uploaded[i], static_cast<float>(i + 1))
+            << "column-major, untransposed, entry " << i;
+    }
+    GLint unit = -1;
+    glGetUniformiv(shader.programId, glGetUniformLocation(shader.programId, "textureimg"), &unit);
+    EXPECT_EQ(unit, 3);
+}
+
+} // namespace
