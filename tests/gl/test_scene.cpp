@@ -1,0 +1,196 @@
+#include "scene.h"
+
+#include "gl_context.h"
+#include "map_mesh.h"
+#include "sphere.h"
+
+#include <cstdint>
+#include <glad/gl.h>
+#include <stb_image_write.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Rows top to bottom, as an image viewer shows them.
+std::string writePng(const std::string& name, int width, int height, int channels,
+                     const std::vector<unsigned char>& pixels) {
+    const std::string path = scratchFile(name, "");
+    EXPECT_NE(
+        stbi_write_png(path.c_str(), width, height, channels, pixels.data(), width * channels), 0);
+    return path;
+}
+
+struct Uploaded {
+    GLint internalFormat = 0;
+    GLint width = 0;
+    GLint height = 0;
+    std::vector<unsigned char> rgba; // level 0, bottom row first
+};
+
+Uploaded readBack(unsigned int texture) {
+    Uploaded up;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &up.internalFormat);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &up.width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &up.height);
+    up.rgba.resize(static_cast<std::size_t>(up.width * up.height * 4));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (!up.rgba.empty()) {
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, up.rgba.data());
+    }
+    return up;
+}
+
+class Textures : public testing::Test {
+  protected:
+    void SetUp() override { flipImagesOnLoad(); }
+};
+
+struct ImageCase {
+    const char* name;
+    int channels;
+    GLint internalFormat;
+    unsigned char top[4];    // every pixel of the top row, as RGBA after upload
+    unsigned char bottom[4]; // every pixel of the other rows
+};
+
+class TextureImage : public Textures, public testing::WithParamInterface<ImageCase> {};
+
+// Width 5 makes RGB rows 15 bytes long: read with the default 4-byte unpack
+// alignment they would shear. The picture's bottom row becomes row 0 (t = 0).
+TEST_P(TextureImage, UploadsAsTheViewerShowsIt) {
+    const ImageCase& c = GetParam();
+    const int width = 5;
+    const int height = 3;
+    std::vector<unsigned char> pixels;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* colour = y == 0 ? c.top : c.bottom;
+        for (int x = 0; x < width; ++x) {
+            if (c.channels == 1) {
+                pixels.push_back(colour[0]);
+            } else if (c.channels == 2) {
+                pixels.insert(pixels.end(), {colour[0], colour[3]});
+            } else {
+                pixels.insert(pixels.end(), colour, colour + c.channels);
+            }
+        }
+    }
+    const std::string path =
+        writePng(std::string(c.name) + ".png", width, height, c.channels, pixels);
+    unsigned int texture = 0;
+    EXPECT_EQ(printedBy([&] { texture = loadTexture(path.c_str()); }), "");
+
+    const Uploaded up = readBack(texture);
+    EXPECT_EQ(up.internalFormat, c.internalFormat);
+    ASSERT_EQ(up.width, width);
+    ASSERT_EQ(up.height, height);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* expected = y == height - 1 ? c.top : c.bottom;
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* got = &up.rgba[static_cast<std::size_t>((y * width + x) * 4)];
+            for (int k = 0; k < 4; ++k) {
+                ASSERT_EQ(got[k], expected[k])
+                    << "row " << y << " column " << x << " channel " << k;
+            }
+        }
+    }
+    GLint wrapS = 0, wrapT = 0, minFilter = 0, magFilter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+    EXPECT_EQ(wrapS, GL_MIRRORED_REPEAT);
+    EXPECT_EQ(wrapT, GL_MIRRORED_REPEAT);
+    EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_LINEAR);
+    EXPECT_EQ(magFilter, GL_LINEAR);
+    GLint mipWidth = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &mipWidth);
+    EXPECT_EQ(mipWidth, 2) << "mipmaps were made";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Channels, TextureImage,
+    testing::Values(ImageCase{"grey", 1, GL_RGB, {200, 200, 200, 255}, {40, 40, 40, 255}},
+                    ImageCase{"grey_alpha", 2, GL_RGBA, {200, 200, 200, 128}, {40, 40, 40, 255}},
+                    ImageCase{"rgb", 3, GL_RGB, {255, 0, 0, 255}, {0, 0, 255, 255}},
+                    ImageCase{"rgba", 4, GL_RGBA, {0, 255, 0, 64}, {10, 20, 30, 255}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Textures, UndecodableFilesAreReportedAndLeaveAnEmptyTexture) {
+    const std::string notPng = scratchFile("not.png", "these bytes are no image");
+    for (const std::string& path : {std::string("/nonexistent/texture.png"), notPng}) {
+        unsigned int texture = 0;
+        EXPECT_EQ(printedBy([&] { texture = loadTexture(path.c_str()); }),
+                  "Failed to load texture\n")
+            << path;
+        EXPECT_NE(texture, 0u);
+        EXPECT_EQ(readBack(texture).width, 0);
+    }
+}
+
+struct Attribute {
+    GLuint location;
+    GLint components;
+    GLint stride;
+    std::uintptr_t offset;
+};
+
+void expectLayout(const std::vector<Attribute>& enabled, const std::vector<GLuint>& disabled) {
+    for (const Attribute& a : enabled) {
+        GLint on = 0, size = 0, stride = 0, type = 0, normalised = 1;
+        void* offset = nullptr;
+        glGetVertexAttribiv(a.location, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &on);
+        glGetVertexAttribiv(a.location, GL_VERTEX_ATTRIB_ARRAY_SIZE, &size);
+        glGetVertexAttribiv(a.location, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &stride);
+        glGetVertexAttribiv(a.location, GL_VERTEX_ATTRIB_ARRAY_TYPE, &type);
+        glGetVertexAttribiv(a.location, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED, &normalised);
+        glGetVertexAttribPointerv(a.location, GL_VERTEX_ATTRIB_ARRAY_POINTER, &offset);
+        EXPECT_TRUE(on) << "attribute " << a.location;
+        EXPECT_EQ(size, a.components) << "attribute " << a.location;
+        EXPECT_EQ(stride, a.stride) << "attribute " << a.location;
+        EXPECT_EQ(type, GL_FLOAT) << "attribute " << a.location;
+        EXPECT_FALSE(normalised) << "attribute " << a.location;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(offset), a.offset) << "attribute " << a.location;
+    }
+    for (GLuint location : disabled) {
+        GLint on = 1;
+        glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &on);
+        EXPECT_FALSE(on) << "attribute " << location;
+    }
+}
+
+GLint bufferSize(GLenum target) {
+    GLint size = -1;
+    glGetBufferParameteriv(target, GL_BUFFER_SIZE, &size);
+    return size;
+}
+
+TEST(MeshUpload, MapLayoutFeedsPositionAndUvOnly) {
+    const std::vector<MapVertex> mesh(6, MapVertex{{1, 2, 3}, {4, 5}});
+    const MeshBuffers map = uploadMapMesh(mesh);
+    glBindVertexArray(0);
+    glBindVertexArray(map.vao);
+    expectLayout({{0, 3, 20, 0}, {2, 2, 20, 12}}, {1});
+    glBindBuffer(GL_ARRAY_BUFFER, map.vbo);
+    EXPECT_EQ(bufferSize(GL_ARRAY_BUFFER), 120);
+}
+
+TEST(MeshUpload, SphereArrayRecordsItsElementBuffer) {
+    std::vector<SphereVertex> vertices;
+    std::vector<unsigned int> indices;
+    generateSphere(0.05f, 36, 18, vertices, indices);
+    const MeshBuffers sphere = uploadSphere(vertices, indices);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindVertexArray(sphere.vao);
+    expectLayout({{0, 3, 32, 0}, {1, 3, 32, 12}, {2, 2, 32, 24}}, {});
+    GLint elements = 0;
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elements);
+    EXPECT_EQ(static_cast<unsigned int>(elements), sphere.ebo);
+    EXPECT_EQ(bufferSize(GL_ELEMENT_ARRAY_BUFFER), 3672 * 4);
+    glBindBuffer(GL_ARRAY_BUFFER, sphere.vbo);
+    EXPECT_EQ(bufferSize(GL_ARRAY_BUFFER), 703 * 32);
+}
+
+} // namespace

@@ -1,0 +1,38 @@
+# Sourced by run.sh and test.sh: installs the Debian packages the build and the
+# tests need (only the missing ones), then configures and builds into build/.
+set -euo pipefail
+
+SECTORWALK_PACKAGES=(
+    cmake g++ make pkg-config python3
+    libglfw3-dev libglm-dev libstb-dev python3-glad libgtest-dev
+    libegl-dev libegl-mesa0 libgl1-mesa-dri
+    xvfb xauth xdotool imagemagick
+)
+
+install_missing_packages() {
+    local missing=() package
+    for package in "${SECTORWALK_PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        echo "setup: every package needed is installed"
+        return
+    fi
+    echo "setup: installing ${missing[*]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# build_into DIR [cmake options...]
+build_into() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" "$@"
+    cmake --build "$dir" -j "$(nproc)"
+}
