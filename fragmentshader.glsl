@@ -8,6 +8,6 @@ out vec4 colour;
 
 void main() {
     vec4 texel = texture(textureimg, uv);
-    float light = mix(1.0, 0.35, smoothstep(1.5, 28.0, eyeDistance));
+    float light = 0.25 + 0.75 * exp(-eyeDistance / 12.0);
     colour = vec4(texel.rgb * light, texel.a);
 }
