@@ -1,5 +1,6 @@
 """Start-up of the real viewer: what it prints, its window, its exit status."""
 
+import os
 import re
 import unittest
 
@@ -45,6 +46,24 @@ class MapFailureTest(ViewerTestCase):
             "wall line with a word for a number",
             "[SECTOR]\n1 0 4 0 3\n[WALL]\n-5 -5 5 -5 0\n5 -5 five 5 0\n",
             b"loaded 2 sectors and 2 walls" b"Failed to parse map file!\n",
+        ),
+        (
+            "height that is not a number",
+            "[SECTOR]\n1 0 4 0 3\n2 4 4 nan 3\n",
+            b"../map.txt:3: sector height is not a finite number\n"
+            b"loaded 3 sectors and 0 walls" b"Failed to parse map file!\n",
+        ),
+        (
+            "sector walls past the wall table",
+            "# walls from 120 on\n[SECTOR]\n1 120 9 0 3\n",
+            b"../map.txt:3: sector walls 120..128 run past the wall table\n"
+            b"loaded 2 sectors and 0 walls" b"Failed to parse map file!\n",
+        ),
+        (
+            "portal outside the sector table",
+            "[SECTOR]\n1 0 1 0 3\n[WALL]\n0 0 1 0 32\n",
+            b"../map.txt:4: wall portal 32 names no sector slot\n"
+            b"loaded 2 sectors and 1 walls" b"Failed to parse map file!\n",
         ),
     ]
 
@@ -95,6 +114,14 @@ class WindowTest(ViewerTestCase):
         window.wait_frames()
         window.request_close()
         self.assertEqual(viewer.wait_exit(), (0, b""))
+
+    def test_no_gl_entry_points_fails_to_load_them(self):
+        self.scratch.populate()
+        env = self.display.env()
+        env["LD_PRELOAD"] = os.environ["SECTORWALK_NO_GL_ENTRY_POINTS"]
+        status, out = self.start_viewer(env=env).wait_exit()
+        self.assertEqual(out, b"failed to initlize glad")
+        self.assertEqual(status, 255)
 
     def test_no_display_fails_to_create_the_window(self):
         self.scratch.populate()
