@@ -65,24 +65,28 @@ void Shader::setUniformMat4(const std::string& name, const glm::mat4& value) {
                        glm::value_ptr(value));
 }
 
+// Only the exact label "PROGRAM" selects the link check; any other label
+// names a shader stage.
 void Shader::checkCompileErrors(unsigned int object, std::string type) {
+    const bool program = type == "PROGRAM";
     int success = 0;
-    char infoLog[1024] = ""; // stays a valid string if GL writes no log
-    if (type == "PROGRAM") {
+    if (program) {
         glGetProgramiv(object, GL_LINK_STATUS, &success);
-        if (!success) {
-            glGetProgramInfoLog(object, 1024, nullptr, infoLog);
-            std::cout << "ERROR::PROGRAM_LINKING_ERROR of type: " << type << "\n"
-                      << infoLog << "\n -- --------------------------------------------------- -- "
-                      << std::endl;
-        }
     } else {
         glGetShaderiv(object, GL_COMPILE_STATUS, &success);
-        if (!success) {
-            glGetShaderInfoLog(object, 1024, nullptr, infoLog);
-            std::cout << "ERROR::SHADER_COMPILATION_ERROR of type: " << type << "\n"
-                      << infoLog << "\n -- --------------------------------------------------- -- "
-                      << std::endl;
-        }
     }
+    if (success) {
+        return;
+    }
+    char infoLog[1024] = ""; // stays a valid string if GL writes no log
+    if (program) {
+        glGetProgramInfoLog(object, sizeof infoLog, nullptr, infoLog);
+    } else {
+        glGetShaderInfoLog(object, sizeof infoLog, nullptr, infoLog);
+    }
+    std::cout << (program ? "ERROR::PROGRAM_LINKING_ERROR of type: "
+                          : "ERROR::SHADER_COMPILATION_ERROR of type: ")
+              << type << "\n"
+              << infoLog << "\n -- --------------------------------------------------- -- "
+              << std::endl;
 }
