@@ -336,6 +336,16 @@ class Display:
         if self.process.stderr:
             self.process.stderr.close()
 
+    def park_pointer(self):
+        """Moves the pointer to the screen's bottom-right corner, off the
+        window-to-be. A window that maps over the pointer gets GLFW's report of
+        the pointer entering it late, as an absolute jump of the captured
+        cursor that turns the camera (11.1 degrees right, 8.4 down here) when
+        a test's pointer motion got in first. Parked, the pointer enters with
+        GLFW's own warp to the window's centre, before any motion of the test,
+        so that report is the first cursor event, the one that turns nothing."""
+        self.xdotool("mousemove", SCREEN_SIZE[0] - 1, SCREEN_SIZE[1] - 1)
+
 
 def _shell_values(text):
     values = {}
@@ -769,7 +779,14 @@ class ViewerTestCase(unittest.TestCase):
         return viewer
 
     def open_window(self, scratch=None, display="own"):
-        """Starts the viewer and waits for its window; returns (viewer, window)."""
+        """Starts the viewer and waits for its window; returns (viewer, window).
+
+        The pointer is parked off the window first (see Display.park_pointer),
+        so the camera starts unturned."""
+        if display == "own":
+            display = self.display
+        if display is not None:
+            display.park_pointer()
         viewer = self.start_viewer(scratch, display)
         window = viewer.wait_window()
         self.addCleanup(window.release_keys)
