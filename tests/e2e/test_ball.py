@@ -17,11 +17,11 @@ import unittest
 from harness import (
     CLEAR_COLOUR,
     TIMEOUT,
-    WINDOW_SIZE,
     ViewerError,
     ViewerTestCase,
     square_room,
 )
+from view import View, cross, dot, normalize, sub
 
 BALL_COLOUR = (250, 200, 20)
 MAP_COLOUR = (30, 60, 200)
@@ -52,55 +52,22 @@ REST_TIMEOUT = max(TIMEOUT, 90)
 # ----------------------------------------------------------------- geometry
 
 
-def _sub(a, b):
-    return tuple(x - y for x, y in zip(a, b))
-
-
-def _dot(a, b):
-    return sum(x * y for x, y in zip(a, b))
-
-
-def _cross(a, b):
-    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
-
-
-def _normalize(a):
-    length = math.sqrt(_dot(a, a))
-    return tuple(x / length for x in a)
-
-
 def project(point, eye, yaw=START_YAW, pitch=LOWEST_PITCH):
-    """Window position (column, row from the top) of a world point, for the
-    viewer's camera at eye with a 90 degree vertical field of view."""
-    yaw_r, pitch_r = math.radians(yaw), math.radians(pitch)
-    front = (
-        math.cos(yaw_r) * math.cos(pitch_r),
-        math.sin(pitch_r),
-        math.sin(yaw_r) * math.cos(pitch_r),
-    )
-    right = _normalize(_cross(front, (0.0, 1.0, 0.0)))
-    up = _cross(right, front)
-    v = _sub(point, eye)
-    depth = _dot(v, front)
-    width, height = WINDOW_SIZE
-    focal = height / 2  # tan(45 degrees) = 1; pixels are square
-    return (
-        width / 2 + focal * _dot(v, right) / depth,
-        height / 2 - focal * _dot(v, up) / depth,
-    )
+    """Window position (column, row from the top) of a world point."""
+    return View(yaw=yaw, pitch=pitch, eye=eye).pixel_of(point)
 
 
 def expected_outline(eye, centre=BALL_REST, radius=BALL_RADIUS, samples=720):
     """(left, top, right, bottom, area) in window pixels of the ball's
     silhouette: the circle where the cone from the eye touches the sphere."""
-    w = _sub(centre, eye)
-    distance = math.sqrt(_dot(w, w))
+    w = sub(centre, eye)
+    distance = math.sqrt(dot(w, w))
     axis = tuple(x / distance for x in w)
     shrink = 1 - radius**2 / distance**2
     rim_centre = tuple(e + x * shrink for e, x in zip(eye, w))
     rim_radius = radius * math.sqrt(distance**2 - radius**2) / distance
-    a = _normalize(_cross(axis, (1.0, 0.0, 0.0)))
-    b = _cross(axis, a)
+    a = normalize(cross(axis, (1.0, 0.0, 0.0)))
+    b = cross(axis, a)
     points = []
     for i in range(samples):
         angle = 2 * math.pi * i / samples
