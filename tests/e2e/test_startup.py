@@ -161,6 +161,28 @@ class MissingFileTest(ViewerTestCase):
                     blocks, sorted(blocks, key=[b"VERTEX", b"FRAGMENT", b"PROGRAM"].index), out
                 )
 
+    def test_shader_that_does_not_compile_prints_its_stage_and_log(self):
+        broken = "#version 330 core\nvoid main() { this is not glsl }\n"
+        for stage, vertex, fragment in [
+            ("VERTEX", broken, harness.PLAIN_FRAGMENT_SHADER),
+            ("FRAGMENT", harness.PLAIN_VERTEX_SHADER, broken),
+        ]:
+            with self.subTest(stage):
+                scratch = self.new_scratch()
+                scratch.populate()
+                scratch.write_shaders(vertex, fragment)
+                viewer, window = self.open_window(scratch)
+                status, out = self.quit_with_escape(viewer, window)
+                self.assertEqual(status, 0, out)
+                head = b"ERROR::SHADER_COMPILATION_ERROR of type: " + stage.encode() + b"\n"
+                self.assertTrue(out.startswith(head), out)
+                # The stage's block, GL's log inside, then the failed link:
+                # nothing else is printed.
+                self.assertEqual(CHECK_BLOCK.findall(out), [stage.encode(), b"PROGRAM"], out)
+                self.assertEqual(CHECK_BLOCK.sub(b"", out), b"", out)
+                log = out[len(head) : out.index(b"\n -- ")]
+                self.assertIn(b"error", log)
+
     def test_texture_that_does_not_load_is_reported_once(self):
         cases = [
             # (case, files to leave out, files to spoil, failure lines)
