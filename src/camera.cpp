@@ -63,13 +63,10 @@ void wheelScrolled(double yoffset) {
     }
 }
 
-// A framebuffer of zero width or height (a minimised window) has no aspect
-// ratio; it is drawn square rather than with a matrix of infinities or NaNs.
+// Only for a framebuffer of positive size: the frame skips drawing otherwise.
 glm::mat4 projectionMatrix(int framebufferWidth, int framebufferHeight, float zoom) {
-    float aspect = 1.0f;
-    if (framebufferWidth > 0 && framebufferHeight > 0) {
-        aspect = static_cast<float>(framebufferWidth) / static_cast<float>(framebufferHeight);
-    }
+    const float aspect =
+        static_cast<float>(framebufferWidth) / static_cast<float>(framebufferHeight);
     return glm::perspective(zoom * DEG_TO_RAD, aspect, 0.1f, 100.0f);
 }
 

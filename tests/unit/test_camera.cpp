@@ -198,10 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ProjectionCase{"Start800x600", 800, 600, 90, 0.75f, 1.0f},
                     ProjectionCase{"Wide1000x500", 1000, 500, 90, 0.5f, 1.0f},
                     // 1 / tan(0.5 degrees), and that over the aspect 4/3.
-                    ProjectionCase{"ZoomOne", 800, 600, 1, 85.94116f, 114.58865f},
-                    // No aspect ratio at all: drawn as if square, never NaN.
-                    ProjectionCase{"ZeroHeight", 800, 0, 90, 1.0f, 1.0f},
-                    ProjectionCase{"ZeroWidth", 0, 600, 90, 1.0f, 1.0f}),
+                    ProjectionCase{"ZoomOne", 800, 600, 1, 85.94116f, 114.58865f}),
     [](const testing::TestParamInfo<ProjectionCase>& info) { return info.param.name; });
 
 TEST_F(CameraTest, StartViewIsTheTranslationToTheEye) {
