@@ -17,6 +17,13 @@ void floatAttribute(GLuint location, GLint components, GLsizei stride, std::size
     glEnableVertexAttribArray(location);
 }
 
+// Binds the buffer to the target and fills it once with the whole array.
+template <typename T> void fillBuffer(GLenum target, GLuint buffer, const std::vector<T>& items) {
+    glBindBuffer(target, buffer);
+    glBufferData(target, static_cast<GLsizeiptr>(items.size() * sizeof(T)), items.data(),
+                 GL_STATIC_DRAW);
+}
+
 } // namespace
 
 MeshBuffers uploadMapMesh(const std::vector<MapVertex>& mesh) {
@@ -24,9 +31,7 @@ MeshBuffers uploadMapMesh(const std::vector<MapVertex>& mesh) {
     glGenVertexArrays(1, &buffers.vao);
     glGenBuffers(1, &buffers.vbo);
     glBindVertexArray(buffers.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.size() * sizeof(MapVertex)),
-                 mesh.data(), GL_STATIC_DRAW);
+    fillBuffer(GL_ARRAY_BUFFER, buffers.vbo, mesh);
     floatAttribute(0, 3, sizeof(MapVertex), offsetof(MapVertex, position));
     floatAttribute(2, 2, sizeof(MapVertex), offsetof(MapVertex, uv));
     return buffers;
@@ -39,14 +44,9 @@ MeshBuffers uploadSphere(const std::vector<SphereVertex>& vertices,
     glGenBuffers(1, &buffers.vbo);
     glGenBuffers(1, &buffers.ebo);
     glBindVertexArray(buffers.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(SphereVertex)),
-                 vertices.data(), GL_STATIC_DRAW);
+    fillBuffer(GL_ARRAY_BUFFER, buffers.vbo, vertices);
     // Bound while the vertex array is, so the array records it.
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned int)), indices.data(),
-                 GL_STATIC_DRAW);
+    fillBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.ebo, indices);
     floatAttribute(0, 3, sizeof(SphereVertex), offsetof(SphereVertex, position));
     floatAttribute(1, 3, sizeof(SphereVertex), offsetof(SphereVertex, normal));
     floatAttribute(2, 2, sizeof(SphereVertex), offsetof(SphereVertex, uv));
