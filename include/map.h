@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <glm/vec2.hpp>
 
 constexpr std::size_t SECTOR_CAPACITY = 32; // slot 0 is reserved: portal 0 means "solid"
@@ -42,6 +43,10 @@ extern MapState state;
 // why the map's references leave the tables; report_map_failure() then says
 // how far it got.
 bool load_map(const char* path);
+
+// The same from a stream opened by the caller, which also closes it; `path`
+// names it in the messages. A read error fails the load.
+bool load_map_stream(FILE* file, const char* path);
 
 // The counts as they stand, then "Failed to parse map file!".
 void report_map_failure();

@@ -1,6 +1,7 @@
 #include "map.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -102,14 +103,21 @@ bool references_fit(const char* path, const RecordLines& lines) {
 } // namespace
 
 bool load_map(const char* path) {
-    state.sectors.count = 1;
-    state.walls.count = 0;
-
     FILE* file = std::fopen(path, "r");
     if (file == nullptr) {
+        state.sectors.count = 1;
+        state.walls.count = 0;
         std::printf("Could not open file: %s\n", path);
         return false;
     }
+    const bool ok = load_map_stream(file, path);
+    std::fclose(file);
+    return ok;
+}
+
+bool load_map_stream(FILE* file, const char* path) {
+    state.sectors.count = 1;
+    state.walls.count = 0;
 
     RecordLines lines{};
     Section section = NO_SECTION;
@@ -143,7 +151,12 @@ bool load_map(const char* path) {
             ok = parse_wall(path, line, p, lines);
         }
     }
-    std::fclose(file);
+    // fgets answers a read error (a directory, a failing disk) as it answers
+    // the end of the file: without this the map would load cut short.
+    if (ok && std::ferror(file)) {
+        std::printf("Could not read file: %s: %s\n", path, std::strerror(errno));
+        return false;
+    }
     return ok && references_fit(path, lines);
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -181,6 +182,20 @@ TEST_F(MapFile, MissingFileIsReportedWithItsPath) {
     std::fflush(stdout);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Could not open file: " + path + "\n" + failure(1, 0));
+}
+
+// A directory opens for reading on Linux and then fails every read; it must
+// not load as an empty map.
+TEST_F(MapFile, UnreadableFileIsAFailureNotAnEmptyMap) {
+    path += ".dir";
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(load_map(path.c_str()));
+    report_map_failure();
+    std::fflush(stdout);
+    rmdir(path.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Could not read file: " + path + ": Is a directory\n" + failure(1, 0));
 }
 
 TEST_F(MapFile, RecordsFillTheirSlotsInFileOrder) {
