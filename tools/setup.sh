@@ -4,7 +4,7 @@ set -euo pipefail
 
 SECTORWALK_PACKAGES=(
     cmake g++ make pkg-config python3
-    libglfw3-dev libglm-dev libstb-dev python3-glad libgtest-dev
+    libglfw3-dev libglm-dev libstb-dev python3-glad libgtest-dev libcli11-dev
     libegl-dev libegl-mesa0 libgl1-mesa-dri
     xvfb xauth xdotool imagemagick
 )
