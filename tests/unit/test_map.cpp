@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 // Each case writes its map text to a file of its own and loads it from there.
 class MapFile : public testing::Test {
   protected:
@@ -172,6 +174,40 @@ INSTANTIATE_TEST_SUITE_P(
                    5, "wall portal -1 names no sector slot"},
         RejectCase{"portal_past_the_table", "[WALL]\n0 0 1 0 32\n[SECTOR]\n1 0 1 0 3\n", 2, 1, 2,
                    "wall portal 32 names no sector slot"}),
+    [](const testing::TestParamInfo<RejectCase>& info) { return std::string(info.param.name); });
+
+// Files no author would write: each loads as the viewer reads it, or fails
+// with the usual messages; none reads or writes outside the tables.
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, Accepted,
+    testing::Values(
+        AcceptCase{"hundred_thousand_comment_lines",
+                   repeat("# note\n", 100000) + "[SECTOR]\n1 0 0 0 3\n", 2, 0},
+        AcceptCase{"only_section_lines", repeat("[SECTOR]\n[WALL]\n", 1000), 1, 0},
+        AcceptCase{"megabyte_comment", "#" + std::string(1 << 20, 'x') + "\n[WALL]\n", 1, 0},
+        // The pieces after the first are blank and skipped.
+        AcceptCase{"megabyte_of_trailing_spaces",
+                   "[WALL]\n0 0 1 0 0" + std::string(1 << 20, ' ') + "\n", 1, 1},
+        // A NUL ends the text that the line's classification and parse see.
+        AcceptCase{"nul_bytes_after_a_record", "[SECTOR]\n1 0 0 0 3\0garbage\n#\0\x01\n"s, 2, 0},
+        AcceptCase{"nul_byte_first_on_a_line", "[WALL]\n\0 0 1 0 0\n"s, 1, 0}),
+    [](const testing::TestParamInfo<AcceptCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, Rejected,
+    testing::Values(
+        RejectCase{"binary_garbage_in_a_section", "[SECTOR]\n\x01\x02\xff\xfe\x7f\n", 2, 0, 0, ""},
+        RejectCase{"megabyte_number", "[WALL]\n" + std::string(1 << 20, '1') + "\n", 1, 1, 0, ""},
+        // The C library clamps a count that does not fit to the largest size_t.
+        RejectCase{"count_beyond_size_t", "[SECTOR]\n1 0 99999999999999999999999 0 3\n", 2, 0, 2,
+                   "sector walls 0..18446744073709551614 run past the wall table"},
+        RejectCase{
+            "huge_negative_first_wall", "[SECTOR]\n1 -99999999999999999999 1 0 3\n", 2, 0, 2,
+            "sector walls 18446744073709551615..18446744073709551615 run past the wall table"},
+        RejectCase{"portal_beyond_int", "[SECTOR]\n1 0 1 0 3\n[WALL]\n0 0 1 0 2147483648\n", 2, 1,
+                   4, "wall portal -2147483648 names no sector slot"},
+        RejectCase{"huge_height", "[SECTOR]\n1 0 0 0 1e39\n", 2, 0, 2,
+                   "sector height is not a finite number"}),
     [](const testing::TestParamInfo<RejectCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MapFile, MissingFileIsReportedWithItsPath) {
