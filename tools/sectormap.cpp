@@ -51,6 +51,12 @@ int fail(const std::string& reason) {
     return EXIT_UNUSABLE;
 }
 
+// Why `path` must not be written, or empty when it may.
+std::string overwriteRefusal(const std::string& path, const std::vector<std::string>& inputs) {
+    const std::string input = overwrittenInput(path, inputs);
+    return input.empty() ? "" : "refusing to write " + path + " over the input " + input;
+}
+
 // Writes one result: to standard output, or to the -o file through a
 // temporary beside it. Refuses to write over any of the command's inputs.
 bool emit(const std::string& path, const std::string& bytes, const std::vector<std::string>& inputs,
@@ -63,9 +69,8 @@ bool emit(const std::string& path, const std::string& bytes, const std::vector<s
         }
         return true;
     }
-    const std::string input = overwrittenInput(path, inputs);
-    if (!input.empty()) {
-        error = "refusing to write " + path + " over the input " + input;
+    error = overwriteRefusal(path, inputs);
+    if (!error.empty()) {
         return false;
     }
     return writeFileAtomically(path, bytes, error);
@@ -145,6 +150,13 @@ int runObj(const Options& o) {
         const std::string mtlPath = mtlPathFor(o.output);
         if (mtlPath == o.output) {
             return fail("the OBJ file needs a name other than its material file " + mtlPath);
+        }
+        // Both files are checked before either is written.
+        for (const std::string& path : {o.output, mtlPath}) {
+            const std::string refusal = overwriteRefusal(path, {o.map});
+            if (!refusal.empty()) {
+                return fail(refusal);
+            }
         }
         // The texture as seen from the material file, so that the two can move together.
         const fs::path texture =

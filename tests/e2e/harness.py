@@ -23,8 +23,8 @@ cursor: GLFW moves the pointer back to the window's centre in every event
 poll after it moved, so a 1-pixel nudge that has been undone proves that an
 event poll ran.
 
-Environment: SECTORWALK_BIN (the built viewer), SECTORWALK_SOURCE (the
-repository root), optional SECTORWALK_E2E_TIMEOUT (seconds a wait may take,
+Environment: SECTORWALK_BIN (the built viewer), SECTORMAP_BIN (the map
+tool), SECTORWALK_SOURCE (the repository root), optional SECTORWALK_E2E_TIMEOUT (seconds a wait may take,
 default 60; llvmpipe on two cores is slow) and SECTORWALK_E2E_ARTIFACTS
 (where failure screenshots go, default e2e-artifacts/ beside the viewer).
 """
@@ -116,6 +116,23 @@ def source_root():
 
 def viewer_binary():
     return os.environ["SECTORWALK_BIN"]
+
+
+def sectormap_binary():
+    return os.environ["SECTORMAP_BIN"]
+
+
+def run_sectormap(*args, cwd=None, timeout=None):
+    """Runs the sectormap tool with no window system in its environment;
+    returns the finished process with stdout and stderr as bytes."""
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    return subprocess.run(
+        [sectormap_binary(), *args],
+        cwd=cwd,
+        env=env,
+        capture_output=True,
+        timeout=TIMEOUT if timeout is None else timeout,
+    )
 
 
 def _dies_with_us(signal_name, command):
