@@ -21,6 +21,7 @@ struct ShotView {
 };
 
 // Renders the loaded map (`state`) as the viewer shows it from `view`, with
-// the ball at its drop point. `rgba` gets width × height pixels, top row
-// first. False with the reason in `error` when there is no context.
+// the ball at its drop point. `rgba` gets width × height opaque pixels, top
+// row first. Makes the offscreen context when none is current. False with the
+// reason in `error` when the view cannot be drawn or there is no context.
 bool renderShot(const ShotView& view, std::vector<unsigned char>& rgba, std::string& error);

@@ -2,10 +2,13 @@
 // objects go with the GL context when the window system shuts down.
 #pragma once
 
+#include <string>
 #include <vector>
 
+struct FrameScene;
 struct MapVertex;
 struct SphereVertex;
+class Shader;
 
 struct MeshBuffers {
     unsigned int vao = 0;
@@ -25,3 +28,13 @@ unsigned int loadTexture(const char* path);
 // picture's bottom row).
 void flipImagesOnLoad();
 void enableDepthTest();
+
+// What the viewer builds between reading the map and its first frame, in its
+// order: map_mesh from `state` and its upload, the ball's sphere and its
+// upload (into the caller's arrays, which the caller keeps for the run), the
+// ball's and the map's textures from dataPrefix + "sources/textures/", the
+// sampler on unit 0 and depth testing. dataPrefix ends with the separator
+// ("../" for the viewer). Texture problems are printed, as loadTexture does.
+FrameScene setUpScene(Shader& shader, const std::string& dataPrefix,
+                      std::vector<SphereVertex>& sphereVertices,
+                      std::vector<unsigned int>& sphereIndices);

@@ -6,7 +6,6 @@
 #include "frame_clock.h"
 #include "input.h"
 #include "map.h"
-#include "map_mesh.h"
 #include "player.h"
 #include "render.h"
 #include "scene.h"
@@ -65,26 +64,13 @@ int main() {
         report_map_failure();
         return -1;
     }
-    build_map_mesh();
-    const MeshBuffers map = uploadMapMesh(map_mesh);
-
     std::vector<SphereVertex> sphereVertices;
     std::vector<unsigned int> sphereIndices;
-    generateSphere(BALL_RADIUS, 36, 18, sphereVertices, sphereIndices);
-    const MeshBuffers sphere = uploadSphere(sphereVertices, sphereIndices);
-
-    flipImagesOnLoad();
-    const unsigned int ballTexture = loadTexture("../sources/textures/w65b_2.png");
-    const unsigned int mapTexture = loadTexture("../sources/textures/brks_y.png");
-    shader.activate();
-    shader.setUniformInt("textureimg", 0);
-    enableDepthTest();
+    const FrameScene scene = setUpScene(shader, "../", sphereVertices, sphereIndices);
 
     glm::vec3 ballPosition = ballStartPosition(camera.position);
     glm::vec3 ballVelocity = ballStartVelocity();
 
-    const FrameScene scene{&shader,    map.vao,     mapTexture,          map_mesh.size(),
-                           sphere.vao, ballTexture, sphereIndices.size()};
     while (!glfwWindowShouldClose(window)) {
         int width = 0;
         int height = 0;

@@ -1,6 +1,10 @@
 #include "scene.h"
 
+#include "ball.h"
+#include "image.h"
 #include "map_mesh.h"
+#include "render.h"
+#include "shader.h"
 #include "sphere.h"
 
 #include <cstdint>
@@ -66,33 +70,45 @@ unsigned int loadTexture(const char* path) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    // Grey and grey-alpha images are decoded as RGB and RGBA, so they look as
-    // they do in an image viewer and the upload never reads past the pixels.
-    int wanted = 0;
-    if (stbi_info(path, &width, &height, &channels) && channels < 3) {
-        wanted = channels == 2 ? 4 : 3;
-    }
-    unsigned char* pixels = stbi_load(path, &width, &height, &channels, wanted);
-    if (wanted != 0) {
-        channels = wanted;
-    }
-    if (pixels != nullptr) {
-        const GLenum format = channels == 4 ? GL_RGBA : GL_RGB;
+    // A picture the driver cannot hold is refused before it is decoded, like
+    // one that does not decode.
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    Image image;
+    if (decodeImage(path, maxSize, image)) {
+        const GLenum format = image.channels == 4 ? GL_RGBA : GL_RGB;
         // Decoded rows are tightly packed, whatever their width.
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format,
-                     GL_UNSIGNED_BYTE, pixels);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), image.width, image.height, 0,
+                     format, GL_UNSIGNED_BYTE, image.pixels.get());
         glGenerateMipmap(GL_TEXTURE_2D);
     } else {
         std::cout << "Failed to load texture" << std::endl;
     }
-    stbi_image_free(pixels);
     return texture;
 }
 
 void enableDepthTest() {
     glEnable(GL_DEPTH_TEST);
+}
+
+FrameScene setUpScene(Shader& shader, const std::string& dataPrefix,
+                      std::vector<SphereVertex>& sphereVertices,
+                      std::vector<unsigned int>& sphereIndices) {
+    build_map_mesh();
+    const MeshBuffers map = uploadMapMesh(map_mesh);
+
+    generateSphere(BALL_RADIUS, 36, 18, sphereVertices, sphereIndices);
+    const MeshBuffers sphere = uploadSphere(sphereVertices, sphereIndices);
+
+    flipImagesOnLoad();
+    const std::string textures = dataPrefix + "sources/textures/";
+    const unsigned int ballTexture = loadTexture((textures + "w65b_2.png").c_str());
+    const unsigned int mapTexture = loadTexture((textures + "brks_y.png").c_str());
+    shader.activate();
+    shader.setUniformInt("textureimg", 0);
+    enableDepthTest();
+
+    return FrameScene{&shader,    map.vao,     mapTexture,          map_mesh.size(),
+                      sphere.vao, ballTexture, sphereIndices.size()};
 }

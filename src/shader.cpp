@@ -20,6 +20,11 @@ Shader::Shader(const char* vertexPath, const char* fragmentPath) {
         std::stringstream fragmentStream;
         vertexStream << vertexFile.rdbuf();
         fragmentStream << fragmentFile.rdbuf();
+        // The copies swallow a read error (a directory opens, then fails with
+        // EISDIR); reading on from the file streams raises it. At the end of
+        // a file this only sets eofbit.
+        vertexFile.peek();
+        fragmentFile.peek();
         vertexFile.close();
         fragmentFile.close();
         // Assigned only once both files are read: a failure leaves both empty.

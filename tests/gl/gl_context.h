@@ -1,15 +1,12 @@
-// A real OpenGL 3.3 core context without any window system: EGL's surfaceless
-// platform on Mesa. Nothing is shown; objects and state are real.
+// The GL tests run on a real OpenGL 3.3 core context without any window
+// system, the one sectormap renders with (makeOffscreenContext). Nothing is
+// shown; objects and state are real.
 #pragma once
 
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <string>
-
-// Makes the context current and loads the GL entry points; false with the
-// reason in `error` when the platform cannot give one.
-bool makeGLContext(std::string& error);
 
 // Writes `text` to a file of that name in a scratch folder; returns its path.
 std::string scratchFile(const std::string& name, const std::string& text);

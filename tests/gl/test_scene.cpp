@@ -1,14 +1,20 @@
 #include "scene.h"
 
 #include "gl_context.h"
+#include "image.h"
 #include "map_mesh.h"
 #include "sphere.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <glad/gl.h>
+#include <sstream>
 #include <stb_image_write.h>
 #include <string>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -117,15 +123,115 @@ INSTANTIATE_TEST_SUITE_P(
                     ImageCase{"rgba", 4, GL_RGBA, {0, 255, 0, 64}, {10, 20, 30, 255}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Textures, UndecodableFilesAreReportedAndLeaveAnEmptyTexture) {
-    const std::string notPng = scratchFile("not.png", "these bytes are no image");
-    for (const std::string& path : {std::string("/nonexistent/texture.png"), notPng}) {
+// The fixtures of tests/data/png/; the unit tests check their every pixel.
+const fs::path fixtures = fs::path(__FILE__).parent_path().parent_path() / "data" / "png";
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void clearGLErrors() {
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+
+// A file that decodes is uploaded whole at its size, in the format of its
+// decoded channels, rows packed; any other prints the one line and leaves the
+// texture without an image. The driver is never handed a call it refuses.
+TEST_F(Textures, HostileFilesUploadWholeOrAreReported) {
+    const std::string good = readFile(fixtures / "rgba.png");
+    ASSERT_GT(good.size(), 57u);
+    const std::size_t idatEnd = good.size() - 12;
+    struct Case {
+        std::string name;
+        std::string path;
+        GLint format; // 0: the load fails
+        int width;
+        int height;
+    };
+    const auto fixture = [](const char* name) { return (fixtures / name).string(); };
+    std::vector<Case> cases = {
+        {"rgb, odd width", fixture("rgb_odd_width.png"), GL_RGB, 5, 7},
+        {"rgba", fixture("rgba.png"), GL_RGBA, 5, 7},
+        {"rgb16", fixture("rgb16.png"), GL_RGB, 5, 7},
+        {"rgba16", fixture("rgba16.png"), GL_RGBA, 5, 7},
+        {"palette", fixture("palette.png"), GL_RGB, 5, 7},
+        {"palette with alpha", fixture("palette_alpha.png"), GL_RGBA, 5, 7},
+        {"grey with alpha", fixture("grey_alpha.png"), GL_RGBA, 5, 7},
+        {"rgb with a colour key", fixture("rgb_colour_key.png"), GL_RGB, 5, 7},
+        {"interlaced", fixture("interlaced.png"), GL_RGBA, 11, 9},
+        {"1 x 1", fixture("one_pixel.png"), GL_RGBA, 1, 1},
+        {"missing", "/nonexistent/texture.png", 0, 0, 0},
+        {"a directory", fixtures.string(), 0, 0, 0},
+        {"empty", scratchFile("empty.png", ""), 0, 0, 0},
+        {"not a PNG", scratchFile("not.png", "these bytes are no image"), 0, 0, 0},
+        {"zero width", fixture("zero_width.png"), 0, 0, 0},
+        {"zero height", fixture("zero_height.png"), 0, 0, 0},
+        {"declared 100000 x 100000", fixture("huge.png"), 0, 0, 0},
+    };
+    for (std::size_t cut : {std::size_t{8}, std::size_t{33}, std::size_t{45}, idatEnd}) {
+        const std::string name = "cut at " + std::to_string(cut);
+        cases.push_back({name, scratchFile(name + ".png", good.substr(0, cut)), 0, 0, 0});
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearGLErrors();
         unsigned int texture = 0;
-        EXPECT_EQ(printedBy([&] { texture = loadTexture(path.c_str()); }),
-                  "Failed to load texture\n")
-            << path;
+        const std::string out = printedBy([&] { texture = loadTexture(c.path.c_str()); });
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         EXPECT_NE(texture, 0u);
-        EXPECT_EQ(readBack(texture).width, 0);
+        const Uploaded up = readBack(texture);
+        if (c.format == 0) {
+            EXPECT_EQ(out, "Failed to load texture\n");
+            EXPECT_EQ(up.width, 0);
+            continue;
+        }
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(up.internalFormat, c.format);
+        ASSERT_EQ(up.width, c.width);
+        ASSERT_EQ(up.height, c.height);
+        Image decoded;
+        ASSERT_TRUE(decodeImage(c.path.c_str(), 100, decoded));
+        for (int i = 0; i < c.width * c.height; ++i) {
+            for (int k = 0; k < 4; ++k) {
+                const int want =
+                    k < decoded.channels ? decoded.pixels.get()[i * decoded.channels + k] : 255;
+                ASSERT_EQ(up.rgba[static_cast<std::size_t>(i * 4 + k)], want)
+                    << "pixel " << i << " channel " << k;
+            }
+        }
+    }
+}
+
+// Sizes are checked against the driver's own limit before decoding: one
+// pixel more than it holds is a failed load, not a call the driver refuses.
+TEST_F(Textures, SizesAboveTheDriversLimitAreAFailedLoad) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    ASSERT_GT(maxSize, 0);
+    struct Case {
+        int width;
+        int height;
+        bool loads;
+    };
+    for (const Case& c :
+         {Case{maxSize + 1, 1, false}, Case{1, maxSize + 1, false}, Case{maxSize, 1, true}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const std::vector<unsigned char> black(static_cast<std::size_t>(c.width) * c.height * 3);
+        const std::string path = writePng("limit.png", c.width, c.height, 3, black);
+        clearGLErrors();
+        unsigned int texture = 0;
+        const std::string out = printedBy([&] { texture = loadTexture(path.c_str()); });
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_EQ(out, c.loads ? "" : "Failed to load texture\n");
+        glBindTexture(GL_TEXTURE_2D, texture);
+        GLint width = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        EXPECT_EQ(width, c.loads ? c.width : 0);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "gl_context.h"
 
+#include <filesystem>
 #include <glad/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
@@ -129,6 +130,139 @@ TEST(Shader, CompileErrorPrintsTheStageLogAndDashes) {
     EXPECT_TRUE(out.size() >= dashes.size() &&
                 out.compare(out.size() - dashes.size(), dashes.size(), dashes) == 0);
     EXPECT_FALSE(linked(program));
+}
+
+// Several megabytes: lines of comment after a good vertex stage, or bytes of
+// no language at all (never NUL, so all of them reach the compiler).
+std::string hugeComment() {
+    std::string text = goodVertex;
+    while (text.size() < 4u << 20) {
+        text += "// a line of comment to make the file long, and longer, and longer\n";
+    }
+    return text;
+}
+
+std::string hugeGarbage() {
+    std::string text(4u << 20, ' ');
+    unsigned int state = 12345;
+    for (char& c : text) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(1 + (state >> 16) % 255);
+    }
+    return text;
+}
+
+// What the constructor printed, one entry a message: the read failure's prefix,
+// or the first line of a compile or link report. Each report must end in the
+// dashes, with at most the 1023 characters GL's log fits between.
+std::vector<std::string> messages(const std::string& out) {
+    std::vector<std::string> found;
+    std::size_t at = 0;
+    while (at < out.size()) {
+        const std::size_t lineEnd = out.find('\n', at);
+        const std::string line = out.substr(at, lineEnd - at);
+        if (line.rfind(readFailure, 0) == 0) {
+            EXPECT_GT(line.size(), readFailure.size()) << "the stream's description follows";
+            found.push_back(readFailure);
+            at = lineEnd + 1;
+            continue;
+        }
+        found.push_back(line);
+        const std::size_t end = out.find(dashes, lineEnd);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "no dashes after " << line << " in\n" << out;
+            break;
+        }
+        EXPECT_LE(end - (lineEnd + 1), 1023u) << line;
+        at = end + dashes.size();
+    }
+    return found;
+}
+
+const std::string vertexError = "ERROR::SHADER_COMPILATION_ERROR of type: VERTEX";
+const std::string fragmentError = "ERROR::SHADER_COMPILATION_ERROR of type: FRAGMENT";
+const std::string linkError = "ERROR::PROGRAM_LINKING_ERROR of type: PROGRAM";
+
+enum class Folder { None, Vertex, Fragment }; // which path is a folder
+
+struct HostileCase {
+    const char* name;
+    std::string vertex; // the files' texts
+    std::string fragment;
+    Folder folder;
+    std::vector<std::string> printed;
+};
+
+// None of these stops the constructor: it prints the program's own messages and
+// returns a program object. A folder opens but cannot be read: like a missing
+// file it gives the read message, and both stages are built from empty
+// sources, which GL refuses to compile.
+TEST(Shader, HostileFilesGiveTheProgramsMessages) {
+    const std::vector<HostileCase> cases = {
+        {"empty vertex file", "", goodFragment, Folder::None, {vertexError, linkError}},
+        {"both files empty", "", "", Folder::None, {vertexError, fragmentError, linkError}},
+        {"garbage vertex, cut by a NUL",
+         std::string("\x89PNG\r\n\x1a\n\0\xff{;", 12),
+         goodFragment,
+         Folder::None,
+         {vertexError, linkError}},
+        {"garbage fragment",
+         goodVertex,
+         "\xff\xfe\x01 }{ #### ;;; \x7f",
+         Folder::None,
+         {fragmentError, linkError}},
+        {"vertex is a folder",
+         "",
+         goodFragment,
+         Folder::Vertex,
+         {readFailure, vertexError, fragmentError, linkError}},
+        {"fragment is a folder",
+         goodVertex,
+         "",
+         Folder::Fragment,
+         {readFailure, vertexError, fragmentError, linkError}},
+        {"megabytes of comment", hugeComment(), goodFragment, Folder::None, {}},
+        {"megabytes of garbage",
+         goodVertex,
+         hugeGarbage(),
+         Folder::None,
+         {fragmentError, linkError}},
+    };
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string vertex = scratchFile("hostile.vert", c.vertex);
+        const std::string fragment = scratchFile("hostile.frag", c.fragment);
+        if (c.folder != Folder::None) {
+            const std::string& path = c.folder == Folder::Vertex ? vertex : fragment;
+            std::filesystem::remove(path);
+            std::filesystem::create_directory(path);
+        }
+        unsigned int program = 0;
+        const std::string out =
+            printedBy([&] { program = Shader(vertex.c_str(), fragment.c_str()).programId; });
+        std::filesystem::remove(vertex);
+        std::filesystem::remove(fragment);
+
+        EXPECT_EQ(messages(out), c.printed) << out.substr(0, 2000);
+        EXPECT_TRUE(glIsProgram(program));
+        EXPECT_EQ(linked(program), c.printed.empty());
+        // The whole file reached GL, or nothing did after a read failure.
+        const bool read = c.printed.empty() || c.printed[0] != readFailure;
+        GLuint shaders[2] = {0, 0};
+        GLsizei count = 0;
+        glGetAttachedShaders(program, 2, &count, shaders);
+        ASSERT_EQ(count, 2);
+        for (GLuint shader : shaders) {
+            GLint type = 0;
+            GLint length = 0;
+            glGetShaderiv(shader, GL_SHADER_TYPE, &type);
+            glGetShaderiv(shader, GL_SHADER_SOURCE_LENGTH, &length);
+            const std::string& text = type == GL_VERTEX_SHADER ? c.vertex : c.fragment;
+            const std::size_t sent = read ? std::string(text.c_str()).size() : 0;
+            EXPECT_EQ(static_cast<std::size_t>(length), sent + 1)
+                << (type == GL_VERTEX_SHADER ? "vertex" : "fragment");
+        }
+    }
 }
 
 TEST(Shader, SettersReachTheProgramAndIgnoreUnknownNames) {
