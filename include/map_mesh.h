@@ -2,6 +2,7 @@
 // Texture coordinates are in world units: one texture copy per unit.
 #pragma once
 
+#include <cstddef>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <vector>
@@ -23,5 +24,8 @@ void push_wall_quad(glm::vec2 start, glm::vec2 end, float bottom, float top);
 // Appends the fanned floor and ceiling of one sector of `state`.
 void build_sector_flats(const Sector* sector);
 
-// Rebuilds map_mesh from `state`.
+// Appends the walls, steps and flats of the sector in `slot` of `state`.
+void build_sector_mesh(std::size_t slot);
+
+// Rebuilds map_mesh from `state`: every sector from slot 1 on, in slot order.
 void build_map_mesh();

@@ -1,5 +1,7 @@
 #include "map.h"
 
+#include "map_reader.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -9,13 +11,161 @@
 
 MapState state;
 
+namespace map_reader {
+
+const char* const SECTOR_FIELDS[RECORD_FIELDS] = {"id", "first_wall", "wall_count", "floor_height",
+                                                  "ceiling_height"};
+const char* const WALL_FIELDS[RECORD_FIELDS] = {"start.x", "start.y", "end.x", "end.y", "portal"};
+
+bool LineReader::next(Piece& piece) {
+    // Cleared first, so that the newline is found even behind a NUL byte of
+    // the line: the number of the lines after it stays right.
+    std::memset(buffer_, 0, sizeof buffer_);
+    if (std::fgets(buffer_, sizeof buffer_, file_) == nullptr) {
+        error_ = errno;
+        return false;
+    }
+    const char* newline = static_cast<const char*>(std::memchr(buffer_, '\n', sizeof buffer_ - 1));
+    piece.line = next_line_;
+    piece.continues = in_line_;
+    piece.ends_line = newline != nullptr || std::feof(file_);
+    if (newline != nullptr) {
+        piece.length = static_cast<std::size_t>(newline - buffer_) + 1;
+        ++next_line_;
+    } else if (!std::feof(file_)) {
+        piece.length = sizeof buffer_ - 1; // fgets stops early only at a newline or the end
+    } else {
+        piece.length = std::strlen(buffer_);
+    }
+    in_line_ = !piece.ends_line;
+    const char* p = buffer_;
+    while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p))) {
+        ++p;
+    }
+    piece.text = p;
+    return true;
+}
+
+LineKind classify(const char* text) {
+    switch (*text) {
+    case '\0':
+        return LineKind::Blank;
+    case '#':
+        return LineKind::Comment;
+    case '[':
+        return LineKind::Section;
+    default:
+        return LineKind::Record;
+    }
+}
+
+bool select_section(const char* text, Section& section) {
+    if (std::strstr(text, "[SECTOR]") != nullptr) {
+        section = SECTOR_SECTION;
+    } else if (std::strstr(text, "[WALL]") != nullptr) {
+        section = WALL_SECTION;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 namespace {
 
-enum Section { SECTOR_SECTION = 0, WALL_SECTION = 1, NO_SECTION = 2 };
+// sscanf's count of conversions is the index of the first value it missed.
+int first_missed(int converted) {
+    return converted < 0 ? 0 : converted;
+}
 
-// A line piece as fgets hands it out: at most 1023 characters, so a longer
-// line arrives in several pieces, each classified on its own.
-constexpr int LINE_BUFFER = 1024;
+} // namespace
+
+// A record with a non-finite height or point fails like a short one: it would
+// turn the eye or the mesh into NaN.
+Record read_sector(MapState& map, const char* text) {
+    if (map.sectors.count >= SECTOR_CAPACITY) {
+        return {RecordResult::TableFull, 0, 0};
+    }
+    const std::size_t slot = map.sectors.count++;
+    Sector& s = map.sectors.items[slot];
+    const int converted = std::sscanf(text, "%d %zu %zu %f %f", &s.id, &s.first_wall, &s.wall_count,
+                                      &s.floor_height, &s.ceiling_height);
+    if (converted != RECORD_FIELDS) {
+        return {RecordResult::Unconverted, slot, first_missed(converted)};
+    }
+    if (!std::isfinite(s.floor_height)) {
+        return {RecordResult::NotFinite, slot, 3};
+    }
+    if (!std::isfinite(s.ceiling_height)) {
+        return {RecordResult::NotFinite, slot, 4};
+    }
+    return {RecordResult::Read, slot, 0};
+}
+
+Record read_wall(MapState& map, const char* text) {
+    if (map.walls.count >= WALL_CAPACITY) {
+        return {RecordResult::TableFull, 0, 0};
+    }
+    const std::size_t slot = map.walls.count++;
+    Wall& w = map.walls.items[slot];
+    const int converted =
+        std::sscanf(text, "%f %f %f %f %d", &w.start.x, &w.start.y, &w.end.x, &w.end.y, &w.portal);
+    if (converted != RECORD_FIELDS) {
+        return {RecordResult::Unconverted, slot, first_missed(converted)};
+    }
+    const float point[4] = {w.start.x, w.start.y, w.end.x, w.end.y};
+    for (int i = 0; i < 4; ++i) {
+        if (!std::isfinite(point[i])) {
+            return {RecordResult::NotFinite, slot, i};
+        }
+    }
+    return {RecordResult::Read, slot, 0};
+}
+
+bool walls_fit(const Sector& sector) {
+    return sector.wall_count == 0 || (sector.wall_count <= WALL_CAPACITY &&
+                                      sector.first_wall <= WALL_CAPACITY - sector.wall_count);
+}
+
+void describe(const MapState& map, const ReferenceProblem& problem, char* text, std::size_t size) {
+    if (problem.kind == ReferenceProblem::PORTAL_OUT_OF_RANGE) {
+        std::snprintf(text, size, "wall portal %d names no sector slot",
+                      map.walls.items[problem.wall].portal);
+        return;
+    }
+    const Sector& sector = map.sectors.items[problem.sector];
+    if (sector.first_wall <= SIZE_MAX - (sector.wall_count - 1)) {
+        std::snprintf(text, size, "sector walls %zu..%zu run past the wall table",
+                      sector.first_wall, sector.first_wall + (sector.wall_count - 1));
+    } else {
+        std::snprintf(text, size, "sector walls %zu.. (%zu of them) run past the wall table",
+                      sector.first_wall, sector.wall_count);
+    }
+}
+
+// Even-odd rule with a ray towards +x. The strict comparisons put an endpoint
+// lying on the ray's line below it, so no crossing counts twice.
+bool sector_contains(const MapState& map, const Sector& sector, float x, float z) {
+    bool inside = false;
+    for (std::size_t i = 0; i < sector.wall_count; ++i) {
+        const Wall& wall = map.walls.items[sector.first_wall + i];
+        const float x1 = wall.start.x, y1 = wall.start.y;
+        const float x2 = wall.end.x, y2 = wall.end.y;
+        if ((y1 > z) == (y2 > z)) {
+            continue;
+        }
+        float t = (z - y1) * (x2 - x1);
+        t = t / (y2 - y1);
+        const float xc = t + x1;
+        if (x < xc) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
+} // namespace map_reader
+
+namespace {
 
 // File lines of the records, for the messages of the checks that run after
 // the whole file is read.
@@ -23,82 +173,6 @@ struct RecordLines {
     long sector[SECTOR_CAPACITY];
     long wall[WALL_CAPACITY];
 };
-
-bool finite(float a, float b) {
-    return std::isfinite(a) && std::isfinite(b);
-}
-
-// Claims the next sector slot and converts the record straight into it. A
-// record with a non-finite height fails like a short one (it would turn the
-// eye into NaN), but says why.
-bool parse_sector(const char* path, long line, const char* text, RecordLines& lines) {
-    if (state.sectors.count >= SECTOR_CAPACITY) {
-        return false;
-    }
-    const std::size_t slot = state.sectors.count++;
-    Sector& s = state.sectors.items[slot];
-    lines.sector[slot] = line;
-    if (std::sscanf(text, "%d %zu %zu %f %f", &s.id, &s.first_wall, &s.wall_count, &s.floor_height,
-                    &s.ceiling_height) != 5) {
-        return false;
-    }
-    if (!finite(s.floor_height, s.ceiling_height)) {
-        std::printf("%s:%ld: sector height is not a finite number\n", path, line);
-        return false;
-    }
-    return true;
-}
-
-bool parse_wall(const char* path, long line, const char* text, RecordLines& lines) {
-    if (state.walls.count >= WALL_CAPACITY) {
-        return false;
-    }
-    const std::size_t slot = state.walls.count++;
-    Wall& w = state.walls.items[slot];
-    lines.wall[slot] = line;
-    if (std::sscanf(text, "%f %f %f %f %d", &w.start.x, &w.start.y, &w.end.x, &w.end.y,
-                    &w.portal) != 5) {
-        return false;
-    }
-    if (!finite(w.start.x, w.start.y) || !finite(w.end.x, w.end.y)) {
-        std::printf("%s:%ld: wall point is not a finite number\n", path, line);
-        return false;
-    }
-    return true;
-}
-
-// Every reader indexes the tables with these references unchecked, so a map
-// whose references leave the tables is refused here. Slots inside the tables
-// that the file did not fill are zero and harmless.
-bool references_fit(const char* path, const RecordLines& lines) {
-    for (std::size_t s = 1; s < state.sectors.count; ++s) {
-        const Sector& sector = state.sectors.items[s];
-        // Written so that no sum can wrap: "-1" reads as the largest size_t.
-        const bool past_end = sector.wall_count > WALL_CAPACITY ||
-                              sector.first_wall > WALL_CAPACITY - sector.wall_count;
-        if (sector.wall_count > 0 && past_end) {
-            if (sector.first_wall <= SIZE_MAX - (sector.wall_count - 1)) {
-                std::printf("%s:%ld: sector walls %zu..%zu run past the wall table\n", path,
-                            lines.sector[s], sector.first_wall,
-                            sector.first_wall + (sector.wall_count - 1));
-            } else {
-                std::printf("%s:%ld: sector walls %zu.. (%zu of them) run past the wall table\n",
-                            path, lines.sector[s], sector.first_wall, sector.wall_count);
-            }
-            return false;
-        }
-        for (std::size_t i = sector.first_wall; i < sector.first_wall + sector.wall_count; ++i) {
-            const int32_t portal = state.walls.items[i].portal;
-            if (portal < 0 || portal >= static_cast<int32_t>(SECTOR_CAPACITY)) {
-                // Walls past the loaded ones are zero-filled, so the wall has a line.
-                std::printf("%s:%ld: wall portal %d names no sector slot\n", path, lines.wall[i],
-                            portal);
-                return false;
-            }
-        }
-    }
-    return true;
-}
 
 } // namespace
 
@@ -116,48 +190,58 @@ bool load_map(const char* path) {
 }
 
 bool load_map_stream(FILE* file, const char* path) {
+    using namespace map_reader;
     state.sectors.count = 1;
     state.walls.count = 0;
 
     RecordLines lines{};
     Section section = NO_SECTION;
-    char buffer[LINE_BUFFER];
-    long line = 1;
-    long next_line = 1;
-    bool ok = true;
-    while (ok && std::fgets(buffer, sizeof buffer, file) != nullptr) {
-        line = next_line;
-        if (std::strchr(buffer, '\n') != nullptr) {
-            ++next_line;
+    LineReader reader(file);
+    Piece piece;
+    while (reader.next(piece)) {
+        const LineKind kind = classify(piece.text);
+        if (kind == LineKind::Section) {
+            select_section(piece.text, section);
         }
-        const char* p = buffer;
-        while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p))) {
-            ++p;
-        }
-        if (*p == '\0' || *p == '#') {
+        if (kind != LineKind::Record || section == NO_SECTION) {
             continue;
         }
-        if (*p == '[') {
-            if (std::strstr(p, "[SECTOR]") != nullptr) {
-                section = SECTOR_SECTION;
-            } else if (std::strstr(p, "[WALL]") != nullptr) {
-                section = WALL_SECTION;
-            }
-            continue;
+        const bool sectors = section == SECTOR_SECTION;
+        const Record record =
+            sectors ? read_sector(state, piece.text) : read_wall(state, piece.text);
+        if (record.result == RecordResult::TableFull) {
+            return false;
         }
-        if (section == SECTOR_SECTION) {
-            ok = parse_sector(path, line, p, lines);
-        } else if (section == WALL_SECTION) {
-            ok = parse_wall(path, line, p, lines);
+        (sectors ? lines.sector : lines.wall)[record.slot] = piece.line;
+        if (record.result == RecordResult::NotFinite) {
+            std::printf("%s:%ld: %s\n", path, piece.line,
+                        sectors ? "sector height is not a finite number"
+                                : "wall point is not a finite number");
+        }
+        if (record.result != RecordResult::Read) {
+            return false;
         }
     }
     // fgets answers a read error (a directory, a failing disk) as it answers
     // the end of the file: without this the map would load cut short.
-    if (ok && std::ferror(file)) {
-        std::printf("Could not read file: %s: %s\n", path, std::strerror(errno));
+    if (reader.failed()) {
+        std::printf("Could not read file: %s: %s\n", path, std::strerror(reader.error()));
         return false;
     }
-    return ok && references_fit(path, lines);
+    bool fits = true;
+    find_reference_problems(state, [&](const ReferenceProblem& problem) {
+        char text[160];
+        describe(state, problem, text, sizeof text);
+        // Walls in a range past the loaded ones are zero-filled, so a wall
+        // with a bad portal has a line.
+        const long line = problem.kind == ReferenceProblem::WALLS_PAST_TABLE
+                              ? lines.sector[problem.sector]
+                              : lines.wall[problem.wall];
+        std::printf("%s:%ld: %s\n", path, line, text);
+        fits = false;
+        return false;
+    });
+    return fits;
 }
 
 void report_map_failure() {
@@ -171,27 +255,7 @@ int get_sector_at(float x, float z) {
     }
     for (std::size_t s = 1; s < state.sectors.count; ++s) {
         const Sector& sector = state.sectors.items[s];
-        if (sector.wall_count == 0) {
-            continue;
-        }
-        // Even-odd rule with a ray towards +x. The strict comparisons put an
-        // endpoint lying on the ray's line below it, so no crossing counts twice.
-        bool inside = false;
-        for (std::size_t i = 0; i < sector.wall_count; ++i) {
-            const Wall& wall = state.walls.items[sector.first_wall + i];
-            const float x1 = wall.start.x, y1 = wall.start.y;
-            const float x2 = wall.end.x, y2 = wall.end.y;
-            if ((y1 > z) == (y2 > z)) {
-                continue;
-            }
-            float t = (z - y1) * (x2 - x1);
-            t = t / (y2 - y1);
-            const float xc = t + x1;
-            if (x < xc) {
-                inside = !inside;
-            }
-        }
-        if (inside) {
+        if (sector.wall_count != 0 && map_reader::sector_contains(state, sector, x, z)) {
             return static_cast<int>(s);
         }
     }

@@ -52,24 +52,28 @@ void build_sector_flats(const Sector* sector) {
 // The loader keeps every wall range and portal inside the tables. Each side
 // of a portal emits only the steps that rise above its own floor or
 // hang below its own ceiling, so a step shared by two sectors appears once.
+void build_sector_mesh(std::size_t slot) {
+    const Sector& sector = state.sectors.items[slot];
+    for (std::size_t i = 0; i < sector.wall_count; ++i) {
+        const Wall& wall = state.walls.items[sector.first_wall + i];
+        if (wall.portal == 0) {
+            push_wall_quad(wall.start, wall.end, sector.floor_height, sector.ceiling_height);
+            continue;
+        }
+        const Sector& next = state.sectors.items[wall.portal];
+        if (next.floor_height > sector.floor_height) {
+            push_wall_quad(wall.start, wall.end, sector.floor_height, next.floor_height);
+        }
+        if (sector.ceiling_height > next.ceiling_height) {
+            push_wall_quad(wall.start, wall.end, next.ceiling_height, sector.ceiling_height);
+        }
+    }
+    build_sector_flats(&sector);
+}
+
 void build_map_mesh() {
     map_mesh.clear();
     for (std::size_t s = 1; s < state.sectors.count; ++s) {
-        const Sector& sector = state.sectors.items[s];
-        for (std::size_t i = 0; i < sector.wall_count; ++i) {
-            const Wall& wall = state.walls.items[sector.first_wall + i];
-            if (wall.portal == 0) {
-                push_wall_quad(wall.start, wall.end, sector.floor_height, sector.ceiling_height);
-                continue;
-            }
-            const Sector& next = state.sectors.items[wall.portal];
-            if (next.floor_height > sector.floor_height) {
-                push_wall_quad(wall.start, wall.end, sector.floor_height, next.floor_height);
-            }
-            if (sector.ceiling_height > next.ceiling_height) {
-                push_wall_quad(wall.start, wall.end, next.ceiling_height, sector.ceiling_height);
-            }
-        }
-        build_sector_flats(&sector);
+        build_sector_mesh(s);
     }
 }
