@@ -12,7 +12,7 @@ struct Image {
     std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, nullptr};
 };
 
-// Decodes an image file flipped as set by flipImagesOnLoad(). Grey and
+// Decodes a PNG file flipped as set by flipImagesOnLoad(). Grey and
 // grey-alpha images come out as RGB and RGBA. False, with nothing decoded,
 // for a file that does not decode or is wider or higher than `maxSize`.
 bool decodeImage(const char* path, int maxSize, Image& image);

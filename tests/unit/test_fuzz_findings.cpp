@@ -1,0 +1,154 @@
+// Inputs the fuzz targets found, each kept as the case that shows its fault.
+// Every case goes through both ways in, the file and the bytes in memory.
+#include "image.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+constexpr int MAX_SIZE = 1024;
+
+class DecodeFinding : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/sectorwalk-finding-XXXXXX";
+        const int fd = mkstemp(pattern);
+        ASSERT_NE(fd, -1);
+        close(fd);
+        path = pattern;
+    }
+    void TearDown() override { std::remove(path.c_str()); }
+
+    bool decodeFile(const Bytes& bytes, Image& image) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return decodeImage(path.c_str(), MAX_SIZE, image);
+    }
+
+    std::string path;
+};
+
+struct Input {
+    const char* name;
+    Bytes bytes;
+};
+
+// The decoder also reads JPEG, GIF, BMP and more, and some of those readers
+// write out of bounds on a few bytes; textures are PNGs, so nothing else may
+// reach it.
+TEST_F(DecodeFinding, RefusesEveryFileThatIsNotAPng) {
+    const Input inputs[] = {
+        // A Huffman table whose counts add up past the 256 symbols: the
+        // decoder writes past its table while it reads the header.
+        {"JPEG header, Huffman table overflowing",
+         {0xff, 0xd8, 0xff, 0xc4, 0x00, 0x40, 0x00, 0x60, 0xe4}},
+        {"GIF, 3 x 2",
+         {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x03, 0x00, 0x02, 0x00, 0xf0, 0x00, 0x00, 0xff, 0x00,
+          0x00, 0x00, 0x00, 0xff, 0x21, 0xf9, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00,
+          0x00, 0x00, 0x03, 0x00, 0x02, 0x00, 0x00, 0x02, 0x03, 0x84, 0x83, 0x05, 0x00, 0x3b}},
+        {"BMP, 3 x 2",
+         {0x42, 0x4d, 0x4e, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x36, 0x00, 0x00,
+          0x00, 0x28, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00,
+          0x01, 0x00, 0x18, 0x00, 0x00, 0x00, 0x00, 0x00, 0x18, 0x00, 0x00, 0x00, 0x00,
+          0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+          0x00, 0x00, 0xff, 0x00, 0x00, 0xff, 0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0x00,
+          0x00, 0x00, 0x00, 0xff, 0x00, 0x00, 0xff, 0x00, 0x00, 0xff, 0x00, 0x00, 0x00}},
+    };
+    for (const Input& input : inputs) {
+        SCOPED_TRACE(input.name);
+        Image fromMemory;
+        EXPECT_FALSE(
+            decodeImageMemory(input.bytes.data(), input.bytes.size(), MAX_SIZE, fromMemory));
+        EXPECT_EQ(fromMemory.pixels, nullptr);
+        Image fromFile;
+        EXPECT_FALSE(decodeFile(input.bytes, fromFile));
+        EXPECT_EQ(fromFile.pixels, nullptr);
+    }
+}
+
+// Overwrites the stack below the caller, where the decoder's frames will lie.
+[[gnu::noinline]] void fillStack(unsigned char value) {
+    volatile unsigned char area[256 * 1024];
+    for (std::size_t i = 0; i < sizeof area; ++i) {
+        area[i] = value;
+    }
+}
+
+// A 2 x 1 palette image with a palette of one entry, red, and pixels naming
+// entries 0 and 200. The decoder keeps its palette in uninitialised memory and
+// fills only the entries the file gives, so entry 200 came out of whatever the
+// stack held: a different colour from run to run.
+TEST_F(DecodeFinding, PixelsNamingEntriesPastThePaletteDecodeTheSameEachTime) {
+    const Bytes png = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d,
+                       0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01,
+                       0x08, 0x03, 0x00, 0x00, 0x00, 0xc3, 0xfc, 0x8f, 0xb8, 0x00, 0x00, 0x00,
+                       0x03, 0x50, 0x4c, 0x54, 0x45, 0xff, 0x00, 0x00, 0x19, 0xe2, 0x09, 0x37,
+                       0x00, 0x00, 0x00, 0x0b, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0x60,
+                       0x38, 0x01, 0x00, 0x00, 0xcb, 0x00, 0xc9, 0xfa, 0x6c, 0xb4, 0x8b, 0x00,
+                       0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    const auto decodeOver = [&](unsigned char stack, bool fromFile, Bytes& pixels) {
+        Image image;
+        fillStack(stack);
+        const bool decoded = fromFile ? decodeFile(png, image)
+                                      : decodeImageMemory(png.data(), png.size(), MAX_SIZE, image);
+        if (decoded) {
+            const std::size_t size = static_cast<std::size_t>(image.width) * image.height *
+                                     static_cast<std::size_t>(image.channels);
+            pixels.assign(image.pixels.get(), image.pixels.get() + size);
+        }
+        return decoded;
+    };
+    for (const bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "from the file" : "from memory");
+        Bytes overZeros;
+        Bytes overOnes;
+        const bool decoded = decodeOver(0x00, fromFile, overZeros);
+        EXPECT_EQ(decodeOver(0xff, fromFile, overOnes), decoded);
+        EXPECT_EQ(overZeros, overOnes);
+        if (decoded) {
+            ASSERT_EQ(overZeros.size(), 6u);
+            EXPECT_EQ(Bytes(overZeros.begin(), overZeros.begin() + 3), (Bytes{0xff, 0x00, 0x00}));
+        }
+    }
+}
+
+// The peak of the address space the process has reserved, in kB.
+long peakReservedKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmPeak:", 0) == 0) {
+            return std::strtol(line.c_str() + 7, nullptr, 10);
+        }
+    }
+    return -1;
+}
+
+// 43 bytes: a header and an image data chunk that claims almost 2 GB. The
+// decoder reserved what the chunk claims before finding the bytes missing.
+TEST_F(DecodeFinding, AChunkClaimingMoreThanTheFileHoldsReservesNothing) {
+    const Bytes png = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00,
+                       0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00,
+                       0x00, 0x02, 0x08, 0x02, 0x00, 0x00, 0x00, 0xfd, 0xd4, 0x9a, 0x73,
+                       0x7f, 0xff, 0xf0, 0x00, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda};
+    const long before = peakReservedKb();
+    ASSERT_GT(before, 0);
+    Image fromMemory;
+    EXPECT_FALSE(decodeImageMemory(png.data(), png.size(), MAX_SIZE, fromMemory));
+    Image fromFile;
+    EXPECT_FALSE(decodeFile(png, fromFile));
+    EXPECT_LT(peakReservedKb() - before, 1024L * 1024L);
+}
+
+} // namespace
