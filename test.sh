@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit tests, the GL
-# tests and the end-to-end tests of the real viewer (each under an Xvfb of its
-# own), then the unit and GL tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# tests and the end-to-end tests of the real programs (each under an Xvfb of
+# its own, the soak among them), then all of them again against a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer (tests/sanitizer/README.md).
 cd "$(dirname "$0")"
 source tools/setup.sh
 install_missing_packages
@@ -11,5 +11,6 @@ jobs=$(nproc)
 build_into build -DCMAKE_BUILD_TYPE=Release
 (cd build && ctest --output-on-failure -j "$jobs")
 
-build_into build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSECTORWALK_SANITIZE=ON -DSECTORWALK_E2E_TESTS=OFF
+# E2E on by name: an older build-sanitize may still hold it off in its cache.
+build_into build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSECTORWALK_SANITIZE=ON -DSECTORWALK_E2E_TESTS=ON
 (cd build-sanitize && ctest --output-on-failure -j "$jobs")

@@ -556,6 +556,19 @@ class Viewer:
         for reader in self._readers:
             reader.join(timeout=10)
 
+    # The first line of a report of AddressSanitizer, LeakSanitizer or
+    # UndefinedBehaviorSanitizer.
+    _SANITIZER_REPORT = re.compile(rb"^==\d+==ERROR: \w+Sanitizer|: runtime error: ", re.MULTILINE)
+
+    def sanitizer_report(self):
+        """stderr from the first sanitizer report on, as text; None without one."""
+        err = self.stderr
+        found = self._SANITIZER_REPORT.search(err)
+        if found is None:
+            return None
+        start = err.rfind(b"\n", 0, found.start()) + 1
+        return err[start:].decode(errors="replace")
+
 
 # ------------------------------------------------------------------ window
 
@@ -588,7 +601,9 @@ class Window:
         return self._xdotool("getwindowname", self.id).rstrip("\n")
 
     def focused(self):
-        return self._xdotool("getwindowfocus").strip() == str(self.id)
+        # Between two windows, X may answer that the focus is on no window
+        # (xdotool then fails): not focused yet.
+        return self.display.xdotool("getwindowfocus", check=False).strip() == str(self.id)
 
     def focus(self):
         self._xdotool("windowfocus", "--sync", self.id)
@@ -792,6 +807,7 @@ class ViewerTestCase(unittest.TestCase):
         if display == "own":
             display = self.display
         viewer = Viewer(scratch or self.scratch, display, env)
+        self.addCleanup(self.assertNoSanitizerReport, viewer)  # runs after the kill
         self.addCleanup(viewer.kill)
         return viewer
 
@@ -824,3 +840,10 @@ class ViewerTestCase(unittest.TestCase):
         """Fails with message, saving the image, unless condition holds."""
         if not condition:
             self.fail(f"{message} (screenshot: {self.save_screenshot(image)})")
+
+    def assertNoSanitizerReport(self, viewer):
+        """Fails when the viewer (a sanitized build) wrote a sanitizer report
+        on stderr, whatever the test itself checked."""
+        report = viewer.sanitizer_report()
+        if report is not None:
+            self.fail(f"sanitizer report from the viewer:\n{report}")
