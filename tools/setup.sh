@@ -7,6 +7,7 @@ SECTORWALK_PACKAGES=(
     libglfw3-dev libglm-dev libstb-dev python3-glad libgtest-dev libcli11-dev
     libegl-dev libegl-mesa0 libgl1-mesa-dri
     xvfb xauth xdotool imagemagick
+    clang libclang-rt-14-dev
 )
 
 install_missing_packages() {

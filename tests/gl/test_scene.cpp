@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The fixtures of tests/data/png/; the unit tests check their every pixel.
-const fs::path fixtures = fs::path(__FILE__).parent_path().parent_path() / "data" / "png";
+const fs::path fixtures = fs::path(SECTORWALK_SOURCE_DIR) / "tests" / "data" / "png";
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

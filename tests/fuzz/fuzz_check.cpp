@@ -1,0 +1,80 @@
+// sectormap check's analysis on arbitrary bytes. Its promise is checked on
+// every input: it reports an error exactly when the viewer's loader refuses
+// the same bytes, and a map that loads it reads into the same tables (abort
+// otherwise).
+#include "fuzz_input.h"
+#include "map.h"
+#include "map_check.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void require(bool holds) {
+    if (!holds) {
+        std::abort();
+    }
+}
+
+bool sameTables(const MapState& a, const MapState& b) {
+    if (a.sectors.count != b.sectors.count || a.walls.count != b.walls.count) {
+        return false;
+    }
+    for (std::size_t i = 1; i < a.sectors.count; ++i) {
+        const Sector& x = a.sectors.items[i];
+        const Sector& y = b.sectors.items[i];
+        if (x.id != y.id || x.floor_height != y.floor_height ||
+            x.ceiling_height != y.ceiling_height || x.first_wall != y.first_wall ||
+            x.wall_count != y.wall_count) {
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < a.walls.count; ++i) {
+        const Wall& x = a.walls.items[i];
+        const Wall& y = b.walls.items[i];
+        if (x.start != y.start || x.end != y.end || x.portal != y.portal) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    silenceStdout();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const char* path = "fuzz.map";
+    FILE* file = openBytes(data, size);
+    MapCheck check;
+    std::string reason;
+    // A stream over memory always reads.
+    require(check_map_stream(file, path, check, reason));
+    std::fclose(file);
+
+    // The viewer loads once, into tables that are zero at program start.
+    state = MapState{};
+    file = openBytes(data, size);
+    const bool loaded = load_map_stream(file, path);
+    std::fclose(file);
+    require((check.count(Severity::Error) > 0) == !loaded);
+    if (loaded) {
+        require(sameTables(check.map, state));
+    }
+
+    std::size_t length = 0;
+    for (const Diagnostic& diagnostic : check.diagnostics) {
+        require(diagnostic.line >= 1);
+        length += format_diagnostic(path, diagnostic).size();
+    }
+    length += format_summary(check).size();
+    require(length > 0);
+    return 0;
+}
