@@ -57,6 +57,7 @@ enum class RecordResult {
     TableFull,   // no slot claimed
     Unconverted, // `field` is the first value that is missing or not a number
     NotFinite,   // `field` is the first value that is not a finite number
+    TooLarge,    // `field` is an integer beyond its 32 bits, which the conversion wraps
 };
 
 struct Record {

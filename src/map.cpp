@@ -118,6 +118,12 @@ Record read_wall(MapState& map, const char* text) {
             return {RecordResult::NotFinite, slot, i};
         }
     }
+    // "%d" keeps only the low 32 bits of a longer number: 4294967297 would
+    // quietly name slot 1. Read wide again, it shows whether it fitted.
+    long long portal = 0;
+    if (std::sscanf(text, "%*f %*f %*f %*f %lld", &portal) != 1 || portal != w.portal) {
+        return {RecordResult::TooLarge, slot, 4};
+    }
     return {RecordResult::Read, slot, 0};
 }
 
@@ -217,6 +223,8 @@ bool load_map_stream(FILE* file, const char* path) {
             std::printf("%s:%ld: %s\n", path, piece.line,
                         sectors ? "sector height is not a finite number"
                                 : "wall point is not a finite number");
+        } else if (record.result == RecordResult::TooLarge) {
+            std::printf("%s:%ld: wall portal does not fit a 32-bit integer\n", path, piece.line);
         }
         if (record.result != RecordResult::Read) {
             return false;

@@ -263,6 +263,9 @@ void Checker::read_record(long line, const char* text) {
     case RecordResult::NotFinite:
         report(Severity::Error, line, field + " is not a finite number");
         return;
+    case RecordResult::TooLarge:
+        report(Severity::Error, line, field + " does not fit a 32-bit integer");
+        return;
     case RecordResult::TableFull:
         return;
     }

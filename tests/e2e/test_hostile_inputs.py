@@ -31,8 +31,8 @@ REFUSED = [
     ),
     (
         "a portal beyond the integers",
-        b"[SECTOR]\n1 0 1 0 3\n[WALL]\n0 0 1 0 2147483648\n",
-        b"../map.txt:4: wall portal -2147483648 names no sector slot\n"
+        b"[SECTOR]\n1 0 1 0 3\n[WALL]\n0 0 1 0 4294967297\n",
+        b"../map.txt:4: wall portal does not fit a 32-bit integer\n"
         b"loaded 2 sectors and 1 walls" + FAILED,
         1,
     ),

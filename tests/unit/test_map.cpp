@@ -204,8 +204,13 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{
             "huge_negative_first_wall", "[SECTOR]\n1 -99999999999999999999 1 0 3\n", 2, 0, 2,
             "sector walls 18446744073709551615..18446744073709551615 run past the wall table"},
+        // Kept to 32 bits, these would read as -2147483648, 0 (solid) and 1.
         RejectCase{"portal_beyond_int", "[SECTOR]\n1 0 1 0 3\n[WALL]\n0 0 1 0 2147483648\n", 2, 1,
-                   4, "wall portal -2147483648 names no sector slot"},
+                   4, "wall portal does not fit a 32-bit integer"},
+        RejectCase{"portal_wrapping_to_solid", "[WALL]\n0 0 1 0 4294967296\n", 1, 1, 2,
+                   "wall portal does not fit a 32-bit integer"},
+        RejectCase{"portal_wrapping_to_a_slot", "[WALL]\n0 0 1 0 -4294967295\n", 1, 1, 2,
+                   "wall portal does not fit a 32-bit integer"},
         RejectCase{"huge_height", "[SECTOR]\n1 0 0 0 1e39\n", 2, 0, 2,
                    "sector height is not a finite number"}),
     [](const testing::TestParamInfo<RejectCase>& info) { return std::string(info.param.name); });
