@@ -287,12 +287,24 @@ int main(int argc, char** argv) {
     shot->add_option("--data", o.data,
                      "folder holding the shaders and sources/textures/ (default: the map's)");
 
+    const std::vector<CLI::App*> commands = {check, where, obj, svg, shot};
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        return fail(e.what());
+        for (CLI::App* command : commands) {
+            if (command->parsed()) {
+                return fail(command->get_name() + ": " + e.what());
+            }
+        }
+        const std::string choices = "check, where, obj, svg or shot (see sectormap --help)";
+        if (argc < 2) {
+            return fail("a command is needed: " + choices);
+        }
+        const std::string first = argv[1];
+        return fail((first[0] == '-' ? "unknown option " : "unknown command ") + first + ": use " +
+                    choices);
     }
 
     if (check->parsed()) {

@@ -1,0 +1,58 @@
+"""sectormap's command line: help, and one line with status 2 for every
+command line it cannot run."""
+
+import os
+import tempfile
+import unittest
+
+from harness import ROOM_MAP, run_sectormap
+
+COMMANDS = ("check", "where", "obj", "svg", "shot")
+CHOICES = "check, where, obj, svg or shot (see sectormap --help)"
+
+
+class CommandLineTest(unittest.TestCase):
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory(prefix="sectormap-cli-")
+        self.addCleanup(folder.cleanup)
+        self.folder = folder.name
+        self.map = os.path.join(self.folder, "map.txt")
+        with open(self.map, "w") as f:
+            f.write(ROOM_MAP)
+
+    def test_help_lists_every_command_and_each_command_has_its_own(self):
+        result = run_sectormap("--help")
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        for command in COMMANDS:
+            self.assertRegex(result.stdout, rb"(?m)^  " + command.encode() + rb"\s")
+        for command in COMMANDS:
+            with self.subTest(command):
+                result = run_sectormap(command, "--help")
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.assertIn(b"sectormap " + command.encode() + b" [OPTIONS] MAP", result.stdout)
+
+    def test_command_lines_that_cannot_run_give_one_line_and_status_2(self):
+        cases = [
+            ((), f"a command is needed: {CHOICES}"),
+            (("chek", self.map), f"unknown command chek: use {CHOICES}"),
+            (("--verbose",), f"unknown option --verbose: use {CHOICES}"),
+            (("check",), "check: MAP is required"),
+            (("check", self.map, "extra"), "check: The following argument was not expected: extra"),
+            (("where", self.map, "one", "2"), "where: Could not convert: X = one"),
+            (("where", self.map, "1"), "where: Z is required"),
+            (("shot", self.map), "shot: --output is required"),
+            (("shot", self.map, "-o", "x.png", "--fov", "120"),
+             "shot: --fov: Value 120 not in range 1.000000 to 90.000000"),
+            (("shot", self.map, "-o", "x.png", "--eye", "1,2"), "--eye takes three numbers: X,Y,Z"),
+        ]
+        for args, reason in cases:
+            with self.subTest(args=args):
+                result = run_sectormap(*args, cwd=self.folder)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout, b"")
+                self.assertEqual(result.stderr, f"sectormap: {reason}\n".encode())
+        self.assertEqual(sorted(os.listdir(self.folder)), ["map.txt"])
+
+
+if __name__ == "__main__":
+    unittest.main()
