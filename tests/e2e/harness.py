@@ -130,6 +130,7 @@ def run_sectormap(*args, cwd=None, timeout=None):
         [sectormap_binary(), *args],
         cwd=cwd,
         env=env,
+        stdin=subprocess.DEVNULL,
         capture_output=True,
         timeout=TIMEOUT if timeout is None else timeout,
     )

@@ -2,7 +2,6 @@
 fails exactly when the real viewer refuses the same map."""
 
 import os
-import subprocess
 import tempfile
 import unittest
 
@@ -22,13 +21,7 @@ TWO_ROOMS = (
 
 def run_check(map_path, cwd):
     """Runs `sectormap check MAP` in cwd; returns (status, stdout, stderr) as text."""
-    result = subprocess.run(
-        [os.environ["SECTORMAP_BIN"], "check", map_path],
-        cwd=cwd,
-        stdin=subprocess.DEVNULL,
-        capture_output=True,
-        timeout=harness.TIMEOUT,
-    )
+    result = harness.run_sectormap("check", map_path, cwd=cwd)
     return result.returncode, result.stdout.decode(), result.stderr.decode()
 
 

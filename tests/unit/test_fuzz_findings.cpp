@@ -1,6 +1,7 @@
 // Inputs the fuzz targets found, each kept as the case that shows its fault.
 // Every case goes through both ways in, the file and the bytes in memory.
 #include "image.h"
+#include "scratch_file.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -18,25 +19,12 @@ using Bytes = std::vector<unsigned char>;
 
 constexpr int MAX_SIZE = 1024;
 
-class DecodeFinding : public testing::Test {
+class DecodeFinding : public ScratchFile {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/sectorwalk-finding-XXXXXX";
-        const int fd = mkstemp(pattern);
-        ASSERT_NE(fd, -1);
-        close(fd);
-        path = pattern;
-    }
-    void TearDown() override { std::remove(path.c_str()); }
-
     bool decodeFile(const Bytes& bytes, Image& image) {
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        write(std::string(bytes.begin(), bytes.end()));
         return decodeImage(path.c_str(), MAX_SIZE, image);
     }
-
-    std::string path;
 };
 
 struct Input {

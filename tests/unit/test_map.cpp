@@ -1,4 +1,5 @@
 #include "map.h"
+#include "scratch_file.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,22 +15,17 @@ namespace {
 using namespace std::string_literals;
 
 // Each case writes its map text to a file of its own and loads it from there.
-class MapFile : public testing::Test {
+class MapFile : public ScratchFile {
   protected:
     void SetUp() override {
         std::memset(&state, 0, sizeof state);
-        char pattern[] = "/tmp/sectorwalk-map-XXXXXX";
-        const int fd = mkstemp(pattern);
-        ASSERT_NE(fd, -1);
-        close(fd);
-        path = pattern;
+        ScratchFile::SetUp();
     }
-    void TearDown() override { std::remove(path.c_str()); }
 
     // Loads `text`; on failure also prints what the viewer prints after a
     // failed load. Returns the load's result; `output` holds all that was printed.
     bool load(const std::string& text) {
-        std::ofstream(path, std::ios::binary) << text;
+        write(text);
         testing::internal::CaptureStdout();
         const bool ok = load_map(path.c_str());
         if (!ok) {
@@ -48,7 +44,6 @@ class MapFile : public testing::Test {
         return path + ":" + std::to_string(line) + ": " + problem + "\n";
     }
 
-    std::string path;
     std::string output;
 };
 

@@ -1,5 +1,6 @@
 #include "map.h"
 #include "map_check.h"
+#include "scratch_file.h"
 
 #include <cstdio>
 #include <cstring>
@@ -244,19 +245,8 @@ std::string listing(const MapCheck& check) {
     return text;
 }
 
-class MapFileCheck : public testing::Test {
+class MapFileCheck : public ScratchFile {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/sectorwalk-check-XXXXXX";
-        const int fd = mkstemp(pattern);
-        ASSERT_NE(fd, -1);
-        close(fd);
-        path = pattern;
-    }
-    void TearDown() override { std::remove(path.c_str()); }
-
-    void write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
     bool viewer_loads() {
         std::memset(&state, 0, sizeof state); // as the viewer starts
         testing::internal::CaptureStdout();
@@ -264,8 +254,6 @@ class MapFileCheck : public testing::Test {
         testing::internal::GetCapturedStdout();
         return ok;
     }
-
-    std::string path;
 };
 
 class Checked : public MapFileCheck, public testing::WithParamInterface<CheckCase> {};
