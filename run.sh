@@ -16,7 +16,7 @@ build_into build -DCMAKE_BUILD_TYPE=Release
 
 if $headless; then
     status=0
-    build/tools/sectormap shot map.txt -o build/preview.png || status=$?
+    build/sectormap shot map.txt -o build/preview.png || status=$?
     if [ "$status" -eq 0 ]; then
         echo "run: the start view is in $PWD/build/preview.png"
     fi

@@ -3,8 +3,8 @@
 // the same bytes, and a map that loads it reads into the same tables (abort
 // otherwise).
 #include "fuzz_input.h"
-#include "map.h"
-#include "map_check.h"
+#include "map/check.h"
+#include "map/map.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // size limit, without GL. A decoded picture must be one the upload can read
 // whole, the limit must refuse exactly the pictures larger than it, and the
 // vertical flip must only reverse the rows (abort otherwise).
-#include "image.h"
+#include "files/image.h"
 
 #include <algorithm>
 #include <cstddef>

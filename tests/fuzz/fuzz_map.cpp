@@ -2,8 +2,8 @@
 // lookup on every map that loads. Beyond the sanitizers' checks, the run stops
 // (abort) when a result breaks what the loader promises its readers.
 #include "fuzz_input.h"
-#include "map.h"
-#include "map_mesh.h"
+#include "map/map.h"
+#include "map/mesh.h"
 
 #include <cfloat>
 #include <cmath>

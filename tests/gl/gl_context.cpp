@@ -1,6 +1,6 @@
 #include "gl_context.h"
 
-#include "offscreen.h"
+#include "gl/offscreen.h"
 
 #include <cstdlib>
 #include <fstream>

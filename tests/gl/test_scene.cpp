@@ -1,9 +1,9 @@
-#include "scene.h"
+#include "gl/scene.h"
 
+#include "files/image.h"
 #include "gl_context.h"
-#include "image.h"
-#include "map_mesh.h"
-#include "sphere.h"
+#include "map/mesh.h"
+#include "world/sphere.h"
 
 #include <cstdint>
 #include <filesystem>

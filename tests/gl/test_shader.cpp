@@ -1,4 +1,4 @@
-#include "shader.h"
+#include "gl/shader.h"
 
 #include "gl_context.h"
 

@@ -1,4 +1,4 @@
-#include "ball.h"
+#include "world/ball.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

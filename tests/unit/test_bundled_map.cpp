@@ -3,7 +3,7 @@
 // are fanned from its first wall's start (so it must be convex and closed), a
 // step at a portal is built once by one side (so each portal needs its twin),
 // and the ball bounces on the plane y = -0.5 above the start point.
-#include "map.h"
+#include "map/map.h"
 
 #include <cstdio>
 #include <cstring>

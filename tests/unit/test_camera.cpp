@@ -1,4 +1,4 @@
-#include "camera.h"
+#include "world/camera.h"
 
 #include <cmath>
 #include <glm/geometric.hpp>

@@ -1,6 +1,6 @@
 // Inputs the fuzz targets found, each kept as the case that shows its fault.
 // Every case goes through both ways in, the file and the bytes in memory.
-#include "image.h"
+#include "files/image.h"
 #include "scratch_file.h"
 
 #include <cstddef>

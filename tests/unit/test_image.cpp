@@ -1,6 +1,6 @@
 // The fixtures in tests/data/png/ come from tools/make_png_fixtures.sh, which
 // draws every picture with the pattern below ((0, 0) is the top-left pixel).
-#include "image.h"
+#include "files/image.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
-#include "map.h"
-#include "map_check.h"
+#include "map/check.h"
+#include "map/map.h"
 #include "scratch_file.h"
 
 #include <cstdio>

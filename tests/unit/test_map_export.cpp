@@ -1,10 +1,12 @@
 // The exports read back: the OBJ file is the viewer's mesh vertex for vertex,
 // and the plan is well-formed XML with a shape per sector and a mark per
 // diagnostic, whatever the checked tables hold.
-#include "map.h"
-#include "map_check.h"
-#include "map_export.h"
-#include "map_mesh.h"
+#include "map/check.h"
+#include "map/float_text.h"
+#include "map/map.h"
+#include "map/mesh.h"
+#include "map/obj.h"
+#include "map/svg.h"
 
 #include <algorithm>
 #include <cctype>

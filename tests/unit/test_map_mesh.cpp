@@ -1,5 +1,5 @@
-#include "map.h"
-#include "map_mesh.h"
+#include "map/map.h"
+#include "map/mesh.h"
 
 #include <cstring>
 #include <glm/geometric.hpp>

@@ -1,6 +1,6 @@
-#include "camera.h"
-#include "map.h"
-#include "player.h"
+#include "map/map.h"
+#include "world/camera.h"
+#include "world/player.h"
 
 #include <cmath>
 #include <cstring>

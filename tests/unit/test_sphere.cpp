@@ -1,4 +1,4 @@
-#include "sphere.h"
+#include "world/sphere.h"
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>

@@ -1,0 +1,176 @@
+// The context comes from Mesa's surfaceless EGL platform, asked for by name,
+// so no DISPLAY, WAYLAND_DISPLAY or EGL_PLATFORM is read: with no GPU it falls
+// back to software rendering by itself.
+#include "gl/offscreen.h"
+
+#include "gl/render.h"
+#include "gl/scene.h"
+#include "gl/shader.h"
+#include "world/ball.h"
+#include "world/camera.h"
+#include "world/sphere.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <glad/gl.h>
+
+bool makeOffscreenContext(std::string& error) {
+    const auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+        eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay == nullptr) {
+        error = "no eglGetPlatformDisplayEXT";
+        return false;
+    }
+    EGLDisplay display =
+        getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
+        error = "no surfaceless EGL display";
+        return false;
+    }
+    eglBindAPI(EGL_OPENGL_API);
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_BIT, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint configs = 0;
+    if (!eglChooseConfig(display, configAttributes, &config, 1, &configs) || configs == 0) {
+        error = "no EGL config for desktop OpenGL";
+        return false;
+    }
+    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                        3,
+                                        EGL_CONTEXT_MINOR_VERSION,
+                                        3,
+                                        EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                        EGL_NONE};
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+    if (context == EGL_NO_CONTEXT ||
+        !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+        error = "no current OpenGL 3.3 core context";
+        return false;
+    }
+    if (!loadGL(eglGetProcAddress)) {
+        error = "GL entry points did not load";
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The window's framebuffer, as an object: colour and depth, no multisampling.
+struct Framebuffer {
+    GLuint framebuffer = 0;
+    GLuint colour = 0;
+    GLuint depth = 0;
+
+    Framebuffer(int width, int height) {
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glGenRenderbuffers(1, &colour);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    }
+    ~Framebuffer() {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteRenderbuffers(1, &depth);
+        glDeleteRenderbuffers(1, &colour);
+        glDeleteFramebuffers(1, &framebuffer);
+    }
+    Framebuffer(const Framebuffer&) = delete;
+    Framebuffer& operator=(const Framebuffer&) = delete;
+};
+
+bool viewIsDrawable(const ShotView& view, std::string& error) {
+    if (!std::isfinite(view.eye.x) || !std::isfinite(view.eye.y) || !std::isfinite(view.eye.z) ||
+        !std::isfinite(view.yaw)) {
+        error = "the eye and the yaw must be finite numbers";
+        return false;
+    }
+    if (view.width < 1 || view.height < 1) {
+        error = "the picture needs a width and a height of at least 1";
+        return false;
+    }
+    // The camera's own limits: beyond them the view has no up or no extent.
+    if (!(view.pitch >= -89.0f && view.pitch <= 89.0f)) {
+        error = "the pitch must lie within -89 to 89 degrees";
+        return false;
+    }
+    if (!(view.fov >= 1.0f && view.fov <= 90.0f)) {
+        error = "the field of view must lie within 1 to 90 degrees";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool renderShot(const ShotView& view, std::vector<unsigned char>& rgba, std::string& error) {
+    if (!viewIsDrawable(view, error)) {
+        return false;
+    }
+    if (eglGetCurrentContext() == EGL_NO_CONTEXT && !makeOffscreenContext(error)) {
+        return false;
+    }
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+    if (view.width > largest || view.height > largest) {
+        error = "the picture is larger than " + std::to_string(largest) +
+                " pixels a side, the most this OpenGL renders";
+        return false;
+    }
+
+    Framebuffer target(view.width, view.height);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        error = "no framebuffer of " + std::to_string(view.width) + "x" +
+                std::to_string(view.height) + " pixels";
+        return false;
+    }
+    setViewport(view.width, view.height);
+
+    std::string prefix = view.data_dir;
+    if (!prefix.empty() && prefix.back() != '/') {
+        prefix += '/';
+    }
+    Shader shader((prefix + "vertexshader.glsl").c_str(), (prefix + "fragmentshader.glsl").c_str());
+    std::vector<SphereVertex> sphereVertices;
+    std::vector<unsigned int> sphereIndices;
+    const FrameScene scene = setUpScene(shader, prefix, sphereVertices, sphereIndices);
+
+    Camera cam;
+    cam.position = view.eye;
+    cam.yaw = view.yaw;
+    cam.pitch = view.pitch;
+    cam.zoom = view.fov;
+    cam.updateCameraVectors();
+    // The ball hangs where it is dropped from, above the player's start, not
+    // above the shot's eye.
+    const glm::vec3 ballPosition = ballStartPosition(Camera().position);
+    drawFrame(scene, view.width, view.height, cam, ballPosition);
+
+    const std::size_t stride = static_cast<std::size_t>(view.width) * 4;
+    const std::size_t rows = static_cast<std::size_t>(view.height);
+    rgba.assign(stride * rows, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, view.width, view.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // GL reads the bottom row first.
+    for (std::size_t top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
+        std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(top * stride),
+                         rgba.begin() + static_cast<std::ptrdiff_t>((top + 1) * stride),
+                         rgba.begin() + static_cast<std::ptrdiff_t>(bottom * stride));
+    }
+    // A window shows no transparency: whatever alpha the shader wrote, the
+    // viewer's pixels are opaque.
+    for (std::size_t i = 3; i < rgba.size(); i += 4) {
+        rgba[i] = 255;
+    }
+    return true;
+}

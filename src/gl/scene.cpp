@@ -1,0 +1,114 @@
+#include "gl/scene.h"
+
+#include "files/image.h"
+#include "gl/render.h"
+#include "gl/shader.h"
+#include "map/mesh.h"
+#include "world/ball.h"
+#include "world/sphere.h"
+
+#include <cstdint>
+#include <glad/gl.h>
+#include <iostream>
+#include <stb_image.h>
+
+namespace {
+
+// Both layouts feed the shader's fixed locations: 0 position, 1 normal, 2 uv.
+void floatAttribute(GLuint location, GLint components, GLsizei stride, std::size_t offset) {
+    glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset)));
+    glEnableVertexAttribArray(location);
+}
+
+// Binds the buffer to the target and fills it once with the whole array.
+template <typename T> void fillBuffer(GLenum target, GLuint buffer, const std::vector<T>& items) {
+    glBindBuffer(target, buffer);
+    glBufferData(target, static_cast<GLsizeiptr>(items.size() * sizeof(T)), items.data(),
+                 GL_STATIC_DRAW);
+}
+
+} // namespace
+
+MeshBuffers uploadMapMesh(const std::vector<MapVertex>& mesh) {
+    MeshBuffers buffers;
+    glGenVertexArrays(1, &buffers.vao);
+    glGenBuffers(1, &buffers.vbo);
+    glBindVertexArray(buffers.vao);
+    fillBuffer(GL_ARRAY_BUFFER, buffers.vbo, mesh);
+    floatAttribute(0, 3, sizeof(MapVertex), offsetof(MapVertex, position));
+    floatAttribute(2, 2, sizeof(MapVertex), offsetof(MapVertex, uv));
+    return buffers;
+}
+
+MeshBuffers uploadSphere(const std::vector<SphereVertex>& vertices,
+                         const std::vector<unsigned int>& indices) {
+    MeshBuffers buffers;
+    glGenVertexArrays(1, &buffers.vao);
+    glGenBuffers(1, &buffers.vbo);
+    glGenBuffers(1, &buffers.ebo);
+    glBindVertexArray(buffers.vao);
+    fillBuffer(GL_ARRAY_BUFFER, buffers.vbo, vertices);
+    // Bound while the vertex array is, so the array records it.
+    fillBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.ebo, indices);
+    floatAttribute(0, 3, sizeof(SphereVertex), offsetof(SphereVertex, position));
+    floatAttribute(1, 3, sizeof(SphereVertex), offsetof(SphereVertex, normal));
+    floatAttribute(2, 2, sizeof(SphereVertex), offsetof(SphereVertex, uv));
+    return buffers;
+}
+
+void flipImagesOnLoad() {
+    stbi_set_flip_vertically_on_load(1);
+}
+
+unsigned int loadTexture(const char* path) {
+    unsigned int texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+
+    // A picture the driver cannot hold is refused before it is decoded, like
+    // one that does not decode.
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    Image image;
+    if (decodeImage(path, maxSize, image)) {
+        const GLenum format = image.channels == 4 ? GL_RGBA : GL_RGB;
+        // Decoded rows are tightly packed, whatever their width.
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), image.width, image.height, 0,
+                     format, GL_UNSIGNED_BYTE, image.pixels.get());
+        glGenerateMipmap(GL_TEXTURE_2D);
+    } else {
+        std::cout << "Failed to load texture" << std::endl;
+    }
+    return texture;
+}
+
+void enableDepthTest() {
+    glEnable(GL_DEPTH_TEST);
+}
+
+FrameScene setUpScene(Shader& shader, const std::string& dataPrefix,
+                      std::vector<SphereVertex>& sphereVertices,
+                      std::vector<unsigned int>& sphereIndices) {
+    build_map_mesh();
+    const MeshBuffers map = uploadMapMesh(map_mesh);
+
+    generateSphere(BALL_RADIUS, 36, 18, sphereVertices, sphereIndices);
+    const MeshBuffers sphere = uploadSphere(sphereVertices, sphereIndices);
+
+    flipImagesOnLoad();
+    const std::string textures = dataPrefix + "sources/textures/";
+    const unsigned int ballTexture = loadTexture((textures + "w65b_2.png").c_str());
+    const unsigned int mapTexture = loadTexture((textures + "brks_y.png").c_str());
+    shader.activate();
+    shader.setUniformInt("textureimg", 0);
+    enableDepthTest();
+
+    return FrameScene{&shader,    map.vao,     mapTexture,          map_mesh.size(),
+                      sphere.vao, ballTexture, sphereIndices.size()};
+}

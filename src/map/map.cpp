@@ -1,0 +1,271 @@
+#include "map/map.h"
+
+#include "map/reader.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+MapState state;
+
+namespace map_reader {
+
+const char* const SECTOR_FIELDS[RECORD_FIELDS] = {"id", "first_wall", "wall_count", "floor_height",
+                                                  "ceiling_height"};
+const char* const WALL_FIELDS[RECORD_FIELDS] = {"start.x", "start.y", "end.x", "end.y", "portal"};
+
+bool LineReader::next(Piece& piece) {
+    // Cleared first, so that the newline is found even behind a NUL byte of
+    // the line: the number of the lines after it stays right.
+    std::memset(buffer_, 0, sizeof buffer_);
+    if (std::fgets(buffer_, sizeof buffer_, file_) == nullptr) {
+        error_ = errno;
+        return false;
+    }
+    const char* newline = static_cast<const char*>(std::memchr(buffer_, '\n', sizeof buffer_ - 1));
+    piece.line = next_line_;
+    piece.continues = in_line_;
+    piece.ends_line = newline != nullptr || std::feof(file_);
+    if (newline != nullptr) {
+        piece.length = static_cast<std::size_t>(newline - buffer_) + 1;
+        ++next_line_;
+    } else if (!std::feof(file_)) {
+        piece.length = sizeof buffer_ - 1; // fgets stops early only at a newline or the end
+    } else {
+        piece.length = std::strlen(buffer_);
+    }
+    in_line_ = !piece.ends_line;
+    const char* p = buffer_;
+    while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p))) {
+        ++p;
+    }
+    piece.text = p;
+    return true;
+}
+
+LineKind classify(const char* text) {
+    switch (*text) {
+    case '\0':
+        return LineKind::Blank;
+    case '#':
+        return LineKind::Comment;
+    case '[':
+        return LineKind::Section;
+    default:
+        return LineKind::Record;
+    }
+}
+
+bool select_section(const char* text, Section& section) {
+    if (std::strstr(text, "[SECTOR]") != nullptr) {
+        section = SECTOR_SECTION;
+    } else if (std::strstr(text, "[WALL]") != nullptr) {
+        section = WALL_SECTION;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// sscanf's count of conversions is the index of the first value it missed.
+int first_missed(int converted) {
+    return converted < 0 ? 0 : converted;
+}
+
+} // namespace
+
+// A record with a non-finite height or point fails like a short one: it would
+// turn the eye or the mesh into NaN.
+Record read_sector(MapState& map, const char* text) {
+    if (map.sectors.count >= SECTOR_CAPACITY) {
+        return {RecordResult::TableFull, 0, 0};
+    }
+    const std::size_t slot = map.sectors.count++;
+    Sector& s = map.sectors.items[slot];
+    const int converted = std::sscanf(text, "%d %zu %zu %f %f", &s.id, &s.first_wall, &s.wall_count,
+                                      &s.floor_height, &s.ceiling_height);
+    if (converted != RECORD_FIELDS) {
+        return {RecordResult::Unconverted, slot, first_missed(converted)};
+    }
+    if (!std::isfinite(s.floor_height)) {
+        return {RecordResult::NotFinite, slot, 3};
+    }
+    if (!std::isfinite(s.ceiling_height)) {
+        return {RecordResult::NotFinite, slot, 4};
+    }
+    return {RecordResult::Read, slot, 0};
+}
+
+Record read_wall(MapState& map, const char* text) {
+    if (map.walls.count >= WALL_CAPACITY) {
+        return {RecordResult::TableFull, 0, 0};
+    }
+    const std::size_t slot = map.walls.count++;
+    Wall& w = map.walls.items[slot];
+    const int converted =
+        std::sscanf(text, "%f %f %f %f %d", &w.start.x, &w.start.y, &w.end.x, &w.end.y, &w.portal);
+    if (converted != RECORD_FIELDS) {
+        return {RecordResult::Unconverted, slot, first_missed(converted)};
+    }
+    const float point[4] = {w.start.x, w.start.y, w.end.x, w.end.y};
+    for (int i = 0; i < 4; ++i) {
+        if (!std::isfinite(point[i])) {
+            return {RecordResult::NotFinite, slot, i};
+        }
+    }
+    // "%d" keeps only the low 32 bits of a longer number: 4294967297 would
+    // quietly name slot 1. Read wide again, it shows whether it fitted.
+    long long portal = 0;
+    if (std::sscanf(text, "%*f %*f %*f %*f %lld", &portal) != 1 || portal != w.portal) {
+        return {RecordResult::TooLarge, slot, 4};
+    }
+    return {RecordResult::Read, slot, 0};
+}
+
+bool walls_fit(const Sector& sector) {
+    return sector.wall_count == 0 || (sector.wall_count <= WALL_CAPACITY &&
+                                      sector.first_wall <= WALL_CAPACITY - sector.wall_count);
+}
+
+void describe(const MapState& map, const ReferenceProblem& problem, char* text, std::size_t size) {
+    if (problem.kind == ReferenceProblem::PORTAL_OUT_OF_RANGE) {
+        std::snprintf(text, size, "wall portal %d names no sector slot",
+                      map.walls.items[problem.wall].portal);
+        return;
+    }
+    const Sector& sector = map.sectors.items[problem.sector];
+    if (sector.first_wall <= SIZE_MAX - (sector.wall_count - 1)) {
+        std::snprintf(text, size, "sector walls %zu..%zu run past the wall table",
+                      sector.first_wall, sector.first_wall + (sector.wall_count - 1));
+    } else {
+        std::snprintf(text, size, "sector walls %zu.. (%zu of them) run past the wall table",
+                      sector.first_wall, sector.wall_count);
+    }
+}
+
+// Even-odd rule with a ray towards +x. The strict comparisons put an endpoint
+// lying on the ray's line below it, so no crossing counts twice.
+bool sector_contains(const MapState& map, const Sector& sector, float x, float z) {
+    bool inside = false;
+    for (std::size_t i = 0; i < sector.wall_count; ++i) {
+        const Wall& wall = map.walls.items[sector.first_wall + i];
+        const float x1 = wall.start.x, y1 = wall.start.y;
+        const float x2 = wall.end.x, y2 = wall.end.y;
+        if ((y1 > z) == (y2 > z)) {
+            continue;
+        }
+        float t = (z - y1) * (x2 - x1);
+        t = t / (y2 - y1);
+        const float xc = t + x1;
+        if (x < xc) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
+} // namespace map_reader
+
+namespace {
+
+// File lines of the records, for the messages of the checks that run after
+// the whole file is read.
+struct RecordLines {
+    long sector[SECTOR_CAPACITY];
+    long wall[WALL_CAPACITY];
+};
+
+} // namespace
+
+bool load_map(const char* path) {
+    FILE* file = std::fopen(path, "r");
+    if (file == nullptr) {
+        state.sectors.count = 1;
+        state.walls.count = 0;
+        std::printf("Could not open file: %s\n", path);
+        return false;
+    }
+    const bool ok = load_map_stream(file, path);
+    std::fclose(file);
+    return ok;
+}
+
+bool load_map_stream(FILE* file, const char* path) {
+    using namespace map_reader;
+    state.sectors.count = 1;
+    state.walls.count = 0;
+
+    RecordLines lines{};
+    Section section = NO_SECTION;
+    LineReader reader(file);
+    Piece piece;
+    while (reader.next(piece)) {
+        const LineKind kind = classify(piece.text);
+        if (kind == LineKind::Section) {
+            select_section(piece.text, section);
+        }
+        if (kind != LineKind::Record || section == NO_SECTION) {
+            continue;
+        }
+        const bool sectors = section == SECTOR_SECTION;
+        const Record record =
+            sectors ? read_sector(state, piece.text) : read_wall(state, piece.text);
+        if (record.result == RecordResult::TableFull) {
+            return false;
+        }
+        (sectors ? lines.sector : lines.wall)[record.slot] = piece.line;
+        if (record.result == RecordResult::NotFinite) {
+            std::printf("%s:%ld: %s\n", path, piece.line,
+                        sectors ? "sector height is not a finite number"
+                                : "wall point is not a finite number");
+        } else if (record.result == RecordResult::TooLarge) {
+            std::printf("%s:%ld: wall portal does not fit a 32-bit integer\n", path, piece.line);
+        }
+        if (record.result != RecordResult::Read) {
+            return false;
+        }
+    }
+    // fgets answers a read error (a directory, a failing disk) as it answers
+    // the end of the file: without this the map would load cut short.
+    if (reader.failed()) {
+        std::printf("Could not read file: %s: %s\n", path, std::strerror(reader.error()));
+        return false;
+    }
+    bool fits = true;
+    find_reference_problems(state, [&](const ReferenceProblem& problem) {
+        char text[160];
+        describe(state, problem, text, sizeof text);
+        // Walls in a range past the loaded ones are zero-filled, so a wall
+        // with a bad portal has a line.
+        const long line = problem.kind == ReferenceProblem::WALLS_PAST_TABLE
+                              ? lines.sector[problem.sector]
+                              : lines.wall[problem.wall];
+        std::printf("%s:%ld: %s\n", path, line, text);
+        fits = false;
+        return false;
+    });
+    return fits;
+}
+
+void report_map_failure() {
+    std::printf("loaded %zu sectors and %zu walls", state.sectors.count, state.walls.count);
+    std::printf("Failed to parse map file!\n");
+}
+
+int get_sector_at(float x, float z) {
+    if (state.sectors.count < 2) {
+        return -1;
+    }
+    for (std::size_t s = 1; s < state.sectors.count; ++s) {
+        const Sector& sector = state.sectors.items[s];
+        if (sector.wall_count != 0 && map_reader::sector_contains(state, sector, x, z)) {
+            return static_cast<int>(s);
+        }
+    }
+    return -1;
+}

@@ -1,0 +1,70 @@
+// OBJ: the viewer's world coordinates as they are (x, height, map y; y up,
+// which is what OBJ importers assume), texture coordinates in world units.
+#include "map/obj.h"
+
+#include "map/float_text.h"
+#include "map/map.h"
+#include "map/mesh.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace {
+
+const char* const MATERIAL = "map";
+
+} // namespace
+
+// Built sector by sector with the calls build_map_mesh makes, so that each
+// sector's vertices are known; map_mesh is left holding the whole mesh.
+void write_obj(std::ostream& out, const std::string& mtl_file) {
+    map_mesh.clear();
+    std::vector<std::size_t> ends;
+    for (std::size_t s = 1; s < state.sectors.count; ++s) {
+        build_sector_mesh(s);
+        ends.push_back(map_mesh.size());
+    }
+    out << "# sectorwalk map mesh: " << map_mesh.size() << " vertices, " << map_mesh.size() / 3
+        << " triangles, in the viewer's order\n"
+        << "# x and z are the map's x and y, y is up; texture coordinates in world units\n";
+    if (!mtl_file.empty()) {
+        out << "mtllib " << mtl_file << '\n';
+    }
+    std::size_t begin = 0;
+    for (std::size_t s = 1; s < state.sectors.count; ++s) {
+        const std::size_t end = ends[s - 1];
+        if (end == begin) {
+            out << "# sector " << s << ": no geometry\n";
+            continue;
+        }
+        out << "g sector_" << s << '\n';
+        if (!mtl_file.empty()) {
+            out << "usemtl " << MATERIAL << '\n';
+        }
+        for (std::size_t i = begin; i < end; ++i) {
+            const glm::vec3& p = map_mesh[i].position;
+            out << "v " << floatText(p.x) << ' ' << floatText(p.y) << ' ' << floatText(p.z) << '\n';
+        }
+        for (std::size_t i = begin; i < end; ++i) {
+            const glm::vec2& uv = map_mesh[i].uv;
+            out << "vt " << floatText(uv.x) << ' ' << floatText(uv.y) << '\n';
+        }
+        for (std::size_t i = begin + 1; i + 2 <= end; i += 3) {
+            out << "f " << i << '/' << i << ' ' << i + 1 << '/' << i + 1 << ' ' << i + 2 << '/'
+                << i + 2 << '\n';
+        }
+        begin = end;
+    }
+}
+
+void write_mtl(std::ostream& out, const std::string& texture_path) {
+    out << "# The map's texture, one copy per world unit. The viewer mirrors it at every\n"
+           "# repeat; most importers repeat it plainly, so the seams may differ.\n"
+        << "newmtl " << MATERIAL << '\n'
+        << "Ka 1 1 1\n"
+           "Kd 1 1 1\n"
+           "Ks 0 0 0\n"
+           "d 1\n"
+           "illum 1\n"
+        << "map_Kd " << texture_path << '\n';
+}

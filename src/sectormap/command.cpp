@@ -1,0 +1,51 @@
+#include "command.h"
+
+#include "files/output_file.h"
+#include "map/check.h"
+#include "map/map.h"
+
+#include <iostream>
+
+int fail(const std::string& reason) {
+    std::cerr << "sectormap: " << reason << std::endl;
+    return EXIT_UNUSABLE;
+}
+
+std::string overwriteRefusal(const std::string& path, const std::vector<std::string>& inputs) {
+    const std::string input = overwrittenInput(path, inputs);
+    return input.empty() ? "" : "refusing to write " + path + " over the input " + input;
+}
+
+bool emit(const std::string& path, const std::string& bytes, const std::vector<std::string>& inputs,
+          std::string& error) {
+    if (path.empty()) {
+        std::cout << bytes << std::flush;
+        if (!std::cout) {
+            error = "cannot write standard output";
+            return false;
+        }
+        return true;
+    }
+    error = overwriteRefusal(path, inputs);
+    if (!error.empty()) {
+        return false;
+    }
+    return writeFileAtomically(path, bytes, error);
+}
+
+bool loadUsableMap(const std::string& path, MapCheck& check, std::string& reason) {
+    if (!check_map(path.c_str(), check, reason)) {
+        return false;
+    }
+    for (const Diagnostic& d : check.diagnostics) {
+        if (d.severity == Severity::Error) {
+            reason = format_diagnostic(path.c_str(), d);
+            return false;
+        }
+    }
+    if (!load_map(path.c_str())) {
+        reason = path + ": the viewer refuses this map";
+        return false;
+    }
+    return true;
+}

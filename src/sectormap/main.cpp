@@ -1,0 +1,85 @@
+// sectormap: the map author's companion to the viewer. It reads maps exactly as
+// the viewer does and checks, queries, exports or renders them.
+//
+// Results go to standard output or to the file of -o; errors go to standard
+// error. Exit status: 0 success, 1 check found errors, 2 the map cannot be read
+// or the command line is wrong.
+#include "command.h"
+
+#include <CLI/CLI.hpp>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    CLI::App app{"sectormap: check, query, export and render sector maps as the viewer reads them"};
+    app.require_subcommand(1);
+    Options o;
+
+    CLI::App* check = app.add_subcommand(
+        "check", "Report every problem of the map, one line each, then a summary. Exit status 1 "
+                 "when the viewer would refuse the map.");
+    CLI::App* where = app.add_subcommand(
+        "where", "Print the sector under the map point (X, Z): its slot, floor and ceiling, or "
+                 "-1 where there is none.");
+    CLI::App* obj = app.add_subcommand(
+        "obj", "Export the viewer's mesh as Wavefront OBJ, a group per sector; with -o, also a "
+               ".mtl file beside it that points at the map texture.");
+    CLI::App* svg = app.add_subcommand(
+        "svg", "Draw the plan of the map as SVG, with every problem that check reports marked.");
+    CLI::App* shot = app.add_subcommand(
+        "shot", "Render what the viewer would show into a PNG file, with no display.");
+
+    for (CLI::App* command : {check, where, obj, svg, shot}) {
+        command->add_option("MAP", o.map, "the map file")->required();
+    }
+    where->add_option("X", o.x, "map x")->required();
+    where->add_option("Z", o.z, "map y, which is world z")->required();
+    for (CLI::App* command : {check, where, obj, svg}) {
+        command->add_option("-o,--output", o.output, "write to FILE instead of standard output");
+    }
+    obj->add_option("--data", o.data, "folder holding sources/textures/ (default: the map's)");
+    shot->add_option("-o,--output", o.output, "the PNG file to write")->required();
+    shot->add_option("--eye", o.eye, "eye position X,Y,Z (default 1,1,1)")->delimiter(',');
+    shot->add_option("--yaw", o.yaw, "degrees; -90 looks along -z (default)");
+    shot->add_option("--pitch", o.pitch, "degrees up, -89 to 89 (default 0)")
+        ->check(CLI::Range(-89.0f, 89.0f));
+    shot->add_option("--fov", o.fov, "vertical field of view in degrees, 1 to 90 (default 90)")
+        ->check(CLI::Range(1.0f, 90.0f));
+    shot->add_option("--size", o.size, "picture size WIDTHxHEIGHT (default 800x600)");
+    shot->add_option("--data", o.data,
+                     "folder holding the shaders and sources/textures/ (default: the map's)");
+
+    const std::vector<CLI::App*> commands = {check, where, obj, svg, shot};
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        for (CLI::App* command : commands) {
+            if (command->parsed()) {
+                return fail(command->get_name() + ": " + e.what());
+            }
+        }
+        const std::string choices = "check, where, obj, svg or shot (see sectormap --help)";
+        if (argc < 2) {
+            return fail("a command is needed: " + choices);
+        }
+        const std::string first = argv[1];
+        return fail((first[0] == '-' ? "unknown option " : "unknown command ") + first + ": use " +
+                    choices);
+    }
+
+    if (check->parsed()) {
+        return runCheck(o);
+    }
+    if (where->parsed()) {
+        return runWhere(o);
+    }
+    if (obj->parsed()) {
+        return runObj(o);
+    }
+    if (svg->parsed()) {
+        return runSvg(o);
+    }
+    return runShot(o);
+}

@@ -1,0 +1,27 @@
+// where: the sector under a map point.
+#include "command.h"
+
+#include "map/check.h"
+#include "map/float_text.h"
+#include "map/map.h"
+
+#include <string>
+
+int runWhere(const Options& o) {
+    MapCheck check;
+    std::string reason;
+    if (!loadUsableMap(o.map, check, reason)) {
+        return fail(reason);
+    }
+    const int slot = get_sector_at(o.x, o.z);
+    std::string answer = std::to_string(slot);
+    if (slot >= 0) {
+        const Sector& s = state.sectors.items[slot];
+        answer += " floor " + floatText(s.floor_height) + " ceiling " + floatText(s.ceiling_height);
+    }
+    std::string error;
+    if (!emit(o.output, answer + "\n", {o.map}, error)) {
+        return fail(error);
+    }
+    return EXIT_OK;
+}

@@ -1,0 +1,93 @@
+// The viewer's shell: window and context, start-up in a fixed order, the frame
+// loop and its clock. Every data file is read one level above the working
+// directory; the program takes no arguments.
+#include "gl/render.h"
+#include "gl/scene.h"
+#include "gl/shader.h"
+#include "input.h"
+#include "map/map.h"
+#include "world/ball.h"
+#include "world/camera.h"
+#include "world/frame_clock.h"
+#include "world/player.h"
+#include "world/sphere.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <cstdio>
+#include <vector>
+
+float deltaTime = 0.0f;
+float lastFrame = 0.0f;
+
+namespace {
+
+void framebuffer_size_callback(GLFWwindow*, int width, int height) {
+    setViewport(width, height);
+}
+
+} // namespace
+
+int main() {
+    // A failed init shows as a failed window creation below.
+    glfwInit();
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_FLOATING, GLFW_TRUE);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_TRUE);
+    glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_TRUE);
+#ifdef GLFW_WAYLAND_APP_ID
+    glfwWindowHintString(GLFW_WAYLAND_APP_ID, "opengl");
+#endif
+
+    GLFWwindow* window = glfwCreateWindow(800, 600, "testing open gl", nullptr, nullptr);
+    if (window == nullptr) {
+        std::printf("failed to create window");
+        return -1;
+    }
+    glfwSetFramebufferSizeCallback(window, framebuffer_size_callback);
+    glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+    glfwSetCursorPosCallback(window, mouse_callback);
+    glfwSetScrollCallback(window, scroll_callback);
+    glfwMakeContextCurrent(window);
+
+    if (!loadGL(glfwGetProcAddress)) {
+        std::printf("failed to initlize glad");
+        return -1;
+    }
+    setViewport(800, 600);
+
+    Shader shader("../vertexshader.glsl", "../fragmentshader.glsl");
+
+    if (!load_map("../map.txt")) {
+        report_map_failure();
+        return -1;
+    }
+    std::vector<SphereVertex> sphereVertices;
+    std::vector<unsigned int> sphereIndices;
+    const FrameScene scene = setUpScene(shader, "../", sphereVertices, sphereIndices);
+
+    glm::vec3 ballPosition = ballStartPosition(camera.position);
+    glm::vec3 ballVelocity = ballStartVelocity();
+
+    while (!glfwWindowShouldClose(window)) {
+        int width = 0;
+        int height = 0;
+        glfwGetFramebufferSize(window, &width, &height);
+        setViewport(width, height);
+        advanceClock(glfwGetTime());
+
+        const float groundHeight = followFloor(deltaTime);
+        updatePhysics(deltaTime, groundHeight);
+        processInput(window);
+        stepBall(ballPosition, ballVelocity, deltaTime);
+
+        drawFrame(scene, width, height, camera, ballPosition);
+        glfwSwapBuffers(window);
+        // The callbacks run in here: what they change shows from the next frame.
+        glfwPollEvents();
+    }
+    glfwTerminate();
+    return 0;
+}

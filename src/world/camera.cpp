@@ -1,0 +1,75 @@
+#include "world/camera.h"
+
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+Camera camera;
+
+bool firstMouse = true;
+float lastX = 0.0f; // never read before the first cursor event writes it
+float lastY = 0.0f;
+
+Camera::Camera() {
+    updateCameraVectors();
+}
+
+// The trigonometry runs in double on the single-precision radians; only the
+// components are rounded back to float.
+void Camera::updateCameraVectors() {
+    const float yawRad = yaw * DEG_TO_RAD;
+    const float pitchRad = DEG_TO_RAD * pitch;
+    const double cosPitch = std::cos(static_cast<double>(pitchRad));
+    glm::vec3 direction;
+    direction.x = static_cast<float>(std::cos(static_cast<double>(yawRad)) * cosPitch);
+    direction.y = static_cast<float>(std::sin(static_cast<double>(pitchRad)));
+    direction.z = static_cast<float>(std::sin(static_cast<double>(yawRad)) * cosPitch);
+    front = glm::normalize(direction);
+    right = glm::normalize(glm::cross(front, worldUp));
+    up = glm::normalize(glm::cross(right, front));
+}
+
+// The offsets are taken in double against the stored floats, so large cursor
+// coordinates still turn by their exact motion. Window y grows downward.
+void cursorMoved(double x, double y) {
+    if (firstMouse) {
+        lastX = static_cast<float>(x);
+        lastY = static_cast<float>(y);
+        firstMouse = false;
+    }
+    const float xoffset = static_cast<float>(x - static_cast<double>(lastX));
+    const float yoffset = static_cast<float>(static_cast<double>(lastY) - y);
+    lastX = static_cast<float>(x);
+    lastY = static_cast<float>(y);
+
+    camera.yaw += xoffset * camera.mouseSensitivity;
+    camera.pitch += yoffset * camera.mouseSensitivity;
+    // Keeps front away from worldUp, so the right vector never vanishes.
+    if (camera.pitch > 89.0f) {
+        camera.pitch = 89.0f;
+    } else if (camera.pitch < -89.0f) {
+        camera.pitch = -89.0f;
+    }
+    camera.updateCameraVectors();
+}
+
+void wheelScrolled(double yoffset) {
+    camera.zoom -= static_cast<float>(yoffset);
+    if (camera.zoom < 1.0f) {
+        camera.zoom = 1.0f;
+    }
+    if (camera.zoom > 90.0f) {
+        camera.zoom = 90.0f;
+    }
+}
+
+// Only for a framebuffer of positive size: the frame skips drawing otherwise.
+glm::mat4 projectionMatrix(int framebufferWidth, int framebufferHeight, float zoom) {
+    const float aspect =
+        static_cast<float>(framebufferWidth) / static_cast<float>(framebufferHeight);
+    return glm::perspective(zoom * DEG_TO_RAD, aspect, 0.1f, 100.0f);
+}
+
+glm::mat4 viewMatrix(const Camera& cam) {
+    return glm::lookAt(cam.position, cam.position + cam.front, cam.up);
+}

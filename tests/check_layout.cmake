@@ -1,0 +1,16 @@
+# The logic folders name neither the GL loader nor a window system, not even
+# in a comment: a grep for them over FOLDERS (relative to ROOT) finds nothing.
+set(found "")
+foreach(folder ${FOLDERS})
+    file(GLOB_RECURSE files ${ROOT}/${folder}/*)
+    foreach(file ${files})
+        file(STRINGS ${file} lines REGEX "glad|GLFW|EGL")
+        foreach(line ${lines})
+            file(RELATIVE_PATH name ${ROOT} ${file})
+            string(APPEND found "\n  ${name}: ${line}")
+        endforeach()
+    endforeach()
+endforeach()
+if(found)
+    message(FATAL_ERROR "the logic folders mention GL or the window system:${found}")
+endif()
