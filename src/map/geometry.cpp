@@ -30,3 +30,85 @@ bool on_segment(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
     return orient(a, b, p) == 0 && std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) &&
            std::min(a.y, b.y) <= p.y && p.y <= std::max(a.y, b.y);
 }
+
+double twice_signed_area(const Outline& polygon) {
+    double sum = 0.0;
+    for (std::size_t i = 0, n = polygon.size(); i < n; ++i) {
+        const glm::dvec2 p = polygon[i], q = polygon[(i + 1) % n];
+        sum += p.x * q.y - p.y * q.x;
+    }
+    return sum;
+}
+
+namespace {
+
+double side(glm::dvec2 a, glm::dvec2 b, glm::dvec2 p) {
+    return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+}
+
+glm::dvec2 centroid(const Outline& polygon, double twice_area) {
+    glm::dvec2 sum{0.0, 0.0};
+    for (std::size_t i = 0, n = polygon.size(); i < n; ++i) {
+        const glm::dvec2 p = polygon[i], q = polygon[(i + 1) % n];
+        const double cross = p.x * q.y - p.y * q.x;
+        sum += (p + q) * cross;
+    }
+    return sum / (3.0 * twice_area);
+}
+
+} // namespace
+
+Outline clip_to_convex(const Outline& subject, const Outline& clip) {
+    const double winding = twice_signed_area(clip) < 0 ? -1.0 : 1.0;
+    Outline result = subject;
+    for (std::size_t e = 0, m = clip.size(); e < m && !result.empty(); ++e) {
+        const glm::dvec2 a = clip[e], b = clip[(e + 1) % m];
+        if (a == b) {
+            continue;
+        }
+        const Outline input = std::move(result);
+        result.clear();
+        for (std::size_t i = 0, n = input.size(); i < n; ++i) {
+            const glm::dvec2 p = input[i], q = input[(i + 1) % n];
+            const double sp = winding * side(a, b, p), sq = winding * side(a, b, q);
+            if (sp >= 0) {
+                result.push_back(p);
+            }
+            if ((sp > 0 && sq < 0) || (sp < 0 && sq > 0)) {
+                result.push_back(p + (q - p) * (sp / (sp - sq)));
+            }
+        }
+    }
+    return result;
+}
+
+SharedArea shared_area(const Outline& a, const Outline& b) {
+    SharedArea shared;
+    if (a.size() < 3 || b.size() < 3) {
+        return shared;
+    }
+    const double b_winding = twice_signed_area(b) < 0 ? -1.0 : 1.0;
+    const double a_winding = twice_signed_area(a) < 0 ? -1.0 : 1.0;
+    double total = 0.0;
+    glm::dvec2 moment{0.0, 0.0};
+    for (std::size_t i = 1; i + 1 < a.size(); ++i) {
+        const Outline triangle = {a[0], a[i], a[i + 1]};
+        const double triangle_area = twice_signed_area(triangle);
+        if (triangle_area == 0.0) {
+            continue;
+        }
+        const Outline piece = clip_to_convex(b, triangle);
+        const double piece_area = b_winding * twice_signed_area(piece) / 2;
+        if (piece_area == 0.0) {
+            continue;
+        }
+        const double sign = (triangle_area < 0 ? -1.0 : 1.0) * a_winding;
+        total += sign * piece_area;
+        moment += sign * piece_area * centroid(piece, b_winding * 2 * piece_area);
+    }
+    if (total > 0.0) {
+        shared.at = moment / total;
+    }
+    shared.area = std::max(total, 0.0);
+    return shared;
+}

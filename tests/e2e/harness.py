@@ -38,6 +38,7 @@ import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -377,6 +378,25 @@ def _shell_values(text):
 # ----------------------------------------------------------------- scratch
 
 
+def keep_scratch():
+    """SECTORWALK_KEEP_SCRATCH=1 keeps every scratch folder, for a look after the run."""
+    return os.environ.get("SECTORWALK_KEEP_SCRATCH") == "1"
+
+
+def remove_scratch(path):
+    if keep_scratch():
+        print(f"kept scratch folder {path}", file=sys.stderr)
+        return
+    shutil.rmtree(path, ignore_errors=True)
+
+
+def scratch_folder(test, kind):
+    """A new empty folder, sectorwalk-KIND-*, removed when `test` ends, pass or fail."""
+    path = tempfile.mkdtemp(prefix=f"sectorwalk-{kind}-")
+    test.addCleanup(remove_scratch, path)
+    return path
+
+
 class Scratch:
     """A folder laid out like the repository; the viewer runs in its build/."""
 
@@ -444,7 +464,7 @@ class Scratch:
             os.remove(self.path(relative))
 
     def delete(self):
-        shutil.rmtree(self.root, ignore_errors=True)
+        remove_scratch(self.root)
 
 
 # ------------------------------------------------------------------ viewer

@@ -2,7 +2,6 @@
 fails exactly when the real viewer refuses the same map."""
 
 import os
-import tempfile
 import unittest
 
 import harness
@@ -27,9 +26,7 @@ def run_check(map_path, cwd):
 
 class CheckReportTest(unittest.TestCase):
     def setUp(self):
-        folder = tempfile.TemporaryDirectory(prefix="sectormap-check-")
-        self.addCleanup(folder.cleanup)
-        self.folder = folder.name
+        self.folder = harness.scratch_folder(self, "check")
 
     def check_text(self, text):
         with open(os.path.join(self.folder, "map.txt"), "wb") as f:

@@ -2,9 +2,9 @@
 command line it cannot run."""
 
 import os
-import tempfile
 import unittest
 
+import harness
 from harness import ROOM_MAP, run_sectormap
 
 COMMANDS = ("check", "where", "obj", "svg", "shot")
@@ -13,9 +13,7 @@ CHOICES = "check, where, obj, svg or shot (see sectormap --help)"
 
 class CommandLineTest(unittest.TestCase):
     def setUp(self):
-        folder = tempfile.TemporaryDirectory(prefix="sectormap-cli-")
-        self.addCleanup(folder.cleanup)
-        self.folder = folder.name
+        self.folder = harness.scratch_folder(self, "cli")
         self.map = os.path.join(self.folder, "map.txt")
         with open(self.map, "w") as f:
             f.write(ROOM_MAP)

@@ -5,7 +5,6 @@ per sector and a mark per problem that `sectormap check` reports."""
 import math
 import os
 import re
-import tempfile
 import unittest
 import xml.etree.ElementTree as ET
 
@@ -91,9 +90,7 @@ def mtl_statements(text):
 
 class ExportTest(unittest.TestCase):
     def setUp(self):
-        folder = tempfile.TemporaryDirectory(prefix="sectormap-export-")
-        self.addCleanup(folder.cleanup)
-        self.folder = folder.name
+        self.folder = harness.scratch_folder(self, "export")
 
     def path(self, relative):
         return os.path.join(self.folder, relative)

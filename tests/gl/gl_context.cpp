@@ -1,18 +1,29 @@
 #include "gl_context.h"
 
+#include "../unit/scratch_file.h"
 #include "gl/offscreen.h"
 
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
+namespace {
+
+// One folder for the whole process, made on first use (the test tables make
+// files while gtest lists the tests, too) and removed at exit, whatever the
+// tests' outcome.
+struct ScratchFolder {
+    std::filesystem::path path;
+    ~ScratchFolder() { removeScratchFolder(path); }
+} scratchFolder;
+
+} // namespace
+
 std::string scratchFile(const std::string& name, const std::string& text) {
-    static std::string folder;
-    if (folder.empty()) {
-        char pattern[] = "/tmp/sectorwalk-gl-XXXXXX";
-        folder = mkdtemp(pattern);
+    if (scratchFolder.path.empty()) {
+        scratchFolder.path = makeScratchFolder("gl");
     }
-    const std::string path = folder + "/" + name;
+    const std::string path = (scratchFolder.path / name).string();
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }

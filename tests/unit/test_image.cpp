@@ -1,6 +1,7 @@
 // The fixtures in tests/data/png/ come from tools/make_png_fixtures.sh, which
 // draws every picture with the pattern below ((0, 0) is the top-left pixel).
 #include "files/image.h"
+#include "scratch_file.h"
 
 #include <algorithm>
 #include <array>
@@ -55,13 +56,12 @@ std::array<int, 4> pattern(Kind kind, int x, int y) {
 class Decoder : public testing::Test {
   protected:
     void SetUp() override {
-        char name[] = "/tmp/sectorwalk-image-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = name;
+        folder = makeScratchFolder("image");
+        ASSERT_FALSE(folder.empty());
     }
     void TearDown() override {
         stbi_set_flip_vertically_on_load(0);
-        fs::remove_all(folder);
+        removeScratchFolder(folder);
     }
 
     std::string write(const std::string& name, const std::string& bytes) const {

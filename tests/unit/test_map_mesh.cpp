@@ -253,4 +253,21 @@ INSTANTIATE_TEST_SUITE_P(
                                    quad(BOX[1], 2, 3)})}),
     [](const testing::TestParamInfo<MeshCase>& info) { return info.param.name; });
 
+// Every float of the mesh, bit for bit, for a wall of irrational length. The
+// length is the sum of two rounded squares; a fused multiply-add rounds once
+// less and gives 0x1.43d138p-2, one ulp more, so this fails in a build that
+// lets the compiler contract.
+TEST(MeshBits, WallOfIrrationalLengthIsTheSameOnEveryMachine) {
+    map_mesh.clear();
+    push_wall_quad({0.0f, 0.0f}, {0.1f, 0.3f}, 0.0f, 0.7f);
+    const float len = 0x1.43d136p-2f;
+    const std::vector<MapVertex> expected = {
+        {{0, 0, 0}, {0, 0}}, {{0.1f, 0, 0.3f}, {len, 0}},       {{0.1f, 0.7f, 0.3f}, {len, 0.7f}},
+        {{0, 0, 0}, {0, 0}}, {{0.1f, 0.7f, 0.3f}, {len, 0.7f}}, {{0, 0.7f, 0}, {0, 0.7f}}};
+    ASSERT_EQ(map_mesh.size(), expected.size());
+    EXPECT_EQ(std::memcmp(map_mesh.data(), expected.data(), sizeof(MapVertex) * expected.size()), 0)
+        << "the length came out as " << std::hexfloat << map_mesh[1].uv.x;
+    map_mesh.clear();
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "files/output_file.h"
+#include "scratch_file.h"
 
 #include <filesystem>
 #include <fstream>
@@ -14,11 +15,10 @@ namespace {
 class OutputFolder : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/sectorwalk-out-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = makeScratchFolder("out");
+        ASSERT_FALSE(folder.empty());
     }
-    void TearDown() override { fs::remove_all(folder); }
+    void TearDown() override { removeScratchFolder(folder); }
 
     std::string at(const std::string& name) const { return (folder / name).string(); }
     static std::string read(const std::string& path) {
