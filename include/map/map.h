@@ -12,6 +12,9 @@
 constexpr std::size_t SECTOR_CAPACITY = 32; // slot 0 is reserved: portal 0 means "solid"
 constexpr std::size_t WALL_CAPACITY = 128;
 
+// How far the player's eye rests above the floor of the sector underfoot.
+constexpr float EYE_HEIGHT = 1.0f;
+
 struct Sector {
     int32_t id; // kept from the file; sectors are addressed by slot, never by id
     float floor_height;

@@ -11,13 +11,20 @@
 //   whose wall records failed, whose walls leave the table, or whose walls lie
 //   past the wall records (they read as zero); references that leave the
 //   tables are never followed.
-// - Two sectors overlap when a wall end of one lies strictly inside the other,
-//   when a wall of one properly crosses a wall of the other, or when the
-//   average of one's corners lies strictly inside both (equal outlines). Each
-//   of these shows a point inside both, so no overlap is reported that is not
-//   there; sectors with fewer than 3 walls are left out.
-// - The problem of the whole map, the start point in no sector, is given
-//   line 1.
+// - Two sectors overlap when their outlines (the walls' start points in wall
+//   order) share area: touching, or sharing an edge, is no overlap. The area
+//   is exact for outlines that do not cross themselves, convex or not
+//   (shared_area); one that does is warned about on its own. The warning is
+//   placed at the centre of the shared area, inside both when both are
+//   convex. Sectors with fewer than 3 walls are left out.
+// - A sector whose outline does not close, but would if its walls started
+//   one later (or one earlier), is told once, with the later sectors that are
+//   off by the same wall: one wall inserted or removed further up shifts them
+//   all. The rest of the report reads those sectors' walls where they close,
+//   so the shift gives no cascade of unclosed outlines, missing portals back
+//   and unused walls.
+// - The problems of the whole map, no sector at all or the start point in no
+//   sector, are given line 1.
 #include "map/check.h"
 
 #include "map/float_text.h"
@@ -90,6 +97,8 @@ class Checker {
     void end_line();
 
     void references();
+    void find_shifts();
+    void tell_shift(std::size_t s);
     void sector(std::size_t s);
     void outline_shape(std::size_t s);
     void portals(std::size_t s);
@@ -98,9 +107,12 @@ class Checker {
     void start_point();
 
     const Wall& wall(std::size_t i) const { return map_.walls.items[i]; }
+    // The sector as the report reads it: its walls moved where a shift says.
+    const Sector& range(std::size_t s) const { return ranges_[s]; }
+    bool walls_read(std::size_t first, std::size_t n) const;
+    bool closes(std::size_t first, std::size_t n) const;
     glm::vec2 centre(const Sector& sector) const;
-    bool strictly_inside(const Sector& sector, glm::vec2 p) const;
-    bool overlap(const Sector& a, const Sector& b, glm::vec2& at) const;
+    Outline outline(const Sector& sector) const;
 
     MapCheck& check_;
     MapState& map_;
@@ -108,6 +120,8 @@ class Checker {
     bool sector_read_[SECTOR_CAPACITY] = {}; // the record read whole, its numbers finite
     bool wall_read_[WALL_CAPACITY] = {};
     bool usable_[SECTOR_CAPACITY] = {}; // its outline can be looked at
+    Sector ranges_[SECTOR_CAPACITY] = {};
+    int shift_[SECTOR_CAPACITY] = {}; // +1: its walls start one later; -1: one earlier
     bool zero_length_told_[WALL_CAPACITY] = {};
 
     // The line being read in pieces: its diagnostic, written when it ends.
@@ -242,6 +256,7 @@ void Checker::read_record(long line, const char* text) {
 
 void Checker::analyse() {
     references();
+    find_shifts();
     for (std::size_t s = 1; s < map_.sectors.count; ++s) {
         sector(s);
     }
@@ -273,6 +288,78 @@ void Checker::references() {
     });
 }
 
+bool Checker::walls_read(std::size_t first, std::size_t n) const {
+    if (first + n > map_.walls.count) {
+        return false;
+    }
+    for (std::size_t i = first; i < first + n; ++i) {
+        if (!wall_read_[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Checker::closes(std::size_t first, std::size_t n) const {
+    for (std::size_t k = 0; k < n; ++k) {
+        if (wall(first + k).end != wall(first + (k + 1) % n).start) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Checker::find_shifts() {
+    for (std::size_t s = 0; s < map_.sectors.count; ++s) {
+        ranges_[s] = map_.sectors.items[s];
+    }
+    for (std::size_t s = 1; s < map_.sectors.count; ++s) {
+        const Sector& sector = map_.sectors.items[s];
+        const std::size_t first = sector.first_wall;
+        const std::size_t n = sector.wall_count;
+        if (!sector_read_[s] || !walls_fit(sector) || n < 3 ||
+            (walls_read(first, n) && closes(first, n))) {
+            continue;
+        }
+        for (const int d : {1, -1}) {
+            if ((d < 0 && first == 0) || !walls_read(first + d, n) || !closes(first + d, n)) {
+                continue;
+            }
+            shift_[s] = d;
+            ranges_[s].first_wall = first + d;
+            break;
+        }
+    }
+}
+
+// At the first sector of a run shifted the same way; the others are named there.
+void Checker::tell_shift(std::size_t s) {
+    const int d = shift_[s];
+    if (s > 1 && shift_[s - 1] == d) {
+        return;
+    }
+    std::vector<std::size_t> same;
+    for (std::size_t t = s + 1; t < map_.sectors.count && shift_[t] == d; ++t) {
+        same.push_back(t);
+    }
+    const std::size_t first = map_.sectors.items[s].first_wall;
+    const std::size_t start = ranges_[s].first_wall;
+    // A wall one later leaves the first out; one earlier takes one in.
+    const std::size_t odd = d > 0 ? first : start;
+    std::string text = "sector " + number(s) + "'s walls start at " + number(start) + "? ";
+    text +=
+        d > 0 ? "its first wall " + number(first) + " does not join its outline"
+              : "its outline closes from wall " + number(start) + " on, not from " + number(first);
+    if (!same.empty()) {
+        text += std::string(", and ") + (same.size() == 1 ? "sector " : "sectors ") +
+                list_text(same) + (same.size() == 1 ? " is" : " are") + " off by one wall too";
+    }
+    text += ": the rest of this report reads ";
+    text += same.empty() ? "its" : "their";
+    text += d > 0 ? " walls one later" : " walls one earlier";
+    warn_at(check_.sector_line[s], text, midpoint(wall(odd)));
+}
+
 glm::vec2 Checker::centre(const Sector& sector) const {
     double x = 0, y = 0;
     for (std::size_t i = sector.first_wall; i < sector.first_wall + sector.wall_count; ++i) {
@@ -284,7 +371,7 @@ glm::vec2 Checker::centre(const Sector& sector) const {
 }
 
 void Checker::sector(std::size_t s) {
-    const Sector& sector = map_.sectors.items[s];
+    const Sector& sector = range(s);
     const long line = check_.sector_line[s];
     const std::string name = "sector " + number(s);
     if (!sector_read_[s] || !walls_fit(sector)) {
@@ -314,6 +401,9 @@ void Checker::sector(std::size_t s) {
     }
 
     usable_[s] = true;
+    if (shift_[s] != 0) {
+        tell_shift(s);
+    }
     const glm::vec2 middle = centre(sector);
     if (n < 3) {
         warn_at(line,
@@ -323,6 +413,14 @@ void Checker::sector(std::size_t s) {
     }
     if (low_ceiling) {
         warn_at(line, heights, middle);
+    } else if (sector.ceiling_height - sector.floor_height < EYE_HEIGHT) {
+        const float room = sector.ceiling_height - sector.floor_height;
+        warn_at(line,
+                name + "'s ceiling " + floatText(sector.ceiling_height) + " is only " +
+                    floatText(room) + " above its floor " + floatText(sector.floor_height) +
+                    ": the eye, " + floatText(EYE_HEIGHT) + " above the floor, ends up " +
+                    floatText(EYE_HEIGHT - room) + " above the ceiling",
+                middle);
     }
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t i = first + k;
@@ -349,7 +447,7 @@ void Checker::sector(std::size_t s) {
 
 // The outline the floor fan covers: the walls' start points in wall order.
 void Checker::outline_shape(std::size_t s) {
-    const Sector& sector = map_.sectors.items[s];
+    const Sector& sector = range(s);
     const long line = check_.sector_line[s];
     const std::string name = "sector " + number(s) + "'s outline";
     const std::string consequence = ": the floor and ceiling fan covers it wrongly";
@@ -413,12 +511,27 @@ void Checker::outline_shape(std::size_t s) {
         reflex = area < 0 ? first_left : first_right;
     }
     if (reflex != NONE) {
-        warn_at(line, name + " is not convex at " + point_text(q[reflex]) + consequence, q[reflex]);
+        // Not crossing itself, the outline is covered exactly when no
+        // triangle of the fan runs the other way round.
+        const glm::vec2 p0 = wall(sector.first_wall).start;
+        bool exact = true;
+        for (std::size_t i = sector.first_wall + 1; i + 1 < sector.first_wall + sector.wall_count;
+             ++i) {
+            const double turn = orient(p0, wall(i).start, wall(i + 1).start);
+            exact = exact && (area < 0 ? turn <= 0 : turn >= 0);
+        }
+        warn_at(line,
+                name + " is not convex at " + point_text(q[reflex]) +
+                    (exact ? ", but the floor and ceiling fan from its first corner " +
+                                 point_text(p0) + " still covers it exactly"
+                           : ": the floor and ceiling fan from its first corner " + point_text(p0) +
+                                 " covers it wrongly"),
+                q[reflex]);
     }
 }
 
 void Checker::portals(std::size_t s) {
-    const Sector& sector = map_.sectors.items[s];
+    const Sector& sector = range(s);
     for (std::size_t i = sector.first_wall; i < sector.first_wall + sector.wall_count; ++i) {
         const Wall& w = wall(i);
         const long line = check_.wall_line[i];
@@ -438,7 +551,7 @@ void Checker::portals(std::size_t s) {
             warn_at(line, name + "onto its own sector " + number(s), midpoint(w));
             continue;
         }
-        const Sector& neighbour = map_.sectors.items[p];
+        const Sector& neighbour = range(p);
         bool back = false;
         if (walls_fit(neighbour)) {
             for (std::size_t j = neighbour.first_wall;
@@ -458,67 +571,39 @@ void Checker::portals(std::size_t s) {
     }
 }
 
-bool Checker::strictly_inside(const Sector& sector, glm::vec2 p) const {
+Outline Checker::outline(const Sector& sector) const {
+    Outline corners;
     for (std::size_t i = sector.first_wall; i < sector.first_wall + sector.wall_count; ++i) {
-        if (on_segment(p, wall(i).start, wall(i).end)) {
-            return false;
-        }
+        corners.push_back(wall(i).start);
     }
-    return sector_contains(map_, sector, p.x, p.y);
-}
-
-bool Checker::overlap(const Sector& a, const Sector& b, glm::vec2& at) const {
-    auto walls = [](const Sector& s) {
-        return std::pair<std::size_t, std::size_t>(s.first_wall, s.first_wall + s.wall_count);
-    };
-    const auto [a0, a1] = walls(a);
-    const auto [b0, b1] = walls(b);
-    auto corner_inside = [&](const Sector& one, std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) {
-            for (glm::vec2 p : {wall(i).start, wall(i).end}) {
-                if (strictly_inside(one, p)) {
-                    at = p;
-                    return true;
-                }
-            }
-        }
-        return false;
-    };
-    if (corner_inside(a, b0, b1) || corner_inside(b, a0, a1)) {
-        return true;
-    }
-    for (std::size_t i = a0; i < a1; ++i) {
-        for (std::size_t j = b0; j < b1; ++j) {
-            if (cross_properly(wall(i).start, wall(i).end, wall(j).start, wall(j).end, at)) {
-                return true;
-            }
-        }
-    }
-    for (const Sector* s : {&a, &b}) {
-        const glm::vec2 c = centre(*s);
-        if (strictly_inside(a, c) && strictly_inside(b, c)) {
-            at = c;
-            return true;
-        }
-    }
-    return false;
+    return corners;
 }
 
 void Checker::overlaps() {
     for (std::size_t b = 2; b < map_.sectors.count; ++b) {
-        const Sector& later = map_.sectors.items[b];
+        const Sector& later = range(b);
         if (!usable_[b] || later.wall_count < 3) {
             continue;
         }
+        const Outline b_outline = outline(later);
+        const double b_area = std::fabs(twice_signed_area(b_outline)) / 2;
         for (std::size_t a = 1; a < b; ++a) {
-            const Sector& earlier = map_.sectors.items[a];
-            glm::vec2 at;
-            if (usable_[a] && earlier.wall_count >= 3 && overlap(earlier, later, at)) {
-                warn_at(check_.sector_line[b],
-                        "sector " + number(b) + " overlaps sector " + number(a) +
-                            ": the lower slot, " + number(a) + ", wins where they overlap",
-                        at);
+            const Sector& earlier = range(a);
+            if (!usable_[a] || earlier.wall_count < 3) {
+                continue;
             }
+            const Outline a_outline = outline(earlier);
+            const double a_area = std::fabs(twice_signed_area(a_outline)) / 2;
+            const SharedArea shared = shared_area(a_outline, b_outline);
+            // Rounding leaves crumbs of area along shared edges.
+            if (!(shared.area > 1e-9 * std::max(a_area, b_area))) {
+                continue;
+            }
+            warn_at(check_.sector_line[b],
+                    "sector " + number(b) + " overlaps sector " + number(a) + " over an area of " +
+                        floatText(to_float(shared.area)) + ": the lower slot, " + number(a) +
+                        ", wins where they overlap",
+                    {to_float(shared.at.x), to_float(shared.at.y)});
         }
     }
 }
@@ -526,7 +611,7 @@ void Checker::overlaps() {
 void Checker::wall_use() {
     std::vector<std::size_t> users[WALL_CAPACITY];
     for (std::size_t s = 1; s < map_.sectors.count; ++s) {
-        const Sector& sector = map_.sectors.items[s];
+        const Sector& sector = range(s);
         if (!walls_fit(sector)) {
             continue;
         }
@@ -554,6 +639,13 @@ void Checker::wall_use() {
 
 // The viewer's lookup, leaving out sectors whose walls leave the table.
 void Checker::start_point() {
+    if (map_.sectors.count < 2) {
+        warn_at(WHOLE_MAP_LINE,
+                "the map has no sector: the viewer shows nothing but the ball, and the player "
+                "starts outside the map, the eye at height 1",
+                START_POINT);
+        return;
+    }
     for (std::size_t s = 1; s < map_.sectors.count; ++s) {
         const Sector& sector = map_.sectors.items[s];
         if (sector.wall_count != 0 && walls_fit(sector) &&

@@ -20,5 +20,7 @@ int runCheck(const Options& o) {
     if (!emit(o.output, report, {o.map}, error)) {
         return fail(error);
     }
-    return check.count(Severity::Error) > 0 ? EXIT_ERRORS_FOUND : EXIT_OK;
+    const bool failed =
+        check.count(Severity::Error) > 0 || (o.strict && check.count(Severity::Warning) > 0);
+    return failed ? EXIT_ERRORS_FOUND : EXIT_OK;
 }

@@ -29,6 +29,9 @@ struct Options {
     float fov = 90.0f;
     std::string size = "800x600";
     std::string data;
+    bool strict = false;   // check: warnings count like errors for the exit status
+    std::vector<float> at; // shot: the map point the player stands on
+    float facing = 0.0f;   // shot: degrees clockwise from -y
 };
 
 // Prints the reason and gives the exit status of an unusable input.

@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
     for (CLI::App* command : {check, where, obj, svg, shot}) {
         command->add_option("MAP", o.map, "the map file")->required();
     }
+    check->add_flag("--strict", o.strict,
+                    "exit status 1 on warnings too, as on errors (for scripts and CI)");
     where->add_option("X", o.x, "map x")->required();
     where->add_option("Z", o.z, "map y, which is world z")->required();
     for (CLI::App* command : {check, where, obj, svg}) {

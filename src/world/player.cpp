@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr float EYE_HEIGHT = 1.0f;             // above the floor of the sector underfoot
 constexpr float GROUND_OUTSIDE_SECTORS = 1.0f; // where no sector is underfoot
 constexpr float FLOOR_FOLLOW_RATE = 10.0f;     // per second
 

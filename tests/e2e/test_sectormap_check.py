@@ -18,9 +18,9 @@ TWO_ROOMS = (
 )
 
 
-def run_check(map_path, cwd):
-    """Runs `sectormap check MAP` in cwd; returns (status, stdout, stderr) as text."""
-    result = harness.run_sectormap("check", map_path, cwd=cwd)
+def run_check(map_path, cwd, *options):
+    """Runs `sectormap check MAP [OPTIONS]` in cwd; returns (status, stdout, stderr) as text."""
+    result = harness.run_sectormap("check", map_path, *options, cwd=cwd)
     return result.returncode, result.stdout.decode(), result.stderr.decode()
 
 
@@ -28,10 +28,23 @@ class CheckReportTest(unittest.TestCase):
     def setUp(self):
         self.folder = harness.scratch_folder(self, "check")
 
-    def check_text(self, text):
+    def check_text(self, text, *options):
         with open(os.path.join(self.folder, "map.txt"), "wb") as f:
             f.write(text.encode())
-        return run_check("map.txt", self.folder)
+        return run_check("map.txt", self.folder, *options)
+
+    def test_strict_fails_on_warnings_too_with_the_same_report(self):
+        cases = [
+            # (case, map text, exit status without --strict, with it)
+            ("clean", TWO_ROOMS, 0, 0),
+            ("a warning", "[SECTOR]\n1 0 4 0 0.5\n" + ROOM_WALLS, 0, 1),
+            ("an error", "[SECTOR]\n1 0 4 0\n" + ROOM_WALLS, 1, 1),
+        ]
+        for case, text, status, strict_status in cases:
+            with self.subTest(case):
+                plain = self.check_text(text)
+                self.assertEqual(plain[0], status, plain)
+                self.assertEqual(self.check_text(text, "--strict"), (strict_status,) + plain[1:])
 
     def test_report_lines_and_status(self):
         cases = [
@@ -43,8 +56,8 @@ class CheckReportTest(unittest.TestCase):
                 "0 0 4 0 0\n4 0 4 2 0\n4 2 2 2 0\n2 2 2 4 0\n2 4 0 4 0\n0 4 0 0 0\n"
                 "9 9 9 8 99\n",
                 0,
-                "map.txt:2: warning: sector 1's outline is not convex at (2, 2): the floor and "
-                "ceiling fan covers it wrongly\n"
+                "map.txt:2: warning: sector 1's outline is not convex at (2, 2), but the floor "
+                "and ceiling fan from its first corner (0, 0) still covers it exactly\n"
                 "map.txt:10: warning: wall 6 is in no sector's range: the viewer ignores it\n"
                 "0 errors, 2 warnings\n",
             ),

@@ -18,9 +18,9 @@ Outline reversed(Outline o) {
 // An L: the 4 x 4 box without its top-right 2 x 2 quarter, from its inner
 // corner (2, 2), whose fan covers it exactly.
 const Outline L_FROM_INNER_CORNER = {{2, 2}, {2, 4}, {0, 4}, {0, 0}, {4, 0}, {4, 2}};
-// The same L from (0, 0): two of the fan's triangles overhang the notch and
-// one of opposite winding takes it back.
-const Outline L_FROM_OUTER_CORNER = {{0, 0}, {4, 0}, {4, 2}, {2, 2}, {2, 4}, {0, 4}};
+// The same L from (4, 2): the fan's first triangle lies in the notch, wound
+// the other way, and the later ones overhang the notch by as much.
+const Outline L_FROM_OUTER_CORNER = {{4, 2}, {2, 2}, {2, 4}, {0, 4}, {0, 0}, {4, 0}};
 
 bool strictly_inside_box(glm::dvec2 p, const Outline& b) {
     return p.x > b[0].x && p.x < b[2].x && p.y > b[0].y && p.y < b[2].y;

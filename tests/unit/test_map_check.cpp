@@ -92,7 +92,10 @@ const std::string TWO_ROOMS = "# two rooms and the opening between them\n"
 const std::vector<CheckCase> CASES = {
     {"clean_two_rooms_with_twin_portals", TWO_ROOMS, {}},
     {"clean_with_crlf_line_ends", crlf(TWO_ROOMS), {}},
-    {"empty_file", "", {warning(1, "the start point (1, 1) is in no sector").at(1, 1)}},
+    {"empty_file", "", {warning(1, "the map has no sector: the viewer shows nothing").at(1, 1)}},
+    {"walls_but_no_sector",
+     "[WALL]\n0 0 4 0 0\n",
+     {warning(1, "the map has no sector").at(1, 1), warning(2, "wall 0 is in no sector's range")}},
 
     // Records that do not parse; the failed ones keep their slots.
     {"sector_fields",
@@ -157,7 +160,16 @@ const std::vector<CheckCase> CASES = {
     {"concave_outline",
      "[SECTOR]\n1 0 6 0 3\n[WALL]\n"
      "0 0 4 0 0\n4 0 4 2 0\n4 2 2 2 0\n2 2 2 4 0\n2 4 0 4 0\n0 4 0 0 0\n",
-     {warning(2, "sector 1's outline is not convex at (2, 2)").at(2, 2)}},
+     {warning(2, "sector 1's outline is not convex at (2, 2), but the floor and ceiling fan from "
+                 "its first corner (0, 0) still covers it exactly")
+          .at(2, 2)}},
+    // The same L from (4, 2): the fan's first triangle lies in the notch.
+    {"concave_outline_fanned_wrongly",
+     "[SECTOR]\n1 0 6 0 3\n[WALL]\n"
+     "4 2 2 2 0\n2 2 2 4 0\n2 4 0 4 0\n0 4 0 0 0\n0 0 4 0 0\n4 0 4 2 0\n",
+     {warning(2, "sector 1's outline is not convex at (2, 2): the floor and ceiling fan from its "
+                 "first corner (4, 2) covers it wrongly")
+          .at(2, 2)}},
     {"self_crossing_outline",
      "[SECTOR]\n1 0 4 0 3\n2 4 4 0 3\n" + ROOM_WALLS +
          "10 0 14 0 0\n14 0 10 4 0\n10 4 14 4 0\n14 4 10 0 0\n",
@@ -167,6 +179,35 @@ const std::vector<CheckCase> CASES = {
      // The even-odd lookup finds the point inside twice, so outside.
      {warning(1, "the start point (1, 1) is in no sector"),
       warning(2, "sector 1's outline runs round more than once")}},
+    {"ceiling_below_the_eye",
+     "[SECTOR]\n1 0 4 0.5 1.25\n" + ROOM_WALLS,
+     {warning(2, "sector 1's ceiling 1.25 is only 0.75 above its floor 0.5: the eye, 1 above the "
+                 "floor, ends up 0.25 above the ceiling")
+          .at(2, 2)}},
+    {"ceiling_at_the_eye", "[SECTOR]\n1 0 4 0.5 1.5\n" + ROOM_WALLS, {}},
+    // A wall added to sector 1 without moving the later sectors' first walls:
+    // sector 1's outline stays open and its last wall is in no range, and the
+    // rest is one hint instead of open outlines and stray walls in every
+    // later sector.
+    {"later_sectors_off_by_one_wall",
+     "[SECTOR]\n1 0 4 0 3\n2 4 4 0 3\n3 8 4 0 3\n[WALL]\n"
+     "0 0 4 0 0\n4 0 4 4 0\n4 4 2 5 0\n2 5 0 4 0\n0 4 0 0 0\n"
+     "10 0 14 0 0\n14 0 14 4 0\n14 4 10 4 0\n10 4 10 0 0\n"
+     "20 0 24 0 0\n24 0 24 4 0\n24 4 20 4 0\n20 4 20 0 0\n",
+     {warning(3, "sector 2's walls start at 5? its first wall 4 does not join its outline, and "
+                 "sector 3 is off by one wall too: the rest of this report reads their walls one "
+                 "later")
+          .at(0, 2),
+      warning(9, "wall 3 ends at (0, 4), but the first wall of sector 1 starts at (0, 0)"),
+      warning(10, "wall 4 is in no sector's range")}},
+    // A wall left out of sector 1: sector 2's range takes in sector 3's first wall.
+    {"later_sector_one_wall_early",
+     "[SECTOR]\n1 0 3 0 3\n2 4 4 0 3\n[WALL]\n"
+     "0 0 4 0 0\n4 0 0 4 0\n0 4 0 0 0\n"
+     "10 0 14 0 0\n14 0 14 4 0\n14 4 10 4 0\n10 4 10 0 0\n",
+     {warning(3, "sector 2's walls start at 3? its outline closes from wall 3 on, not from 4: "
+                 "the rest of this report reads its walls one earlier")
+          .at(12, 0)}},
     {"ceiling_below_floor",
      "[SECTOR]\n1 0 4 2.5 1\n" + ROOM_WALLS,
      {warning(2, "sector 1's ceiling 1 is at or below its floor 2.5").at(2, 2)}},
@@ -188,16 +229,26 @@ const std::vector<CheckCase> CASES = {
     {"overlap_corner_inside",
      "[SECTOR]\n1 0 4 0 3\n2 4 4 0 3\n" + ROOM_WALLS +
          "2 2 6 2 0\n6 2 6 6 0\n6 6 2 6 0\n2 6 2 2 0\n",
-     {warning(3, "sector 2 overlaps sector 1: the lower slot, 1, wins").at(2, 2)}},
+     {warning(3, "sector 2 overlaps sector 1 over an area of 4: the lower slot, 1, wins")
+          .at(3, 3)}},
+    // No corner of either lies strictly inside the other.
+    {"overlap_by_a_strip",
+     "[SECTOR]\n1 0 4 0 3\n2 4 4 0 3\n" + ROOM_WALLS +
+         "3 0 7 0 0\n7 0 7 4 0\n7 4 3 4 0\n3 4 3 0 0\n",
+     {warning(3, "sector 2 overlaps sector 1 over an area of 4").at(3.5f, 2)}},
+    {"touching_at_a_corner",
+     "[SECTOR]\n1 0 4 0 3\n2 4 4 0 3\n" + ROOM_WALLS +
+         "4 4 8 4 0\n8 4 8 8 0\n8 8 4 8 0\n4 8 4 4 0\n",
+     {}},
     {"overlap_crossing_walls_only",
      "[SECTOR]\n1 0 4 0 3\n2 4 4 0 3\n[WALL]\n"
      "0 -2 2 -2 0\n2 -2 2 4 0\n2 4 0 4 0\n0 4 0 -2 0\n"
      "-2 0 4 0 0\n4 0 4 2 0\n4 2 -2 2 0\n-2 2 -2 0 0\n",
-     {warning(3, "sector 2 overlaps sector 1").at(2, 0)}},
+     {warning(3, "sector 2 overlaps sector 1 over an area of 4").at(1, 1)}},
     {"overlap_equal_outlines",
      "[SECTOR]\n1 0 4 0 3\n2 4 4 0 3\n" + ROOM_WALLS +
          "0 0 4 0 0\n4 0 4 4 0\n4 4 0 4 0\n0 4 0 0 0\n",
-     {warning(3, "sector 2 overlaps sector 1").at(2, 2)}},
+     {warning(3, "sector 2 overlaps sector 1 over an area of 16").at(2, 2)}},
     {"walls_shared_or_unused",
      "[SECTOR]\n1 0 4 0 3\n2 0 4 0 3\n" + ROOM_WALLS + "9 9 9 8 0\n",
      {warning(3, "sector 2 overlaps sector 1"),
