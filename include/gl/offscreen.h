@@ -17,11 +17,18 @@ struct ShotView {
     float fov = 90.0f; // vertical field of view, degrees
     int width = 800;
     int height = 600;
-    std::string data_dir; // holds the shaders and sources/textures/
+    // The data files, as found by the caller.
+    std::string vertex_shader;
+    std::string fragment_shader;
+    std::string ball_texture;
+    std::string map_texture;
 };
 
 // Renders the loaded map (`state`) as the viewer shows it from `view`, with
 // the ball at its drop point. `rgba` gets width × height opaque pixels, top
 // row first. Makes the offscreen context when none is current. False with the
-// reason in `error` when the view cannot be drawn or there is no context.
+// reason in `error` when the view cannot be drawn, there is no context, or
+// the picture would not show the map as the viewer does: the shader program
+// does not link, or a texture has no image (their own messages are printed
+// on standard output, as the viewer prints them).
 bool renderShot(const ShotView& view, std::vector<unsigned char>& rgba, std::string& error);

@@ -38,3 +38,8 @@ void enableDepthTest();
 FrameScene setUpScene(Shader& shader, const std::string& dataPrefix,
                       std::vector<SphereVertex>& sphereVertices,
                       std::vector<unsigned int>& sphereIndices);
+
+// The same with the two texture files named one by one.
+FrameScene setUpScene(Shader& shader, const std::string& ballTexturePath,
+                      const std::string& mapTexturePath, std::vector<SphereVertex>& sphereVertices,
+                      std::vector<unsigned int>& sphereIndices);

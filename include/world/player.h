@@ -25,6 +25,11 @@ float followFloor(float deltaTime);
 
 void updatePhysics(float dt, float groundHeight);
 
+// The eye height the viewer comes to rest at, standing at the map point
+// (x, z) with the eye starting at the camera's start height: the floor there
+// plus the eye height, or the ground outside every sector.
+float settledEyeHeight(float x, float z);
+
 // Walks and jumps the camera for this frame's keys; returns what the window
 // and the renderer must do.
 InputActions applyKeys(const KeyStates& keys, float deltaTime);

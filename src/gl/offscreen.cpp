@@ -136,14 +136,28 @@ bool renderShot(const ShotView& view, std::vector<unsigned char>& rgba, std::str
     }
     setViewport(view.width, view.height);
 
-    std::string prefix = view.data_dir;
-    if (!prefix.empty() && prefix.back() != '/') {
-        prefix += '/';
-    }
-    Shader shader((prefix + "vertexshader.glsl").c_str(), (prefix + "fragmentshader.glsl").c_str());
+    Shader shader(view.vertex_shader.c_str(), view.fragment_shader.c_str());
     std::vector<SphereVertex> sphereVertices;
     std::vector<unsigned int> sphereIndices;
-    const FrameScene scene = setUpScene(shader, prefix, sphereVertices, sphereIndices);
+    const FrameScene scene =
+        setUpScene(shader, view.ball_texture, view.map_texture, sphereVertices, sphereIndices);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(shader.programId, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        error = "the shader program of " + view.vertex_shader + " and " + view.fragment_shader +
+                " does not link";
+        return false;
+    }
+    for (const auto& [texture, path] : {std::pair(scene.ballTexture, view.ball_texture),
+                                        std::pair(scene.mapTexture, view.map_texture)}) {
+        GLint width = 0;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        if (width == 0) {
+            error = "the texture " + path + " has no image";
+            return false;
+        }
+    }
 
     Camera cam;
     cam.position = view.eye;

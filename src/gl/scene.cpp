@@ -95,6 +95,14 @@ void enableDepthTest() {
 FrameScene setUpScene(Shader& shader, const std::string& dataPrefix,
                       std::vector<SphereVertex>& sphereVertices,
                       std::vector<unsigned int>& sphereIndices) {
+    const std::string textures = dataPrefix + "sources/textures/";
+    return setUpScene(shader, textures + "w65b_2.png", textures + "brks_y.png", sphereVertices,
+                      sphereIndices);
+}
+
+FrameScene setUpScene(Shader& shader, const std::string& ballTexturePath,
+                      const std::string& mapTexturePath, std::vector<SphereVertex>& sphereVertices,
+                      std::vector<unsigned int>& sphereIndices) {
     build_map_mesh();
     const MeshBuffers map = uploadMapMesh(map_mesh);
 
@@ -102,9 +110,8 @@ FrameScene setUpScene(Shader& shader, const std::string& dataPrefix,
     const MeshBuffers sphere = uploadSphere(sphereVertices, sphereIndices);
 
     flipImagesOnLoad();
-    const std::string textures = dataPrefix + "sources/textures/";
-    const unsigned int ballTexture = loadTexture((textures + "w65b_2.png").c_str());
-    const unsigned int mapTexture = loadTexture((textures + "brks_y.png").c_str());
+    const unsigned int ballTexture = loadTexture(ballTexturePath.c_str());
+    const unsigned int mapTexture = loadTexture(mapTexturePath.c_str());
     shader.activate();
     shader.setUniformInt("textureimg", 0);
     enableDepthTest();

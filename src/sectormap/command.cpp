@@ -4,7 +4,11 @@
 #include "map/check.h"
 #include "map/map.h"
 
+#include <filesystem>
 #include <iostream>
+#include <system_error>
+
+namespace fs = std::filesystem;
 
 int fail(const std::string& reason) {
     std::cerr << "sectormap: " << reason << std::endl;
@@ -48,4 +52,36 @@ bool loadUsableMap(const std::string& path, MapCheck& check, std::string& reason
         return false;
     }
     return true;
+}
+
+namespace {
+
+std::vector<fs::path> dataFolders(const Options& o) {
+    if (!o.data.empty()) {
+        return {o.data};
+    }
+    const fs::path mapFolder = fs::path(o.map).parent_path();
+    std::vector<fs::path> folders = {mapFolder.empty() ? fs::path(".") : mapFolder};
+    std::error_code failed;
+    const fs::path program = fs::read_symlink("/proc/self/exe", failed);
+    if (!failed) {
+        folders.push_back(program.parent_path().parent_path() / "share" / "sectorwalk");
+    }
+    folders.push_back(SECTORMAP_BUNDLED_DATA);
+    return folders;
+}
+
+} // namespace
+
+std::string findDataFile(const Options& o, const std::string& relative, std::string& lookedAt) {
+    lookedAt.clear();
+    for (const fs::path& folder : dataFolders(o)) {
+        const fs::path path = folder / relative;
+        std::error_code failed;
+        if (fs::is_regular_file(path, failed)) {
+            return path.string();
+        }
+        lookedAt += (lookedAt.empty() ? "" : ", ") + path.string();
+    }
+    return "";
 }

@@ -25,6 +25,7 @@ struct Options {
     float z = 0.0f;
     std::vector<float> eye;
     float yaw = -90.0f;
+    bool yaw_given = false;
     float pitch = 0.0f;
     float fov = 90.0f;
     std::string size = "800x600";
@@ -51,6 +52,14 @@ struct MapCheck;
 // of a refusal as one line, and keeps the loader's own messages, which are
 // the viewer's, off standard output.
 bool loadUsableMap(const std::string& path, MapCheck& check, std::string& reason);
+
+// Where a data file of the viewer's layout (`relative`, e.g. VERTEX_SHADER) is
+// found: in the --data folder when one is given; otherwise beside the map, as
+// the viewer lays its files out, then in the data that came with the program
+// (share/sectorwalk/ beside the folder of an installed program, the
+// repository for a build tree). Empty when it is in none; `lookedAt` then
+// lists the paths tried.
+std::string findDataFile(const Options& o, const std::string& relative, std::string& lookedAt);
 
 int runCheck(const Options& o);
 int runWhere(const Options& o);

@@ -39,17 +39,34 @@ int main(int argc, char** argv) {
     for (CLI::App* command : {check, where, obj, svg}) {
         command->add_option("-o,--output", o.output, "write to FILE instead of standard output");
     }
-    obj->add_option("--data", o.data, "folder holding sources/textures/ (default: the map's)");
+    obj->add_option("--data", o.data,
+                    "folder holding sources/textures/ (default: the map's, then the program's)");
     shot->add_option("-o,--output", o.output, "the PNG file to write")->required();
-    shot->add_option("--eye", o.eye, "eye position X,Y,Z (default 1,1,1)")->delimiter(',');
-    shot->add_option("--yaw", o.yaw, "degrees; -90 looks along -z (default)");
+    CLI::Option* at =
+        shot->add_option("--at", o.at,
+                         "map point X,Y to stand on, the eye settled at the floor there plus the "
+                         "eye height (default: the start point 1,1)")
+            ->delimiter(',');
+    CLI::Option* facing = shot->add_option(
+        "--facing", o.facing,
+        "degrees clockwise from -y on the plan: 0 (default) up the plan, as the viewer starts, "
+        "90 along +x");
+    shot->add_option("--eye", o.eye, "eye position X,Y,Z in world coordinates, instead of --at")
+        ->delimiter(',')
+        ->excludes(at);
+    shot->add_option("--yaw", o.yaw,
+                     "degrees, the camera's own: -90 looks along -z; instead of "
+                     "--facing")
+        ->excludes(facing)
+        ->each([&o](const std::string&) { o.yaw_given = true; });
     shot->add_option("--pitch", o.pitch, "degrees up, -89 to 89 (default 0)")
         ->check(CLI::Range(-89.0f, 89.0f));
     shot->add_option("--fov", o.fov, "vertical field of view in degrees, 1 to 90 (default 90)")
         ->check(CLI::Range(1.0f, 90.0f));
     shot->add_option("--size", o.size, "picture size WIDTHxHEIGHT (default 800x600)");
     shot->add_option("--data", o.data,
-                     "folder holding the shaders and sources/textures/ (default: the map's)");
+                     "folder holding the shaders and sources/textures/ (default: the map's, then "
+                     "the program's)");
 
     const std::vector<CLI::App*> commands = {check, where, obj, svg, shot};
     try {

@@ -5,6 +5,7 @@
 #include "map/obj.h"
 
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -40,9 +41,15 @@ int runObj(const Options& o) {
             }
         }
         // The texture as seen from the material file, so that the two can move together.
-        const fs::path texture =
-            fs::path(o.data.empty() ? fs::path(o.map).parent_path().string() : o.data) /
-            MAP_TEXTURE;
+        std::string lookedAt;
+        fs::path texture = findDataFile(o, MAP_TEXTURE, lookedAt);
+        if (texture.empty()) {
+            // The material still names the texture where the viewer would read it.
+            texture = fs::path(o.data.empty() ? fs::path(o.map).parent_path().string() : o.data) /
+                      MAP_TEXTURE;
+            std::cerr << "sectormap: warning: " << mtlPath << " points at " << texture.string()
+                      << ", which does not exist" << std::endl;
+        }
         const fs::path mtlFolder = fs::absolute(mtlPath).parent_path();
         std::ostringstream mtl;
         write_mtl(mtl, fs::proximate(fs::absolute(texture), mtlFolder).generic_string());

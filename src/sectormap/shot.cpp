@@ -1,16 +1,21 @@
 // shot: what the viewer would show, rendered with no display into a PNG.
+//
+// The view is given in map terms (--at, --facing: where the player stands,
+// the eye settled at the floor there plus the eye height, as the viewer would
+// settle it) or in the camera's world terms (--eye, --yaw); by default it is
+// the viewer's start view once the eye has settled.
 #include "command.h"
 
 #include "gl/offscreen.h"
 #include "map/check.h"
+#include "world/camera.h"
+#include "world/player.h"
 
 #include <cstdio>
-#include <filesystem>
+#include <iostream>
 #include <stb_image_write.h>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -19,15 +24,21 @@ void appendBytes(void* context, void* data, int size) {
                                                static_cast<std::size_t>(size));
 }
 
+// Degrees clockwise from -y on the plan to the camera's yaw, for which -90
+// looks along -z (map -y) and 0 along +x.
+float yawFacing(float facing) {
+    return facing - 90.0f;
+}
+
 } // namespace
 
 int runShot(const Options& o) {
     ShotView view;
-    if (!o.eye.empty()) {
-        if (o.eye.size() != 3) {
-            return fail("--eye takes three numbers: X,Y,Z");
-        }
-        view.eye = {o.eye[0], o.eye[1], o.eye[2]};
+    if (!o.eye.empty() && o.eye.size() != 3) {
+        return fail("--eye takes three numbers: X,Y,Z");
+    }
+    if (!o.at.empty() && o.at.size() != 2) {
+        return fail("--at takes two numbers: X,Y");
     }
     char x = 0;
     char rest = 0;
@@ -36,18 +47,43 @@ int runShot(const Options& o) {
         view.height > 16384) {
         return fail("--size takes WIDTHxHEIGHT, each 1 to 16384: " + o.size);
     }
-    view.yaw = o.yaw;
+    view.yaw = o.yaw_given ? o.yaw : yawFacing(o.facing);
     view.pitch = o.pitch;
     view.fov = o.fov;
-    view.data_dir = o.data.empty() ? fs::path(o.map).parent_path().string() : o.data;
-    if (view.data_dir.empty()) {
-        view.data_dir = ".";
+
+    std::vector<std::string> inputs = {o.map};
+    std::vector<std::string> missing;
+    std::string* files[] = {&view.vertex_shader, &view.fragment_shader, &view.ball_texture,
+                            &view.map_texture};
+    const char* names[] = {VERTEX_SHADER, FRAGMENT_SHADER, BALL_TEXTURE, MAP_TEXTURE};
+    for (std::size_t i = 0; i < 4; ++i) {
+        std::string lookedAt;
+        *files[i] = findDataFile(o, names[i], lookedAt);
+        if (files[i]->empty()) {
+            missing.push_back(std::string("no ") + names[i] + ": looked for " + lookedAt);
+        } else {
+            inputs.push_back(*files[i]);
+        }
+    }
+    if (!missing.empty()) {
+        for (std::size_t i = 0; i + 1 < missing.size(); ++i) {
+            std::cerr << "sectormap: " << missing[i] << "\n";
+        }
+        return fail(missing.back());
     }
 
     MapCheck check;
     std::string reason;
     if (!loadUsableMap(o.map, check, reason)) {
         return fail(reason);
+    }
+    if (!o.eye.empty()) {
+        view.eye = {o.eye[0], o.eye[1], o.eye[2]};
+    } else {
+        const Camera start;
+        const float px = o.at.empty() ? start.position.x : o.at[0];
+        const float py = o.at.empty() ? start.position.z : o.at[1];
+        view.eye = {px, settledEyeHeight(px, py), py};
     }
     std::vector<unsigned char> rgba;
     std::string error;
@@ -59,10 +95,6 @@ int runShot(const Options& o) {
                                view.width * 4) == 0) {
         return fail("cannot encode the picture as PNG");
     }
-    const fs::path data(view.data_dir);
-    const std::vector<std::string> inputs = {
-        o.map, (data / VERTEX_SHADER).string(), (data / FRAGMENT_SHADER).string(),
-        (data / BALL_TEXTURE).string(), (data / MAP_TEXTURE).string()};
     if (!emit(o.output, png, inputs, error)) {
         return fail(error);
     }

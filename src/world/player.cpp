@@ -27,6 +27,13 @@ float followFloor(float deltaTime) {
     return groundHeight;
 }
 
+// Outside every sector the eye is never pulled: it keeps the start height,
+// which is the ground height there.
+float settledEyeHeight(float x, float z) {
+    const int s = get_sector_at(x, z);
+    return s == -1 ? GROUND_OUTSIDE_SECTORS : state.sectors.items[s].floor_height + EYE_HEIGHT;
+}
+
 // Semi-implicit Euler: the new speed moves the body in the same step. Only a
 // jump leaves the ground; walking off a ledge glides down instead of falling.
 void updatePhysics(float dt, float groundHeight) {

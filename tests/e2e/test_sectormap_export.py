@@ -141,6 +141,32 @@ class ExportTest(unittest.TestCase):
         material = re.compile(r"^(mtllib|usemtl) .*\n", re.MULTILINE)
         self.assertEqual(out, material.sub("", obj_text))
 
+    def test_obj_warns_when_the_texture_of_its_material_does_not_exist(self):
+        with open(os.path.join(harness.source_root(), MAP_FILE), "rb") as f:
+            self.write("maps/" + MAP_FILE, f.read())
+        cases = [
+            # (case, extra options, the texture the material names)
+            ("--data without the texture", ["--data", "maps"], "maps/" + MAP_TEXTURE),
+            ("beside the map it is missing: the program's own", [], None),
+        ]
+        for case, options, texture in cases:
+            with self.subTest(case):
+                status, out, err = self.sectormap("obj", "maps/" + MAP_FILE, "-o", "level.obj",
+                                                  *options)
+                self.assertEqual((status, out), (0, ""))
+                mtl = read(self.path("level.mtl"))
+                if texture is None:
+                    self.assertEqual(err, "")
+                    named = re.search(r"^map_Kd (.*)$", mtl, re.M).group(1)
+                    self.assertTrue(os.path.isfile(self.path(named)), named)
+                else:
+                    self.assertEqual(
+                        err,
+                        f"sectormap: warning: level.mtl points at {texture}, which does not "
+                        "exist\n",
+                    )
+                    self.assertIn(f"map_Kd {texture}\n", mtl)
+
     def test_obj_of_a_map_the_viewer_refuses(self):
         self.write(MAP_FILE, BROKEN_MAP)
         status, out, err = self.sectormap("obj", MAP_FILE, "-o", "level.obj")

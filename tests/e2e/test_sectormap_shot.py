@@ -28,7 +28,6 @@ BALL_RADIUS = 0.05
 # Sampling a texture that has no image gives opaque black.
 NO_IMAGE = (0, 0, 0)
 TEXTURE_FAILURE = b"Failed to load texture\n"
-READ_FAILURE = b"ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: "
 
 # At depth 3 straight ahead of the start eye: columns 300-500, rows 250-350.
 WALL = ((0, -2), (2, -2), 0.5, 1.5)
@@ -225,40 +224,161 @@ class DataFilesTest(ShotTestCase):
 
             return remove
 
-        def exactly(text):
-            return lambda out: out == text
-
-        def read_failure(out):
-            linking = b"ERROR::PROGRAM_LINKING_ERROR of type: PROGRAM\n"
-            return out.startswith(READ_FAILURE) and linking in out
-
-        quiet = exactly(b"")
+        quiet = b""
         cases = [
-            # (case, set-up, what stdout must be, the wall's colour or None when not judged)
-            ("data beside the map", beside_the_map, quiet, WALL_COLOUR),
-            ("map given relative to another folder", relative_from_elsewhere, quiet, WALL_COLOUR),
-            ("map elsewhere, --data names the folder", map_elsewhere_with_data, quiet, WALL_COLOUR),
+            # (case, set-up, the wall's colour or None when not judged)
+            ("data beside the map", beside_the_map, WALL_COLOUR),
+            ("map given relative to another folder", relative_from_elsewhere, WALL_COLOUR),
+            ("map elsewhere, --data names the folder", map_elsewhere_with_data, WALL_COLOUR),
             # A window shows no transparency; nor does the picture.
-            ("half-transparent map texture", half_transparent_walls, quiet, WALL_COLOUR),
-            ("no ball texture", missing(BALL_TEXTURE), exactly(TEXTURE_FAILURE), WALL_COLOUR),
-            ("no map texture", missing(MAP_TEXTURE), exactly(TEXTURE_FAILURE), NO_IMAGE),
-            ("no textures", missing(*harness.TEXTURES), exactly(TEXTURE_FAILURE * 2), NO_IMAGE),
-            ("no vertex shader", missing(VERTEX_SHADER), read_failure, None),
-            ("no shaders", missing(VERTEX_SHADER, FRAGMENT_SHADER), read_failure, None),
+            ("half-transparent map texture", half_transparent_walls, WALL_COLOUR),
+            # What is not beside the map comes with the program: the repository's files.
+            ("no ball texture: the repository's", missing(BALL_TEXTURE), WALL_COLOUR),
+            ("no map texture: the repository's", missing(MAP_TEXTURE), None),
+            ("no data at all: the repository's", missing(VERTEX_SHADER, FRAGMENT_SHADER,
+                                                         *harness.TEXTURES), None),
         ]
-        for case, set_up, printed, colour in cases:
+        for case, set_up, colour in cases:
             with self.subTest(case):
                 scratch = self.scene(one_wall_map(*WALL))
                 where = set_up(scratch)
                 data = ["--data", where.pop("data")] if "data" in where else []
                 result, picture = self.shoot(scratch, *data, **where)
-                self.assertEqual((result.returncode, result.stderr), (0, b""))
-                self.assertTrue(printed(result.stdout), result.stdout)
+                self.assertQuiet(result)
                 image, _ = read_png(picture)
                 self.assertEqual((image.width, image.height), (800, 600))
                 if colour is not None:
                     view = View()
                     self.assertShot(picture, view, [view.outline(quad(*WALL))], colour)
+
+    def test_a_picture_it_cannot_make_exits_2_naming_what_is_wrong_and_writes_nothing(self):
+        def lines(*texts):
+            return "".join(f"sectormap: {text}\n" for text in texts).encode()
+
+        def looked_for(scratch, relative):
+            return f"no {relative}: looked for {scratch.path(relative)}"
+
+        cases = [
+            # (case, set-up of the scratch, stdout, stderr for the scratch)
+            (
+                "no map texture in --data",
+                lambda scratch: scratch.remove(MAP_TEXTURE),
+                b"",
+                lambda scratch: lines(looked_for(scratch, MAP_TEXTURE)),
+            ),
+            (
+                "no shaders and no ball texture in --data, one line each",
+                lambda scratch: scratch.remove(VERTEX_SHADER, FRAGMENT_SHADER, BALL_TEXTURE),
+                b"",
+                lambda scratch: lines(
+                    looked_for(scratch, VERTEX_SHADER),
+                    looked_for(scratch, FRAGMENT_SHADER),
+                    looked_for(scratch, BALL_TEXTURE),
+                ),
+            ),
+            (
+                "a map texture that is no PNG",
+                lambda scratch: scratch.write(MAP_TEXTURE, b"no picture"),
+                TEXTURE_FAILURE,
+                lambda scratch: lines(f"the texture {scratch.path(MAP_TEXTURE)} has no image"),
+            ),
+            (
+                "a fragment shader that does not compile",
+                lambda scratch: scratch.write(FRAGMENT_SHADER, "#version 330 core\nnot glsl\n"),
+                None,
+                lambda scratch: lines(
+                    f"the shader program of {scratch.path(VERTEX_SHADER)} and "
+                    f"{scratch.path(FRAGMENT_SHADER)} does not link"
+                ),
+            ),
+        ]
+        for case, set_up, out, err in cases:
+            with self.subTest(case):
+                scratch = self.scene(one_wall_map(*WALL))
+                set_up(scratch)
+                result, picture = self.shoot(scratch, "--data", scratch.root)
+                self.assertEqual((result.returncode, result.stderr), (2, err(scratch)))
+                if out is None:
+                    self.assertIn(b"ERROR::SHADER_COMPILATION_ERROR of type: FRAGMENT", result.stdout)
+                else:
+                    self.assertEqual(result.stdout, out)
+                self.assertFalse(os.path.exists(picture))
+
+
+def differing_pixels(a, b, tolerance=16):
+    """How many pixels of two pictures of one size differ by more than `tolerance` in a channel."""
+    if (a.width, a.height) != (b.width, b.height):
+        raise ValueError(f"{a.width}x{a.height} against {b.width}x{b.height}")
+    return sum(
+        1
+        for i in range(0, len(a.data), 3)
+        if max(abs(x - y) for x, y in zip(a.data[i : i + 3], b.data[i : i + 3])) > tolerance
+    )
+
+
+# A room whose floor is 0.5 under the start point, with a raised sector
+# north of it (up the plan).
+PLACED_MAP = map_text(
+    [(0, 4, 0.5, 3), (4, 4, 1.5, 3)],
+    [
+        ((0, 0), (4, 0), 2), ((4, 0), (4, 4), 0), ((4, 4), (0, 4), 0), ((0, 4), (0, 0), 0),
+        ((4, 0), (0, 0), 1), ((0, 0), (0, -4), 0), ((0, -4), (4, -4), 0), ((4, -4), (4, 0), 0),
+    ],
+)
+
+
+class MapTermsTest(ShotTestCase):
+    def test_at_and_facing_stand_the_eye_on_the_floor_there(self):
+        # The textures and the distance darkening show where the eye is.
+        scratch = self.new_scratch()
+        scratch.populate(PLACED_MAP, repo_files=True)
+        cases = [
+            # (case, map-term options, the same view in the camera's world terms)
+            ("the default: the start point, facing up the plan", [], ["--eye=1,1.5,1", "--yaw=-90"]),
+            ("--at the start point", ["--at=1,1"], ["--eye=1,1.5,1"]),
+            ("--at elsewhere in the room", ["--at=3,2.5"], ["--eye=3,1.5,2.5"]),
+            ("--facing 90: along +x", ["--facing=90"], ["--eye=1,1.5,1", "--yaw=0"]),
+            ("--facing 180: down the plan", ["--at=2,1", "--facing=180"], ["--eye=2,1.5,1", "--yaw=90"]),
+            ("--at outside every sector: the eye at 1", ["--at=9,9"], ["--eye=9,1,9"]),
+        ]
+        for case, options, world in cases:
+            with self.subTest(case):
+                result, picture = self.shoot(scratch, *options)
+                self.assertQuiet(result)
+                expected, _ = read_png(picture)
+                result, picture = self.shoot(scratch, *world)
+                self.assertQuiet(result)
+                image, _ = read_png(picture)
+                self.assertEqual(differing_pixels(image, expected, tolerance=0), 0)
+
+    def test_at_and_eye_or_facing_and_yaw_together_are_refused(self):
+        scratch = self.scene(PLACED_MAP)
+        for options, err in [
+            (["--at=1,1", "--eye=1,1,1"], b"sectormap: shot: --at excludes --eye\n"),
+            (["--facing=10", "--yaw=0"], b"sectormap: shot: --facing excludes --yaw\n"),
+            (["--at=1"], b"sectormap: --at takes two numbers: X,Y\n"),
+        ]:
+            with self.subTest(options=options):
+                result, picture = self.shoot(scratch, *options)
+                self.assertEqual((result.returncode, result.stdout, result.stderr), (2, b"", err))
+                self.assertFalse(os.path.exists(picture))
+
+    def test_default_shot_is_the_viewers_window_once_the_eye_has_settled(self):
+        # The bundled map, whose floor under the start point is -0.5: the
+        # viewer's eye starts at 1 and eases down to 0.5.
+        scratch = self.new_scratch()
+        scratch.populate(open(os.path.join(harness.source_root(), harness.MAP_FILE)).read(),
+                         repo_files=True)
+        result, picture = self.shoot(scratch)
+        self.assertQuiet(result)
+        shot, _ = read_png(picture)
+        _, window = self.open_window(scratch)
+        # Every pixel alike but for rounding at the edges of the texture's texels.
+        window.wait_until(
+            lambda image: differing_pixels(image, shot) < image.width * image.height // 500,
+            "the settled view of the default shot",
+            name="settled-view",
+        )
 
 
 class FailureTest(ShotTestCase):

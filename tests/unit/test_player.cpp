@@ -262,3 +262,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ActionCase>& info) { return info.param.name; });
 
 } // namespace
+
+namespace {
+
+// Where the standing eye comes to rest, by the frame loop itself: ten seconds
+// at 60 frames a second from the start height, over each floor and outside.
+TEST_F(PlayerTest, SettledEyeHeightIsWhereTheFramesBringTheEye) {
+    struct Case {
+        const char* name;
+        float floor;
+        glm::vec3 start;
+    };
+    const Case cases[] = {{"floor below the start eye", -0.5f, {5, 1, 5}},
+                          {"level floor", 0.0f, {5, 1, 5}},
+                          {"floor above the start eye", 2.5f, {5, 1, 5}},
+                          {"outside every sector", 0.5f, {15, 1, 5}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        load_floor(c.floor);
+        camera.position = c.start;
+        for (int i = 0; i < 600; ++i) {
+            frame(1.0f / 60.0f, false);
+        }
+        EXPECT_NEAR(settledEyeHeight(c.start.x, c.start.z), camera.position.y, 1e-5f);
+    }
+}
+
+} // namespace
