@@ -8,11 +8,16 @@ uniform mat4 mvp;
 
 out vec2 uv;
 out float eyeDistance;
+out vec3 surface;
 
 void main() {
     gl_Position = mvp * vec4(position, 1.0);
     uv = texcoord;
-    // Clip w is the distance along the view direction: there is no lighting,
-    // so darkening with it is what makes depth readable.
+    // Clip w is the distance along the view direction: darkening with it is
+    // what makes depth readable.
     eyeDistance = gl_Position.w;
+    // The model transform only moves things (the ball), so the model-space
+    // position turns the same way as the world's: its slopes across the
+    // screen give the face's orientation.
+    surface = position;
 }

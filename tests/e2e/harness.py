@@ -111,16 +111,21 @@ def square_room(x0=-5.0, y0=-5.0, x1=5.0, y1=5.0, floor=0.0, ceiling=3.0):
 ROOM_MAP = square_room()
 
 
+# Without the test runner's environment (a script run by hand, as the README
+# says), the repository is the one holding this file and the programs are
+# those of its build/.
 def source_root():
-    return os.environ["SECTORWALK_SOURCE"]
+    return os.environ.get(
+        "SECTORWALK_SOURCE", os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    )
 
 
 def viewer_binary():
-    return os.environ["SECTORWALK_BIN"]
+    return os.environ.get("SECTORWALK_BIN", os.path.join(source_root(), "build", "sectorwalk"))
 
 
 def sectormap_binary():
-    return os.environ["SECTORMAP_BIN"]
+    return os.environ.get("SECTORMAP_BIN", os.path.join(source_root(), "build", "sectormap"))
 
 
 def run_sectormap(*args, cwd=None, timeout=None):
