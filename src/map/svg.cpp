@@ -185,6 +185,13 @@ const char* const NO_FLOOR_FILL = "#d0d0d0";
 
 const char* const SOLID_STYLE = "stroke=\"#1a1a1a\" stroke-width=\"3.5\"";
 const char* const PORTAL_STYLE = "stroke=\"#4a5a6a\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"";
+// Each floor's own edge, under the walls: it parts sectors of one floor
+// colour where no wall does (overlaps, and between the dashes of a portal).
+const char* const OUTLINE_STYLE =
+    "stroke=\"#ffffff\" stroke-width=\"1.5\" stroke-linejoin=\"round\"";
+constexpr double HEIGHTS_FONT_SIZE = 10.0;
+constexpr double HEIGHTS_LINE = 12.0;           // from one baseline to the next
+constexpr double HEIGHTS_CHARACTER_WIDTH = 6.0; // a generous average at that size
 const char* const STRAY_STYLE = "stroke=\"#c0399b\" stroke-width=\"1.5\" stroke-dasharray=\"1 4\"";
 
 bool finite(glm::vec2 p) {
@@ -427,7 +434,8 @@ class Plan {
                        floatText(sector.floor_height) + ", ceiling " +
                        floatText(sector.ceiling_height))
                 << "</title><polygon fill=\"" << floorColour(sector.floor_height)
-                << "\" fill-opacity=\"0.9\" fill-rule=\"evenodd\" points=\"";
+                << "\" fill-opacity=\"0.9\" fill-rule=\"evenodd\" " << OUTLINE_STYLE
+                << " points=\"";
             for (std::size_t i = 0; i < points.size(); ++i) {
                 out << (i == 0 ? "" : " ") << num(points[i].x) << ',' << num(points[i].y);
             }
@@ -513,6 +521,34 @@ class Plan {
         return {mean.x + cx / (3.0 * area), mean.y + cy / (3.0 * area)};
     }
 
+    // The floor and ceiling under the slot number, small, where the sector
+    // has room for them: its corners' box holds both lines.
+    void writeHeights(std::ostream& out, const Sector& sector, const std::vector<Point>& points,
+                      Point below) const {
+        const std::string floorText = "floor " + floatText(sector.floor_height);
+        const std::string ceilingText = "ceiling " + floatText(sector.ceiling_height);
+        double left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
+        for (const Point& p : points) {
+            left = std::min(left, p.x), right = std::max(right, p.x);
+            top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+        }
+        const double widest =
+            HEIGHTS_CHARACTER_WIDTH * double(std::max(floorText.size(), ceilingText.size()));
+        const double lastBaseline = below.y + 2.0 * HEIGHTS_LINE;
+        if (points.size() < 3 || below.x - widest / 2 < left + 2 ||
+            below.x + widest / 2 > right - 2 || lastBaseline > bottom - 3 || below.y - 24 < top) {
+            return;
+        }
+        out << "<g class=\"heights\" font-size=\"" << num(HEIGHTS_FONT_SIZE)
+            << "\" font-weight=\"normal\">";
+        for (const auto& [line, content] :
+             {std::pair(1.0, floorText), std::pair(2.0, ceilingText)}) {
+            text(out, {below.x, below.y + line * HEIGHTS_LINE}, std::string("fill=\"") + INK + "\"",
+                 content);
+        }
+        out << "</g>";
+    }
+
     // The slot number in the middle of the floor, or of the walls of a sector
     // with no floor; moved off the start point's symbols.
     void writeSlots(std::ostream& out) const {
@@ -542,7 +578,9 @@ class Plan {
             text(out, baseline, "fill=\"#ffffff\" stroke-width=\"3\" stroke-linejoin=\"round\"",
                  std::to_string(s), "#ffffff");
             text(out, baseline, std::string("fill=\"") + INK + "\"", std::to_string(s));
-            out << "</g>\n";
+            out << "</g>";
+            writeHeights(out, sector, corners(sector), baseline);
+            out << "\n";
         }
         out << "</g>\n";
     }

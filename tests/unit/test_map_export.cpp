@@ -545,6 +545,31 @@ TEST_F(Plan, DrawsEverySectorByItsSlotWithMapYDownThePage) {
     EXPECT_EQ(withClass(elements, "solid").size(), 6u);
 }
 
+TEST_F(Plan, WritesEachSectorsFloorAndCeilingWhereTheyFit) {
+    const auto heights = [&] {
+        std::vector<std::string> texts;
+        const std::vector<Element> elements = render();
+        for (const Element* group : withClass(elements, "heights")) {
+            for (std::size_t i : group->children) {
+                texts.push_back(elements[i].text);
+            }
+        }
+        return texts;
+    };
+    const std::vector<std::string> both = {"floor 0", "ceiling 3", "floor 0.5", "ceiling 2.5"};
+    EXPECT_EQ(heights(), both);
+
+    // A sector a fifth of a unit wide: its slot number, but no room for its heights.
+    const std::size_t first = check.map.walls.count;
+    for (const Wall& w : {Wall{{6, 0}, {6.2f, 0}, 0}, Wall{{6.2f, 0}, {6.2f, 0.2f}, 0},
+                          Wall{{6.2f, 0.2f}, {6, 0.2f}, 0}, Wall{{6, 0.2f}, {6, 0}, 0}}) {
+        check.map.walls.items[check.map.walls.count++] = w;
+    }
+    check.map.sectors.items[check.map.sectors.count++] = {3, -1.0f, 1.0f, first, 4};
+    EXPECT_EQ(heights(), both);
+    EXPECT_NE(svg.find(">3</text>"), std::string::npos);
+}
+
 TEST_F(Plan, MarksEveryDiagnosticWithItsNumberAndEscapedText) {
     diagnose(Severity::Error, 3, "sector error", true, {2, 6});
     diagnose(Severity::Warning, 23, "first at the corner", true, {4, 4});
