@@ -4,11 +4,7 @@
 #include "map/check.h"
 #include "map/map.h"
 
-#include <filesystem>
 #include <iostream>
-#include <system_error>
-
-namespace fs = std::filesystem;
 
 int fail(const std::string& reason) {
     std::cerr << "sectormap: " << reason << std::endl;
@@ -56,32 +52,23 @@ bool loadUsableMap(const std::string& path, MapCheck& check, std::string& reason
 
 namespace {
 
-std::vector<fs::path> dataFolders(const Options& o) {
-    if (!o.data.empty()) {
-        return {o.data};
-    }
-    const fs::path mapFolder = fs::path(o.map).parent_path();
-    std::vector<fs::path> folders = {mapFolder.empty() ? fs::path(".") : mapFolder};
-    std::error_code failed;
-    const fs::path program = fs::read_symlink("/proc/self/exe", failed);
-    if (!failed) {
-        folders.push_back(program.parent_path().parent_path() / "share" / "sectorwalk");
-    }
-    folders.push_back(SECTORMAP_BUNDLED_DATA);
-    return folders;
+std::vector<std::string> folders(const Options& o) {
+    return o.data.empty() ? dataFolders(o.map) : std::vector<std::string>{o.data};
 }
 
 } // namespace
 
 std::string findDataFile(const Options& o, const std::string& relative, std::string& lookedAt) {
-    lookedAt.clear();
-    for (const fs::path& folder : dataFolders(o)) {
-        const fs::path path = folder / relative;
-        std::error_code failed;
-        if (fs::is_regular_file(path, failed)) {
-            return path.string();
-        }
-        lookedAt += (lookedAt.empty() ? "" : ", ") + path.string();
+    return ::findDataFile(folders(o), relative, lookedAt);
+}
+
+int findViewData(const Options& o, ViewerData& data) {
+    std::vector<std::string> missing;
+    if (findViewerData(folders(o), data, missing)) {
+        return EXIT_OK;
     }
-    return "";
+    for (std::size_t i = 0; i + 1 < missing.size(); ++i) {
+        std::cerr << "sectormap: " << missing[i] << "\n";
+    }
+    return fail(missing.back());
 }

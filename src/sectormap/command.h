@@ -5,18 +5,14 @@
 // error, one line starting "sectormap: ".
 #pragma once
 
+#include "files/viewer_folder.h"
+
 #include <string>
 #include <vector>
 
 constexpr int EXIT_OK = 0;
 constexpr int EXIT_ERRORS_FOUND = 1;
 constexpr int EXIT_UNUSABLE = 2;
-
-// The data files of a view, relative to the data folder, as the viewer reads them.
-inline const char* const VERTEX_SHADER = "vertexshader.glsl";
-inline const char* const FRAGMENT_SHADER = "fragmentshader.glsl";
-inline const char* const BALL_TEXTURE = "sources/textures/w65b_2.png";
-inline const char* const MAP_TEXTURE = "sources/textures/brks_y.png";
 
 struct Options {
     std::string map;
@@ -61,8 +57,14 @@ bool loadUsableMap(const std::string& path, MapCheck& check, std::string& reason
 // lists the paths tried.
 std::string findDataFile(const Options& o, const std::string& relative, std::string& lookedAt);
 
+// All four data files of a view, found as findDataFile finds each. When any
+// is missing, prints a line for each ("no FILE: looked for PATHS") and gives
+// the exit status of an unusable input; EXIT_OK otherwise.
+int findViewData(const Options& o, ViewerData& data);
+
 int runCheck(const Options& o);
 int runWhere(const Options& o);
 int runObj(const Options& o);
 int runSvg(const Options& o);
 int runShot(const Options& o);
+int runWalk(const Options& o);

@@ -28,8 +28,12 @@ int main(int argc, char** argv) {
         "svg", "Draw the plan of the map as SVG, with every problem that check reports marked.");
     CLI::App* shot = app.add_subcommand(
         "shot", "Render what the viewer would show into a PNG file, with no display.");
+    CLI::App* walk = app.add_subcommand(
+        "walk", "Walk the map in the real viewer, from a scratch folder laid out as the viewer "
+                "reads its files; the map file and the bundled map are left alone. Exit status: "
+                "the viewer's.");
 
-    for (CLI::App* command : {check, where, obj, svg, shot}) {
+    for (CLI::App* command : {check, where, obj, svg, shot, walk}) {
         command->add_option("MAP", o.map, "the map file")->required();
     }
     check->add_flag("--strict", o.strict,
@@ -68,7 +72,11 @@ int main(int argc, char** argv) {
                      "folder holding the shaders and sources/textures/ (default: the map's, then "
                      "the program's)");
 
-    const std::vector<CLI::App*> commands = {check, where, obj, svg, shot};
+    walk->add_option("--data", o.data,
+                     "folder holding the shaders and sources/textures/ (default: the map's, then "
+                     "the program's)");
+
+    const std::vector<CLI::App*> commands = {check, where, obj, svg, shot, walk};
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -79,7 +87,7 @@ int main(int argc, char** argv) {
                 return fail(command->get_name() + ": " + e.what());
             }
         }
-        const std::string choices = "check, where, obj, svg or shot (see sectormap --help)";
+        const std::string choices = "check, where, obj, svg, shot or walk (see sectormap --help)";
         if (argc < 2) {
             return fail("a command is needed: " + choices);
         }
@@ -99,6 +107,9 @@ int main(int argc, char** argv) {
     }
     if (svg->parsed()) {
         return runSvg(o);
+    }
+    if (walk->parsed()) {
+        return runWalk(o);
     }
     return runShot(o);
 }

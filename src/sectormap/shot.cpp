@@ -51,26 +51,16 @@ int runShot(const Options& o) {
     view.pitch = o.pitch;
     view.fov = o.fov;
 
-    std::vector<std::string> inputs = {o.map};
-    std::vector<std::string> missing;
-    std::string* files[] = {&view.vertex_shader, &view.fragment_shader, &view.ball_texture,
-                            &view.map_texture};
-    const char* names[] = {VERTEX_SHADER, FRAGMENT_SHADER, BALL_TEXTURE, MAP_TEXTURE};
-    for (std::size_t i = 0; i < 4; ++i) {
-        std::string lookedAt;
-        *files[i] = findDataFile(o, names[i], lookedAt);
-        if (files[i]->empty()) {
-            missing.push_back(std::string("no ") + names[i] + ": looked for " + lookedAt);
-        } else {
-            inputs.push_back(*files[i]);
-        }
+    ViewerData data;
+    if (const int status = findViewData(o, data); status != EXIT_OK) {
+        return status;
     }
-    if (!missing.empty()) {
-        for (std::size_t i = 0; i + 1 < missing.size(); ++i) {
-            std::cerr << "sectormap: " << missing[i] << "\n";
-        }
-        return fail(missing.back());
-    }
+    view.vertex_shader = data.vertex_shader;
+    view.fragment_shader = data.fragment_shader;
+    view.ball_texture = data.ball_texture;
+    view.map_texture = data.map_texture;
+    const std::vector<std::string> inputs = {o.map, data.vertex_shader, data.fragment_shader,
+                                             data.ball_texture, data.map_texture};
 
     MapCheck check;
     std::string reason;

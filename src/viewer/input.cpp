@@ -2,14 +2,12 @@
 
 #include "gl/render.h"
 #include "world/camera.h"
-#include "world/frame_clock.h"
-#include "world/player.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-void processInput(GLFWwindow* window) {
-    // Key state, not key events: a held key acts in every frame.
+// Key state, not key events: a held key acts in every frame.
+KeyStates pollKeys(GLFWwindow* window) {
     const auto held = [window](int key) { return glfwGetKey(window, key) == GLFW_PRESS; };
     KeyStates keys;
     keys.escape = held(GLFW_KEY_ESCAPE);
@@ -20,8 +18,10 @@ void processInput(GLFWwindow* window) {
     keys.left = held(GLFW_KEY_A);
     keys.right = held(GLFW_KEY_D);
     keys.jump = held(GLFW_KEY_SPACE);
+    return keys;
+}
 
-    const InputActions actions = applyKeys(keys, deltaTime);
+void applyActions(GLFWwindow* window, const InputActions& actions) {
     if (actions.close) {
         glfwSetWindowShouldClose(window, GLFW_TRUE);
     }

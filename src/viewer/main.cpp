@@ -9,16 +9,13 @@
 #include "world/ball.h"
 #include "world/camera.h"
 #include "world/frame_clock.h"
-#include "world/player.h"
 #include "world/sphere.h"
+#include "world/walk.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <cstdio>
 #include <vector>
-
-float deltaTime = 0.0f;
-float lastFrame = 0.0f;
 
 namespace {
 
@@ -68,8 +65,7 @@ int main() {
     std::vector<unsigned int> sphereIndices;
     const FrameScene scene = setUpScene(shader, "../", sphereVertices, sphereIndices);
 
-    glm::vec3 ballPosition = ballStartPosition(camera.position);
-    glm::vec3 ballVelocity = ballStartVelocity();
+    Ball ball{ballStartPosition(camera.position), ballStartVelocity()};
 
     while (!glfwWindowShouldClose(window)) {
         int width = 0;
@@ -78,12 +74,9 @@ int main() {
         setViewport(width, height);
         advanceClock(glfwGetTime());
 
-        const float groundHeight = followFloor(deltaTime);
-        updatePhysics(deltaTime, groundHeight);
-        processInput(window);
-        stepBall(ballPosition, ballVelocity, deltaTime);
+        applyActions(window, stepWalking(pollKeys(window), deltaTime, ball));
 
-        drawFrame(scene, width, height, camera, ballPosition);
+        drawFrame(scene, width, height, camera, ball.position);
         glfwSwapBuffers(window);
         // The callbacks run in here: what they change shows from the next frame.
         glfwPollEvents();

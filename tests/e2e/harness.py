@@ -482,8 +482,10 @@ class ViewerError(AssertionError):
 class Viewer:
     """The viewer process, run in scratch.build with stdout and stderr captured."""
 
-    def __init__(self, scratch, display=None, env=None):
-        """display None runs with no window system at all (no DISPLAY, no WAYLAND_DISPLAY)."""
+    def __init__(self, scratch, display=None, env=None, command=None, cwd=None):
+        """display None runs with no window system at all (no DISPLAY, no WAYLAND_DISPLAY).
+        command (default: the viewer, no arguments) and cwd (default
+        scratch.build) run another program the same way."""
         self.display = display
         if env is None:
             if display is not None:
@@ -496,8 +498,8 @@ class Viewer:
         self._err = bytearray()
         self._lock = threading.Lock()
         self.process = subprocess.Popen(
-            _dies_with_us("KILL", [viewer_binary()]),
-            cwd=scratch.build,
+            _dies_with_us("KILL", command or [viewer_binary()]),
+            cwd=cwd or scratch.build,
             env=env,
             stdin=subprocess.DEVNULL,
             stdout=subprocess.PIPE,

@@ -1,0 +1,76 @@
+// The viewer's folder: it reads the map, its two shaders and its textures one
+// level above the folder it runs in (map.txt, vertexshader.glsl,
+// fragmentshader.glsl, sources/textures/), which is why it runs from build/.
+// Here: finding those data files for a map, and running the real viewer on a
+// map in a scratch folder laid out that way.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The data files, relative to a data folder, as the viewer reads them.
+inline const char* const VERTEX_SHADER = "vertexshader.glsl";
+inline const char* const FRAGMENT_SHADER = "fragmentshader.glsl";
+inline const char* const BALL_TEXTURE = "sources/textures/w65b_2.png";
+inline const char* const MAP_TEXTURE = "sources/textures/brks_y.png";
+
+// The four files of a view, as found.
+struct ViewerData {
+    std::string vertex_shader;
+    std::string fragment_shader;
+    std::string ball_texture;
+    std::string map_texture;
+};
+
+// Where the data of the map at `mapPath` is looked for, in order: beside the
+// map, then the data that came with the running program (share/sectorwalk/
+// beside the folder of an installed program, then the repository for a build
+// tree). An empty map path looks only in the program's data.
+std::vector<std::string> dataFolders(const std::string& mapPath);
+
+// The first of `folders` holding `relative` (e.g. VERTEX_SHADER) as a regular
+// file; empty when none does, `lookedAt` then listing the paths tried.
+std::string findDataFile(const std::vector<std::string>& folders, const std::string& relative,
+                         std::string& lookedAt);
+
+// All four files from `folders`. For each one missing, a line "no FILE:
+// looked for PATHS" in `missing`; false when there is any.
+bool findViewerData(const std::vector<std::string>& folders, ViewerData& data,
+                    std::vector<std::string>& missing);
+
+// A program built or installed beside the running one (the viewer beside
+// sectormap or sectoredit); empty when the running program's own path is
+// unknown.
+std::string programBeside(const std::string& name);
+
+// One run of the real viewer on a map: a scratch folder under $TMPDIR (or
+// /tmp) holding map.txt (the given text), the data files (copied) and an
+// empty build/, where the viewer starts. The folder is removed when the run
+// ends; nothing else is written.
+class ViewerRun {
+  public:
+    ViewerRun() = default;
+    ~ViewerRun(); // ends a viewer still running (SIGTERM), then cleans up
+    ViewerRun(const ViewerRun&) = delete;
+    ViewerRun& operator=(const ViewerRun&) = delete;
+
+    // Lays the folder out and starts `viewer` there. False with the reason
+    // (and nothing left behind) when the folder cannot be made or the viewer
+    // cannot be started.
+    bool start(const std::string& viewer, const std::string& mapText, const ViewerData& data,
+               std::string& error);
+    bool running() const { return pid_ > 0; }
+    int pid() const { return pid_; }
+    const std::string& folder() const { return folder_; }
+
+    // Whether the viewer has ended, without waiting; once it has, the folder
+    // is gone and `status` is its exit status (128 + N for a signal N).
+    bool finished(int& status);
+    // Waits for the viewer to end; its exit status as above.
+    int wait();
+
+  private:
+    void removeFolder();
+    int pid_ = -1;
+    std::string folder_;
+};

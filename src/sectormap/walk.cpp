@@ -1,0 +1,82 @@
+// walk: the real viewer on any map file, in a scratch folder laid out as the
+// viewer reads its files, so that neither the map file nor the bundled
+// map.txt is touched. The viewer's exit status is passed on.
+#include "command.h"
+
+#include "files/viewer_folder.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sys/types.h>
+
+namespace {
+
+volatile sig_atomic_t viewerPid = 0;
+
+// Ctrl+C reaches the viewer by itself (it is in the terminal's process
+// group); a signal sent to sectormap alone is passed on. Either way the
+// viewer ends first and sectormap then removes the folder.
+void passOn(int signal) {
+    if (viewerPid > 0) {
+        kill(viewerPid, signal);
+    }
+}
+
+// The map's bytes as they are: the viewer reads the copy as it would the file.
+bool readMap(const std::string& path, std::string& text, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        error = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text.append(buffer, got);
+    }
+    const bool failed = std::ferror(file) != 0;
+    const int reason = errno;
+    std::fclose(file);
+    if (failed) {
+        error = "cannot read " + path + ": " + std::strerror(reason);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int runWalk(const Options& o) {
+    std::string error;
+    std::string text;
+    if (!readMap(o.map, text, error)) {
+        return fail(error);
+    }
+    ViewerData data;
+    if (const int status = findViewData(o, data); status != EXIT_OK) {
+        return status;
+    }
+    const std::string viewer = programBeside("sectorwalk");
+
+    ViewerRun run;
+    struct sigaction forward = {};
+    forward.sa_handler = passOn;
+    sigemptyset(&forward.sa_mask);
+    struct sigaction previous[3];
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+    for (int i = 0; i < 3; ++i) {
+        sigaction(signals[i], &forward, &previous[i]);
+    }
+    int status = EXIT_UNUSABLE;
+    if (run.start(viewer, text, data, error)) {
+        viewerPid = run.pid();
+        status = run.wait();
+        viewerPid = 0;
+    }
+    for (int i = 0; i < 3; ++i) {
+        sigaction(signals[i], &previous[i], nullptr);
+    }
+    return error.empty() ? status : fail(error);
+}
