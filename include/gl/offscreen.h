@@ -32,3 +32,7 @@ struct ShotView {
 // does not link, or a texture has no image (their own messages are printed
 // on standard output, as the viewer prints them).
 bool renderShot(const ShotView& view, std::vector<unsigned char>& rgba, std::string& error);
+
+// The bound framebuffer's pixels as renderShot gives them: width × height
+// opaque pixels, top row first.
+void readPixels(int width, int height, std::vector<unsigned char>& rgba);

@@ -19,6 +19,10 @@ struct MeshBuffers {
 MeshBuffers uploadMapMesh(const std::vector<MapVertex>& mesh);
 MeshBuffers uploadSphere(const std::vector<SphereVertex>& vertices,
                          const std::vector<unsigned int>& indices);
+// The ball's sphere, generated into the caller's arrays and uploaded.
+MeshBuffers uploadBall(std::vector<SphereVertex>& vertices, std::vector<unsigned int>& indices);
+// For the programs that replace a mesh while they run.
+void deleteMesh(MeshBuffers& buffers);
 
 // Creates a mirrored-repeat, mipmapped 2D texture from a PNG file. A file that
 // does not decode prints "Failed to load texture" and leaves the texture empty.
@@ -28,6 +32,13 @@ unsigned int loadTexture(const char* path);
 // picture's bottom row).
 void flipImagesOnLoad();
 void enableDepthTest();
+
+// Why a set-up scene would not show the map as the viewer does: the shader
+// program did not link, or a texture has no image. Empty when it would.
+std::string sceneProblem(const Shader& shader, const std::string& vertexPath,
+                         const std::string& fragmentPath, unsigned int ballTexture,
+                         const std::string& ballPath, unsigned int mapTexture,
+                         const std::string& mapPath);
 
 // What the viewer builds between reading the map and its first frame, in its
 // order: map_mesh from `state` and its upload, the ball's sphere and its

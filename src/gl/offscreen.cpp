@@ -141,22 +141,10 @@ bool renderShot(const ShotView& view, std::vector<unsigned char>& rgba, std::str
     std::vector<unsigned int> sphereIndices;
     const FrameScene scene =
         setUpScene(shader, view.ball_texture, view.map_texture, sphereVertices, sphereIndices);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(shader.programId, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
-        error = "the shader program of " + view.vertex_shader + " and " + view.fragment_shader +
-                " does not link";
+    error = sceneProblem(shader, view.vertex_shader, view.fragment_shader, scene.ballTexture,
+                         view.ball_texture, scene.mapTexture, view.map_texture);
+    if (!error.empty()) {
         return false;
-    }
-    for (const auto& [texture, path] : {std::pair(scene.ballTexture, view.ball_texture),
-                                        std::pair(scene.mapTexture, view.map_texture)}) {
-        GLint width = 0;
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-        if (width == 0) {
-            error = "the texture " + path + " has no image";
-            return false;
-        }
     }
 
     Camera cam;
@@ -170,11 +158,19 @@ bool renderShot(const ShotView& view, std::vector<unsigned char>& rgba, std::str
     const glm::vec3 ballPosition = ballStartPosition(Camera().position);
     drawFrame(scene, view.width, view.height, cam, ballPosition);
 
-    const std::size_t stride = static_cast<std::size_t>(view.width) * 4;
-    const std::size_t rows = static_cast<std::size_t>(view.height);
+    readPixels(view.width, view.height, rgba);
+    return true;
+}
+
+void readPixels(int width, int height, std::vector<unsigned char>& rgba) {
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    const std::size_t rows = static_cast<std::size_t>(height);
     rgba.assign(stride * rows, 0);
+    if (rows == 0) {
+        return;
+    }
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, view.width, view.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     // GL reads the bottom row first.
     for (std::size_t top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
         std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(top * stride),
@@ -186,5 +182,4 @@ bool renderShot(const ShotView& view, std::vector<unsigned char>& rgba, std::str
     for (std::size_t i = 3; i < rgba.size(); i += 4) {
         rgba[i] = 255;
     }
-    return true;
 }

@@ -57,6 +57,18 @@ MeshBuffers uploadSphere(const std::vector<SphereVertex>& vertices,
     return buffers;
 }
 
+MeshBuffers uploadBall(std::vector<SphereVertex>& vertices, std::vector<unsigned int>& indices) {
+    generateSphere(BALL_RADIUS, 36, 18, vertices, indices);
+    return uploadSphere(vertices, indices);
+}
+
+void deleteMesh(MeshBuffers& buffers) {
+    glDeleteVertexArrays(1, &buffers.vao);
+    glDeleteBuffers(1, &buffers.vbo);
+    glDeleteBuffers(1, &buffers.ebo);
+    buffers = MeshBuffers();
+}
+
 void flipImagesOnLoad() {
     stbi_set_flip_vertically_on_load(1);
 }
@@ -92,6 +104,31 @@ void enableDepthTest() {
     glEnable(GL_DEPTH_TEST);
 }
 
+std::string sceneProblem(const Shader& shader, const std::string& vertexPath,
+                         const std::string& fragmentPath, unsigned int ballTexture,
+                         const std::string& ballPath, unsigned int mapTexture,
+                         const std::string& mapPath) {
+    GLint linked = GL_FALSE;
+    glGetProgramiv(shader.programId, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        return "the shader program of " + vertexPath + " and " + fragmentPath + " does not link";
+    }
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    std::string problem;
+    for (const auto& [texture, path] :
+         {std::pair(ballTexture, ballPath), std::pair(mapTexture, mapPath)}) {
+        GLint width = 0;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        if (width == 0 && problem.empty()) {
+            problem = "the texture " + path + " has no image";
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    return problem;
+}
+
 FrameScene setUpScene(Shader& shader, const std::string& dataPrefix,
                       std::vector<SphereVertex>& sphereVertices,
                       std::vector<unsigned int>& sphereIndices) {
@@ -106,8 +143,7 @@ FrameScene setUpScene(Shader& shader, const std::string& ballTexturePath,
     build_map_mesh();
     const MeshBuffers map = uploadMapMesh(map_mesh);
 
-    generateSphere(BALL_RADIUS, 36, 18, sphereVertices, sphereIndices);
-    const MeshBuffers sphere = uploadSphere(sphereVertices, sphereIndices);
+    const MeshBuffers sphere = uploadBall(sphereVertices, sphereIndices);
 
     flipImagesOnLoad();
     const unsigned int ballTexture = loadTexture(ballTexturePath.c_str());
