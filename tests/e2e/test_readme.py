@@ -25,6 +25,7 @@ import harness
 NOT_RUN = {
     "./run.sh": "installs packages and builds: the test command's own set-up",
     "./test.sh": "runs every test, this one among them",
+    "build/sectormap walk map.txt": "opens the viewer's window: test_sectormap_walk.py runs it",
 }
 COMMAND_START = ("build/", "python3 ", "./")
 # What the commands read, copied from the repository into the scratch.
