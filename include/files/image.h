@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 struct Image {
     int width = 0;
@@ -19,3 +20,11 @@ bool decodeImage(const char* path, int maxSize, Image& image);
 
 // The same from bytes in memory.
 bool decodeImageMemory(const unsigned char* data, std::size_t size, int maxSize, Image& image);
+
+// The next smaller mipmap level of a tightly packed image: each side halves,
+// rounding down, to no less than 1. Each new pixel samples the image at its
+// centre, linearly between the nearest pixels, as a GL sampler does (weights
+// in 256ths, each pass rounded half up): where a side is even that is the
+// mean of a pixel pair. `out` gets the level's pixels.
+void halveImage(const unsigned char* pixels, int width, int height, int channels,
+                std::vector<unsigned char>& out);

@@ -1,5 +1,6 @@
 #include "files/image.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -136,4 +137,58 @@ bool decodeImageMemory(const unsigned char* data, std::size_t size, int maxSize,
     image.channels = wanted;
     image.pixels = std::move(pixels);
     return true;
+}
+
+namespace {
+
+// Where a new pixel's centre falls among the pixels of the level above, on
+// one side of n pixels halved to m: the pixel before it and the fraction of
+// the way to the next one, in 256ths.
+struct Tap {
+    int first;
+    int second;
+    int weight;
+};
+
+std::vector<Tap> tapsFor(int n, int m) {
+    std::vector<Tap> taps(static_cast<std::size_t>(m));
+    for (int i = 0; i < m; ++i) {
+        // 256 * ((i + 0.5) * n / m - 0.5), rounded.
+        const std::int64_t scaled = (std::int64_t{2 * i + 1} * n * 128 + m / 2) / m - 128;
+        const int at = static_cast<int>(std::max<std::int64_t>(0, scaled));
+        const int first = std::min(at >> 8, n - 1);
+        taps[static_cast<std::size_t>(i)] = {first, std::min(first + 1, n - 1), at & 255};
+    }
+    return taps;
+}
+
+// From a towards b by weight / 256, rounding half up.
+int lerp(int a, int b, int weight) {
+    return a + (((b - a) * weight + 128) >> 8);
+}
+
+} // namespace
+
+void halveImage(const unsigned char* pixels, int width, int height, int channels,
+                std::vector<unsigned char>& out) {
+    const int outWidth = std::max(1, width / 2);
+    const int outHeight = std::max(1, height / 2);
+    out.resize(static_cast<std::size_t>(outWidth) * outHeight * channels);
+    const std::vector<Tap> columns = tapsFor(width, outWidth);
+    const std::vector<Tap> rows = tapsFor(height, outHeight);
+    const std::size_t stride = static_cast<std::size_t>(width) * channels;
+    unsigned char* to = out.data();
+    for (const Tap& row : rows) {
+        const unsigned char* lower = pixels + static_cast<std::size_t>(row.first) * stride;
+        const unsigned char* upper = pixels + static_cast<std::size_t>(row.second) * stride;
+        for (const Tap& column : columns) {
+            const std::size_t left = static_cast<std::size_t>(column.first) * channels;
+            const std::size_t right = static_cast<std::size_t>(column.second) * channels;
+            for (int c = 0; c < channels; ++c) {
+                const int near = lerp(lower[left + c], lower[right + c], column.weight);
+                const int far = lerp(upper[left + c], upper[right + c], column.weight);
+                *to++ = static_cast<unsigned char>(lerp(near, far, row.weight));
+            }
+        }
+    }
 }

@@ -3,11 +3,17 @@
 #include "gl/offscreen.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
+namespace {
+
+std::string folder; // made on first use, removed after the last test
+
+} // namespace
+
 std::string scratchFile(const std::string& name, const std::string& text) {
-    static std::string folder;
     if (folder.empty()) {
         char pattern[] = "/tmp/sectorwalk-gl-XXXXXX";
         folder = mkdtemp(pattern);
@@ -25,6 +31,11 @@ class GLContext : public testing::Environment {
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(makeOffscreenContext(error)) << "cannot run GL tests: " << error;
+    }
+    void TearDown() override {
+        if (!folder.empty()) {
+            std::filesystem::remove_all(folder);
+        }
     }
 };
 

@@ -208,4 +208,33 @@ TEST_F(Decoder, FilesThatCannotBeReadAreRefused) {
     EXPECT_FALSE(decodeImageMemory(nullptr, 0, 100, image));
 }
 
+// Each new pixel is the sample at its centre; the GL tests hold whole
+// chains against the driver's.
+TEST(HalveImage, SamplesEachNewPixelAtItsCentre) {
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        int channels;
+        std::vector<unsigned char> pixels;
+        std::vector<unsigned char> halved;
+    };
+    const std::vector<Case> cases = {
+        {"a pair, half rounded up", 2, 1, 1, {10, 13}, {12}},
+        {"a column pair", 1, 2, 1, {13, 10}, {12}},
+        {"rows first, then between them", 2, 2, 1, {0, 1, 1, 1}, {1}},
+        {"channels apart", 2, 1, 3, {0, 10, 255, 255, 20, 255}, {128, 15, 255}},
+        {"three: the middle one", 3, 1, 1, {10, 200, 30}, {200}},
+        {"five: a quarter off the pairs", 5, 1, 1, {0, 100, 0, 0, 200}, {75, 50}},
+        {"one pixel stays", 1, 1, 2, {7, 9}, {7, 9}},
+        {"4 x 2 to 2 x 1", 4, 2, 1, {0, 2, 4, 6, 8, 10, 12, 14}, {5, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> out{1, 2, 3}; // replaced, not appended to
+        halveImage(c.pixels.data(), c.width, c.height, c.channels, out);
+        EXPECT_EQ(out, c.halved);
+    }
+}
+
 } // namespace
