@@ -4,10 +4,47 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stb_image.h>
 #include <utility>
 #include <vector>
+#include <zlib.h>
+
+// The PNG encoder's own deflate takes over a tenth of a second for a picture
+// the size of the viewer's window; zlib at its fastest setting takes a fifth
+// of that and still makes a smaller file. Its rows are filtered one way (each
+// byte less the one to its left), which suits rendered pictures and saves
+// trying all five.
+namespace {
+
+unsigned char* deflateFast(unsigned char* data, int length, int* outLength, int) {
+    uLongf size = compressBound(static_cast<uLong>(length));
+    auto* out = static_cast<unsigned char*>(std::malloc(size));
+    if (out == nullptr) {
+        return nullptr;
+    }
+    if (compress2(out, &size, data, static_cast<uLong>(length), Z_BEST_SPEED) != Z_OK ||
+        size > static_cast<uLongf>(INT_MAX)) {
+        std::free(out);
+        return nullptr;
+    }
+    *outLength = static_cast<int>(size);
+    return out;
+}
+
+} // namespace
+
+// The encoder is built here, around zlib, private to this file; the header
+// is the system's own, so its warnings are not ours.
+#define STBIW_ZLIB_COMPRESS deflateFast
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -191,4 +228,21 @@ void halveImage(const unsigned char* pixels, int width, int height, int channels
             }
         }
     }
+}
+
+namespace {
+
+void appendBytes(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                               static_cast<std::size_t>(size));
+}
+
+} // namespace
+
+bool encodePng(const unsigned char* rgba, int width, int height, std::string& png) {
+    if (width < 1 || height < 1 || width > INT_MAX / 4) {
+        return false;
+    }
+    stbi_write_force_png_filter = 1;
+    return stbi_write_png_to_func(appendBytes, &png, width, height, 4, rgba, width * 4) != 0;
 }

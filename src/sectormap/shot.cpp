@@ -1,25 +1,16 @@
 // shot: what the viewer would show, rendered with no display into a PNG.
 #include "command.h"
 
+#include "files/image.h"
 #include "gl/offscreen.h"
 #include "map/check.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <stb_image_write.h>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-void appendBytes(void* context, void* data, int size) {
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
-                                               static_cast<std::size_t>(size));
-}
-
-} // namespace
 
 int runShot(const Options& o) {
     ShotView view;
@@ -55,8 +46,7 @@ int runShot(const Options& o) {
         return fail(error);
     }
     std::string png;
-    if (stbi_write_png_to_func(appendBytes, &png, view.width, view.height, 4, rgba.data(),
-                               view.width * 4) == 0) {
+    if (!encodePng(rgba.data(), view.width, view.height, png)) {
         return fail("cannot encode the picture as PNG");
     }
     const fs::path data(view.data_dir);
