@@ -237,30 +237,35 @@ TEST(HalveImage, SamplesEachNewPixelAtItsCentre) {
     }
 }
 
-// The encoder is built around zlib here: what it writes must decode to the
-// very pixels, on top of whatever the string held.
+// The encoder is built around zlib here, a large picture deflated in pieces
+// on several threads: what it writes must decode to the very pixels, after
+// whatever the string held.
 TEST(EncodePng, DecodesToTheSamePixels) {
-    const int width = 7;
-    const int height = 5;
-    std::vector<unsigned char> rgba;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const std::array<int, 4> p = pattern(Kind::Rgba, x, y);
-            rgba.insert(rgba.end(), p.begin(), p.end());
+    for (const auto& [width, height] : {std::pair{7, 5}, std::pair{512, 400}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        std::vector<unsigned char> rgba;
+        unsigned int seed = 7;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const std::array<int, 4> p = pattern(Kind::Rgba, x % 12, y % 9);
+                seed = seed * 1103515245u + 12345u;
+                rgba.insert(rgba.end(), p.begin(), p.end());
+                rgba.back() = static_cast<unsigned char>(seed >> 16); // some noise
+            }
         }
+        std::string png = "kept";
+        ASSERT_TRUE(encodePng(rgba.data(), width, height, png));
+        ASSERT_EQ(png.substr(0, 4), "kept");
+        Image image;
+        ASSERT_TRUE(decodeImageMemory(reinterpret_cast<const unsigned char*>(png.data()) + 4,
+                                      png.size() - 4, 1000, image));
+        ASSERT_EQ(image.width, width);
+        ASSERT_EQ(image.height, height);
+        ASSERT_EQ(image.channels, 4);
+        EXPECT_TRUE(std::equal(rgba.begin(), rgba.end(), image.pixels.get()));
     }
-    std::string png = "kept";
-    ASSERT_TRUE(encodePng(rgba.data(), width, height, png));
-    ASSERT_EQ(png.substr(0, 4), "kept");
-    Image image;
-    ASSERT_TRUE(decodeImageMemory(reinterpret_cast<const unsigned char*>(png.data()) + 4,
-                                  png.size() - 4, 100, image));
-    ASSERT_EQ(image.width, width);
-    ASSERT_EQ(image.height, height);
-    ASSERT_EQ(image.channels, 4);
-    EXPECT_EQ(std::vector<unsigned char>(image.pixels.get(), image.pixels.get() + rgba.size()),
-              rgba);
 
+    const std::vector<unsigned char> rgba(4 * 7 * 5);
     for (const auto& [w, h] : {std::pair{0, 5}, std::pair{7, 0}}) {
         std::string none;
         EXPECT_FALSE(encodePng(rgba.data(), w, h, none)) << w << " x " << h;
