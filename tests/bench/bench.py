@@ -18,15 +18,19 @@ give it a name in RUNS, and add a `Row` to ROWS naming the program's run and
 figure and either the floor's run and figure or a `target` (the floor column
 then shows the target and the ratio column whether it was met):
 
-    RUNS["edit, full map"] = lambda ctx: timed_run([ctx.binary("edit_bench")])
+    RUNS["edit, full map"] = lambda ctx: benchmark_run([ctx.binary("edit_bench")])
     ROWS.append(Row("one editing operation on a full map", "s",
-                    program=("edit, full map", "seconds"), target=0.001))
+                    program=("edit, full map", "BM_MoveVertex"), target=0.001))
 
-A run that measures itself (a Google Benchmark program, say) returns what it
-printed, parsed into the dict, in the same way.
+Units: "s" (shown in s or ms), "fps" (the ratio is then floor / program),
+"count", or any other, shown after the number (a row of CPU use in "%").
+
+`benchmark_run` runs a Google Benchmark program and gives each of its
+benchmarks' real time per iteration, in seconds, under the benchmark's name.
 """
 
 import argparse
+import json
 import os
 import statistics
 import subprocess
@@ -134,6 +138,28 @@ def timed_run(command, cwd=None, env=None):
     return {"seconds": seconds}
 
 
+def benchmark_run(command):
+    """Runs a Google Benchmark program; its figures are the real time of one
+    iteration of each of its benchmarks, in seconds, by benchmark name."""
+    done = subprocess.run(
+        command + ["--benchmark_format=json"],
+        env=no_window_env(),
+        stdin=subprocess.DEVNULL,
+        capture_output=True,
+        timeout=harness.TIMEOUT,
+    )
+    if done.returncode != 0:
+        raise BenchError(
+            f"{' '.join(command)} failed ({done.returncode}): {done.stderr.decode(errors='replace')}"
+        )
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+    return {
+        b["name"]: b["real_time"] * scale[b.get("time_unit", "ns")]
+        for b in json.loads(done.stdout)["benchmarks"]
+        if b.get("run_type", "iteration") == "iteration"
+    }
+
+
 def viewer_run(ctx, program, scratch):
     """Runs a windowed program in scratch.build on the display with the shim
     preloaded; it ends itself after ctx.frames swaps. Figures: first_frame
@@ -200,7 +226,7 @@ RUNS: Dict[str, Callable[[Context], dict]] = {
 @dataclass
 class Row:
     figure: str
-    unit: str  # "s", "fps" or "count"
+    unit: str  # "s", "fps", "count", or any other shown after the number ("%")
     program: Tuple[str, str]  # (run, figure)
     floor: Optional[Tuple[str, str]] = None
     target: Optional[float] = None  # instead of a floor: the most the program may take
@@ -258,6 +284,8 @@ def show(value, unit):
         return f"{value:.0f} fps"
     if unit == "count":
         return f"{value:.2f}".rstrip("0").rstrip(".")
+    if unit != "s":
+        return f"{value:.3g} {unit}"
     if value >= 0.1:
         return f"{value:.2f} s"
     return f"{value * 1000:.1f} ms"
@@ -271,7 +299,7 @@ def ratio(row, program, floor):
         if program == floor:
             return "held"
         return f"{program - floor:+.2f}"
-    if row.unit == "fps":
+    if row.unit == "fps":  # the more the better: how many times slower
         return f"{floor / program:.2f}×" if program > 0 else "no frames"
     return f"{program / floor:.2f}×" if floor > 0 else "—"
 
