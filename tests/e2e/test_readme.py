@@ -25,6 +25,8 @@ import harness
 NOT_RUN = {
     "./run.sh": "installs packages and builds: the test command's own set-up",
     "./test.sh": "runs every test, this one among them",
+    "tools/bench.sh": "builds its own Release tree; the test command runs it once itself",
+    "tools/bench.sh --rounds 15": "the same, for longer",
 }
 COMMAND_START = ("build/", "python3 ", "./")
 # What the commands read, copied from the repository into the scratch.
