@@ -5,7 +5,7 @@ set -euo pipefail
 SECTORWALK_PACKAGES=(
     cmake g++ make pkg-config python3
     libglfw3-dev libglm-dev libstb-dev python3-glad libgtest-dev libcli11-dev
-    libegl-dev libegl-mesa0 libgl1-mesa-dri
+    zlib1g-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
     xvfb xauth xdotool imagemagick
     clang libclang-rt-14-dev
 )

@@ -1,9 +1,12 @@
-// Texture images decoded to 8-bit pixels, with no GL: the channel handling and
-// the size limits that keep the upload inside the decoded pixels.
+// Images with no GL: texture files decoded to 8-bit pixels, with the channel
+// handling and the size limits that keep the upload inside the decoded
+// pixels, mipmap levels made from them, and pictures encoded as PNG.
 #pragma once
 
 #include <cstddef>
 #include <memory>
+#include <string>
+#include <vector>
 
 struct Image {
     int width = 0;
@@ -19,3 +22,15 @@ bool decodeImage(const char* path, int maxSize, Image& image);
 
 // The same from bytes in memory.
 bool decodeImageMemory(const unsigned char* data, std::size_t size, int maxSize, Image& image);
+
+// The next smaller mipmap level of a tightly packed image: each side halves,
+// rounding down, to no less than 1. Each new pixel samples the image at its
+// centre, linearly between the nearest pixels, as a GL sampler does (weights
+// in 256ths, each pass rounded half up): where a side is even that is the
+// mean of a pixel pair. `out` gets the level's pixels.
+void halveImage(const unsigned char* pixels, int width, int height, int channels,
+                std::vector<unsigned char>& out);
+
+// Appends a PNG of `width` × `height` RGBA pixels, top row first, to `png`.
+// False when it cannot be encoded.
+bool encodePng(const unsigned char* rgba, int width, int height, std::string& png);

@@ -7,6 +7,7 @@
 #include "world/ball.h"
 #include "world/sphere.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <glad/gl.h>
 #include <iostream>
@@ -26,6 +27,30 @@ template <typename T> void fillBuffer(GLenum target, GLuint buffer, const std::v
     glBindBuffer(target, buffer);
     glBufferData(target, static_cast<GLsizeiptr>(items.size() * sizeof(T)), items.data(),
                  GL_STATIC_DRAW);
+}
+
+// Level 0 and every smaller level down to 1 x 1, each made on the CPU from
+// the one before. The driver's glGenerateMipmap makes the same levels, but
+// software OpenGL spends a tenth of a second a texture on it, the first time
+// it meets each format: most of the start-up.
+void uploadMipChain(const Image& image, GLenum format) {
+    const GLint internalFormat = static_cast<GLint>(format);
+    int width = image.width;
+    int height = image.height;
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE,
+                 image.pixels.get());
+    std::vector<unsigned char> level;
+    std::vector<unsigned char> next;
+    const unsigned char* pixels = image.pixels.get();
+    for (GLint index = 1; width > 1 || height > 1; ++index) {
+        halveImage(pixels, width, height, image.channels, next);
+        level.swap(next);
+        pixels = level.data();
+        width = std::max(1, width / 2);
+        height = std::max(1, height / 2);
+        glTexImage2D(GL_TEXTURE_2D, index, internalFormat, width, height, 0, format,
+                     GL_UNSIGNED_BYTE, pixels);
+    }
 }
 
 } // namespace
@@ -91,9 +116,7 @@ unsigned int loadTexture(const char* path) {
         const GLenum format = image.channels == 4 ? GL_RGBA : GL_RGB;
         // Decoded rows are tightly packed, whatever their width.
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), image.width, image.height, 0,
-                     format, GL_UNSIGNED_BYTE, image.pixels.get());
-        glGenerateMipmap(GL_TEXTURE_2D);
+        uploadMipChain(image, format);
     } else {
         std::cout << "Failed to load texture" << std::endl;
     }

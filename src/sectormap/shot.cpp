@@ -6,6 +6,7 @@
 // the viewer's start view once the eye has settled.
 #include "command.h"
 
+#include "files/image.h"
 #include "gl/offscreen.h"
 #include "map/check.h"
 #include "world/camera.h"
@@ -13,16 +14,10 @@
 
 #include <cstdio>
 #include <iostream>
-#include <stb_image_write.h>
 #include <string>
 #include <vector>
 
 namespace {
-
-void appendBytes(void* context, void* data, int size) {
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
-                                               static_cast<std::size_t>(size));
-}
 
 // Degrees clockwise from -y on the plan to the camera's yaw, for which -90
 // looks along -z (map -y) and 0 along +x.
@@ -81,8 +76,7 @@ int runShot(const Options& o) {
         return fail(error);
     }
     std::string png;
-    if (stbi_write_png_to_func(appendBytes, &png, view.width, view.height, 4, rgba.data(),
-                               view.width * 4) == 0) {
+    if (!encodePng(rgba.data(), view.width, view.height, png)) {
         return fail("cannot encode the picture as PNG");
     }
     if (!emit(o.output, png, inputs, error)) {

@@ -26,6 +26,8 @@ NOT_RUN = {
     "./run.sh": "installs packages and builds: the test command's own set-up",
     "./test.sh": "runs every test, this one among them",
     "build/sectormap walk map.txt": "opens the viewer's window: test_sectormap_walk.py runs it",
+    "tools/bench.sh": "builds its own Release tree; the test command runs it once itself",
+    "tools/bench.sh --rounds 15": "the same, for longer",
 }
 COMMAND_START = ("build/", "python3 ", "./")
 # What the commands read, copied from the repository into the scratch.

@@ -5,7 +5,9 @@
 #include "map/mesh.h"
 #include "world/sphere.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <glad/gl.h>
@@ -297,6 +299,105 @@ TEST(MeshUpload, SphereArrayRecordsItsElementBuffer) {
     EXPECT_EQ(bufferSize(GL_ELEMENT_ARRAY_BUFFER), 3672 * 4);
     glBindBuffer(GL_ARRAY_BUFFER, sphere.vbo);
     EXPECT_EQ(bufferSize(GL_ARRAY_BUFFER), 703 * 32);
+}
+
+// Every level of a texture as RGBA, bottom row first, largest level first.
+struct Level {
+    GLint width = 0;
+    GLint height = 0;
+    std::vector<unsigned char> rgba;
+};
+
+std::vector<Level> readLevels(unsigned int texture) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<Level> levels;
+    for (GLint index = 0;; ++index) {
+        Level level;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, index, GL_TEXTURE_WIDTH, &level.width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, index, GL_TEXTURE_HEIGHT, &level.height);
+        if (level.width == 0 || level.height == 0) {
+            return levels;
+        }
+        level.rgba.resize(static_cast<std::size_t>(level.width) * level.height * 4);
+        glGetTexImage(GL_TEXTURE_2D, index, GL_RGBA, GL_UNSIGNED_BYTE, level.rgba.data());
+        levels.push_back(std::move(level));
+    }
+}
+
+// The texture as the driver would make it: level 0 and glGenerateMipmap.
+unsigned int driverMipmapped(const char* path) {
+    Image image;
+    EXPECT_TRUE(decodeImage(path, 1 << 14, image));
+    unsigned int texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const GLenum format = image.channels == 4 ? GL_RGBA : GL_RGB;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), image.width, image.height, 0, format,
+                 GL_UNSIGNED_BYTE, image.pixels.get());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    return texture;
+}
+
+// A picture with detail at every scale, so that a level taken from the wrong
+// pixels shows.
+std::string noisyPng(int width, int height, int channels) {
+    std::vector<unsigned char> pixels;
+    unsigned int seed = 12345;
+    for (int i = 0; i < width * height * channels; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        pixels.push_back(static_cast<unsigned char>(seed >> 16));
+    }
+    return writePng(std::to_string(width) + "x" + std::to_string(height) + "_" +
+                        std::to_string(channels) + ".png",
+                    width, height, channels, pixels);
+}
+
+// The levels are made on the CPU; they must be the driver's own, so that
+// nothing the user sees changes. Where a level halves even sides any driver
+// averages pixel pairs, and the two agree to rounding. Where a side is odd
+// the filter is the driver's business; llvmpipe samples at each new pixel's
+// centre as this code does, and there they agree to rounding as well.
+TEST_F(Textures, MipLevelsAreTheDriversOwn) {
+    const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const bool samplesOddSides = renderer.find("llvmpipe") != std::string::npos;
+    const fs::path bundled = fs::path(SECTORWALK_SOURCE_DIR) / "sources" / "textures";
+    struct Case {
+        std::string name;
+        std::string path;
+    };
+    const std::vector<Case> cases = {
+        {"bundled ball", (bundled / "w65b_2.png").string()},
+        {"bundled walls", (bundled / "brks_y.png").string()},
+        {"64 x 16 rgb", noisyPng(64, 16, 3)},
+        {"8 x 32 rgba", noisyPng(8, 32, 4)},
+        {"255 x 1 rgb", noisyPng(255, 1, 3)},
+        {"3 x 5 rgba", noisyPng(3, 5, 4)},
+        {"37 x 100 rgb", noisyPng(37, 100, 3)},
+        {"1 x 1 rgba", noisyPng(1, 1, 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unsigned int ours = 0;
+        EXPECT_EQ(printedBy([&] { ours = loadTexture(c.path.c_str()); }), "");
+        const std::vector<Level> got = readLevels(ours);
+        const std::vector<Level> want = readLevels(driverMipmapped(c.path.c_str()));
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t index = 0; index < got.size(); ++index) {
+            SCOPED_TRACE("level " + std::to_string(index));
+            ASSERT_EQ(got[index].width, want[index].width);
+            ASSERT_EQ(got[index].height, want[index].height);
+            const bool evenSides =
+                index == 0 || (got[index - 1].width % 2 == 0 && got[index - 1].height % 2 == 0);
+            if (!evenSides && !samplesOddSides) {
+                continue;
+            }
+            for (std::size_t i = 0; i < got[index].rgba.size(); ++i) {
+                ASSERT_LE(std::abs(got[index].rgba[i] - want[index].rgba[i]), 1) << "byte " << i;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -208,4 +208,69 @@ TEST_F(Decoder, FilesThatCannotBeReadAreRefused) {
     EXPECT_FALSE(decodeImageMemory(nullptr, 0, 100, image));
 }
 
+// Each new pixel is the sample at its centre; the GL tests hold whole
+// chains against the driver's.
+TEST(HalveImage, SamplesEachNewPixelAtItsCentre) {
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        int channels;
+        std::vector<unsigned char> pixels;
+        std::vector<unsigned char> halved;
+    };
+    const std::vector<Case> cases = {
+        {"a pair, half rounded up", 2, 1, 1, {10, 13}, {12}},
+        {"a column pair", 1, 2, 1, {13, 10}, {12}},
+        {"rows first, then between them", 2, 2, 1, {0, 1, 1, 1}, {1}},
+        {"channels apart", 2, 1, 3, {0, 10, 255, 255, 20, 255}, {128, 15, 255}},
+        {"three: the middle one", 3, 1, 1, {10, 200, 30}, {200}},
+        {"five: a quarter off the pairs", 5, 1, 1, {0, 100, 0, 0, 200}, {75, 50}},
+        {"one pixel stays", 1, 1, 2, {7, 9}, {7, 9}},
+        {"4 x 2 to 2 x 1", 4, 2, 1, {0, 2, 4, 6, 8, 10, 12, 14}, {5, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> out{1, 2, 3}; // replaced, not appended to
+        halveImage(c.pixels.data(), c.width, c.height, c.channels, out);
+        EXPECT_EQ(out, c.halved);
+    }
+}
+
+// The encoder is built around zlib here, a large picture deflated in pieces
+// on several threads: what it writes must decode to the very pixels, after
+// whatever the string held.
+TEST(EncodePng, DecodesToTheSamePixels) {
+    for (const auto& [width, height] : {std::pair{7, 5}, std::pair{512, 400}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        std::vector<unsigned char> rgba;
+        unsigned int seed = 7;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const std::array<int, 4> p = pattern(Kind::Rgba, x % 12, y % 9);
+                seed = seed * 1103515245u + 12345u;
+                rgba.insert(rgba.end(), p.begin(), p.end());
+                rgba.back() = static_cast<unsigned char>(seed >> 16); // some noise
+            }
+        }
+        std::string png = "kept";
+        ASSERT_TRUE(encodePng(rgba.data(), width, height, png));
+        ASSERT_EQ(png.substr(0, 4), "kept");
+        Image image;
+        ASSERT_TRUE(decodeImageMemory(reinterpret_cast<const unsigned char*>(png.data()) + 4,
+                                      png.size() - 4, 1000, image));
+        ASSERT_EQ(image.width, width);
+        ASSERT_EQ(image.height, height);
+        ASSERT_EQ(image.channels, 4);
+        EXPECT_TRUE(std::equal(rgba.begin(), rgba.end(), image.pixels.get()));
+    }
+
+    const std::vector<unsigned char> rgba(4 * 7 * 5);
+    for (const auto& [w, h] : {std::pair{0, 5}, std::pair{7, 0}}) {
+        std::string none;
+        EXPECT_FALSE(encodePng(rgba.data(), w, h, none)) << w << " x " << h;
+        EXPECT_EQ(none, "");
+    }
+}
+
 } // namespace

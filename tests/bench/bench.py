@@ -1,0 +1,374 @@
+#!/usr/bin/env python3
+"""The benchmark: each figure of the viewer and of sectormap beside its floor,
+the smallest program of our own that does the part the platform must do.
+
+    tools/bench.sh [--rounds N] [--frames N] [--warmup N]
+
+tools/bench.sh builds Release into build-bench/ and calls this with --build.
+Every run of every program is a process of its own; a round runs each of
+them once, program then floor, row after row, and the table gives the
+median of the rounds for each. The viewer runs on a private Xvfb display
+(tests/e2e/harness.py) with tests/bench/libbench_shim.so preloaded, which
+times its buffer swaps and counts the allocations of its own code (shim.c):
+the programs carry no benchmark code.
+
+Adding a row: write a run, a function of the `Context` that starts one
+process and returns its figures as a dict (see `viewer_run`, `timed_run`),
+give it a name in RUNS, and add a `Row` to ROWS naming the program's run and
+figure and either the floor's run and figure or a `target` (the floor column
+then shows the target and the ratio column whether it was met):
+
+    RUNS["edit, full map"] = lambda ctx: benchmark_run([ctx.binary("edit_bench")])
+    ROWS.append(Row("one editing operation on a full map", "s",
+                    program=("edit, full map", "BM_MoveVertex"), target=0.001))
+
+Units: "s" (shown in s or ms), "fps" (the ratio is then floor / program),
+"count", or any other, shown after the number (a row of CPU use in "%").
+
+`benchmark_run` runs a Google Benchmark program and gives each of its
+benchmarks' real time per iteration, in seconds, under the benchmark's name.
+"""
+
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+import time
+from dataclasses import dataclass
+from typing import Callable, Dict, Optional, Tuple
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
+os.environ.setdefault("SECTORWALK_SOURCE", SOURCE)
+import harness  # noqa: E402  (found through the path set just above)
+
+# Three sectors in a row, joined by portals, each a step above the last; the
+# player starts in the first.
+THREE_SECTORS = """[SECTOR]
+1 0 4 0 3
+2 4 4 0.2 3.2
+3 8 4 0.4 3.4
+[WALL]
+-5 -5 5 -5 0
+5 -5 5 5 2
+5 5 -5 5 0
+-5 5 -5 -5 0
+5 -5 15 -5 0
+15 -5 15 5 3
+15 5 5 5 0
+5 5 5 -5 1
+15 -5 25 -5 0
+25 -5 25 5 0
+25 5 15 5 0
+15 5 15 -5 2
+"""
+
+
+class BenchError(RuntimeError):
+    pass
+
+
+class Context:
+    """What the runs share: the build, the display, and two scratch folders
+    laid out like the repository (the bundled map, and THREE_SECTORS), both
+    with the repository's shaders and textures."""
+
+    def __init__(self, build, frames, warmup):
+        self.build = os.path.abspath(build)
+        self.frames = frames
+        self.warmup = warmup
+        self.display = None
+        self.bundled = None
+        self.three = None
+
+    def __enter__(self):
+        try:
+            self.display = harness.Display()
+            self.bundled = harness.Scratch()
+            self.bundled.copy_from_repo(*harness.DATA_FILES)
+            self.three = harness.Scratch()
+            self.three.populate(THREE_SECTORS, repo_files=True)
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def __exit__(self, *_):
+        for scratch in (self.bundled, self.three):
+            if scratch is not None:
+                scratch.delete()
+        if self.display is not None:
+            self.display.stop()
+
+    def binary(self, relative):
+        path = os.path.join(self.build, relative)
+        if not os.access(path, os.X_OK):
+            raise BenchError(f"{path} is not built")
+        return path
+
+
+def no_window_env():
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    return env
+
+
+def timed_run(command, cwd=None, env=None):
+    """Runs a command to its end; its figure is the wall time of the whole
+    process, in seconds. A failure ends the benchmark with its output."""
+    start = time.monotonic()
+    done = subprocess.run(
+        command,
+        cwd=cwd,
+        env=no_window_env() if env is None else env,
+        stdin=subprocess.DEVNULL,
+        capture_output=True,
+        timeout=harness.TIMEOUT,
+    )
+    seconds = time.monotonic() - start
+    if done.returncode != 0:
+        raise BenchError(
+            f"{' '.join(command)} failed ({done.returncode}): "
+            f"{done.stdout.decode(errors='replace')}{done.stderr.decode(errors='replace')}"
+        )
+    return {"seconds": seconds}
+
+
+def benchmark_run(command):
+    """Runs a Google Benchmark program; its figures are the real time of one
+    iteration of each of its benchmarks, in seconds, by benchmark name."""
+    done = subprocess.run(
+        command + ["--benchmark_format=json"],
+        env=no_window_env(),
+        stdin=subprocess.DEVNULL,
+        capture_output=True,
+        timeout=harness.TIMEOUT,
+    )
+    if done.returncode != 0:
+        raise BenchError(
+            f"{' '.join(command)} failed ({done.returncode}): {done.stderr.decode(errors='replace')}"
+        )
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+    return {
+        b["name"]: b["real_time"] * scale[b.get("time_unit", "ns")]
+        for b in json.loads(done.stdout)["benchmarks"]
+        if b.get("run_type", "iteration") == "iteration"
+    }
+
+
+def viewer_run(ctx, program, scratch):
+    """Runs a windowed program in scratch.build on the display with the shim
+    preloaded; it ends itself after ctx.frames swaps. Figures: first_frame
+    (seconds from the launch to the first swap's return), fps and
+    allocations_per_frame over the swaps after ctx.warmup."""
+    report = os.path.join(scratch.root, "bench-report.txt")
+    if os.path.exists(report):
+        os.remove(report)
+    env = ctx.display.env()
+    env.update(
+        LD_PRELOAD=ctx.binary("tests/bench/libbench_shim.so"),
+        SECTORWALK_BENCH_REPORT=report,
+        SECTORWALK_BENCH_FRAMES=str(ctx.frames),
+        SECTORWALK_BENCH_WARMUP=str(ctx.warmup),
+    )
+    env["SECTORWALK_BENCH_START"] = str(time.monotonic_ns())
+    done = subprocess.run(
+        [program],
+        cwd=scratch.build,
+        env=env,
+        stdin=subprocess.DEVNULL,
+        capture_output=True,
+        timeout=harness.TIMEOUT,
+    )
+    if done.returncode != 0 or not os.path.exists(report):
+        raise BenchError(
+            f"{program} ended with {done.returncode} before {ctx.frames} frames: "
+            f"{done.stdout.decode(errors='replace')}{done.stderr.decode(errors='replace')}"
+        )
+    with open(report) as f:
+        fields = dict(pair.split("=", 1) for pair in f.read().split())
+    os.remove(report)
+    return {key: float(value) for key, value in fields.items()}
+
+
+def shot_run(ctx, command):
+    """Runs a command that writes a PNG to the path given last; removes it."""
+    out = os.path.join(ctx.bundled.root, "bench-shot.png")
+    try:
+        return timed_run(command + [out])
+    finally:
+        if os.path.exists(out):
+            os.remove(out)
+
+
+RUNS: Dict[str, Callable[[Context], dict]] = {
+    "viewer, bundled map": lambda ctx: viewer_run(ctx, ctx.binary("sectorwalk"), ctx.bundled),
+    "viewer, 3 sectors": lambda ctx: viewer_run(ctx, ctx.binary("sectorwalk"), ctx.three),
+    "bare window": lambda ctx: viewer_run(ctx, ctx.binary("tests/bench/bare_window"), ctx.bundled),
+    "bare window, again": lambda ctx: viewer_run(
+        ctx, ctx.binary("tests/bench/bare_window"), ctx.three
+    ),
+    "shot": lambda ctx: shot_run(
+        ctx, [ctx.binary("sectormap"), "shot", ctx.bundled.path(harness.MAP_FILE), "-o"]
+    ),
+    "bare EGL shot": lambda ctx: shot_run(ctx, [ctx.binary("tests/bench/bare_shot")]),
+    "check": lambda ctx: timed_run(
+        [ctx.binary("sectormap"), "check", ctx.bundled.path(harness.MAP_FILE)]
+    ),
+    "cat": lambda ctx: timed_run(["cat", ctx.bundled.path(harness.MAP_FILE)]),
+}
+
+
+@dataclass
+class Row:
+    figure: str
+    unit: str  # "s", "fps", "count", or any other shown after the number ("%")
+    program: Tuple[str, str]  # (run, figure)
+    floor: Optional[Tuple[str, str]] = None
+    target: Optional[float] = None  # instead of a floor: the most the program may take
+    floor_name: str = ""
+
+
+ROWS = [
+    Row(
+        "launch → first frame presented, bundled map",
+        "s",
+        ("viewer, bundled map", "first_frame"),
+        ("bare window", "first_frame"),
+        floor_name="bare GLFW window: same hints, clear + swap",
+    ),
+    Row(
+        "`sectormap shot map.txt` 800×600, whole process",
+        "s",
+        ("shot", "seconds"),
+        ("bare EGL shot", "seconds"),
+        floor_name="surfaceless EGL, one clear, read-back, PNG written",
+    ),
+    Row(
+        "steady frame, bundled map",
+        "fps",
+        ("viewer, bundled map", "fps"),
+        ("bare window", "fps"),
+        floor_name="bare loop",
+    ),
+    Row(
+        "steady frame, a 3-sector map",
+        "fps",
+        ("viewer, 3 sectors", "fps"),
+        ("bare window, again", "fps"),
+        floor_name="bare loop",
+    ),
+    Row(
+        "allocations of our own code per steady frame",
+        "count",
+        ("viewer, bundled map", "allocations_per_frame"),
+        ("bare window", "allocations_per_frame"),
+        floor_name="bare loop",
+    ),
+    Row(
+        "`sectormap check map.txt`",
+        "s",
+        ("check", "seconds"),
+        ("cat", "seconds"),
+        floor_name="`cat`",
+    ),
+]
+
+
+def show(value, unit):
+    if unit == "fps":
+        return f"{value:.0f} fps"
+    if unit == "count":
+        return f"{value:.2f}".rstrip("0").rstrip(".")
+    if unit != "s":
+        return f"{value:.3g} {unit}"
+    if value >= 0.1:
+        return f"{value:.2f} s"
+    return f"{value * 1000:.1f} ms"
+
+
+def ratio(row, program, floor):
+    if row.floor is None:
+        met = program <= row.target
+        return "met" if met else f"missed, {program / row.target:.1f}× the target"
+    if row.unit == "count":
+        if program == floor:
+            return "held"
+        return f"{program - floor:+.2f}"
+    if row.unit == "fps":  # the more the better: how many times slower
+        return f"{floor / program:.2f}×" if program > 0 else "no frames"
+    return f"{program / floor:.2f}×" if floor > 0 else "—"
+
+
+def measure(ctx, rounds, log):
+    samples = {id(row): ([], []) for row in ROWS}
+    for number in range(1, rounds + 1):
+        done = {}
+        for row in ROWS:
+            for side, wanted in enumerate((row.program, row.floor)):
+                if wanted is None:
+                    continue
+                run, figure = wanted
+                if run not in done:
+                    done[run] = RUNS[run](ctx)
+                if figure not in done[run]:
+                    raise BenchError(f"the run {run!r} has no figure {figure!r}")
+                samples[id(row)][side].append(done[run][figure])
+        log(f"round {number} of {rounds} done")
+    return samples
+
+
+def table(samples, rounds, load_before, load_after):
+    lines = [
+        f"{rounds} round{'s' if rounds != 1 else ''}, medians, programs and floors alternating; "
+        f"{os.cpu_count()} cores; load average {load_before:.1f} before, {load_after:.1f} after",
+        "",
+        "| figure | sectorwalk / sectormap | floor | ratio |",
+        "|---|---|---|---|",
+    ]
+    for row in ROWS:
+        programs, floors = samples[id(row)]
+        program = statistics.median(programs)
+        if row.floor is None:
+            floor = row.target
+            floor_text = f"target < {show(row.target, row.unit)}"
+        else:
+            floor = statistics.median(floors)
+            floor_text = f"{show(floor, row.unit)} ({row.floor_name})"
+        lines.append(
+            f"| {row.figure} | {show(program, row.unit)} | {floor_text} | "
+            f"{ratio(row, program, floor)} |"
+        )
+    return "\n".join(lines)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", required=True, help="a Release build folder")
+    parser.add_argument("--rounds", type=int, default=7)
+    parser.add_argument("--frames", type=int, default=600, help="swaps a viewer run lasts")
+    parser.add_argument("--warmup", type=int, default=60, help="swaps before the steady figures")
+    args = parser.parse_args()
+    if args.rounds < 1 or args.warmup < 1 or args.frames <= args.warmup:
+        parser.error("needs --rounds ≥ 1 and --frames > --warmup ≥ 1")
+
+    def log(text):
+        print(f"bench: {text}", file=sys.stderr, flush=True)
+
+    load_before = os.getloadavg()[0]
+    try:
+        with Context(args.build, args.frames, args.warmup) as ctx:
+            samples = measure(ctx, args.rounds, log)
+    except (BenchError, subprocess.TimeoutExpired, RuntimeError) as error:
+        log(str(error))
+        return 1
+    print(table(samples, args.rounds, load_before, os.getloadavg()[0]))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
