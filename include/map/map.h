@@ -54,6 +54,10 @@ bool load_map_stream(FILE* file, const char* path);
 // The counts as they stand, then "Failed to parse map file!".
 void report_map_failure();
 
+// Whether the tables in use hold the same sectors and walls, slot for slot
+// (the reserved slot 0 aside).
+bool same_tables(const MapState& a, const MapState& b);
+
 // Slot of the first sector containing the map point (x, z) by the even-odd
 // rule, or -1 when none does.
 int get_sector_at(float x, float z);

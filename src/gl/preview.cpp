@@ -10,29 +10,6 @@
 
 namespace {
 
-bool sameMap(const MapState& a, const MapState& b) {
-    if (a.sectors.count != b.sectors.count || a.walls.count != b.walls.count) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.sectors.count && i < SECTOR_CAPACITY; ++i) {
-        const Sector& x = a.sectors.items[i];
-        const Sector& y = b.sectors.items[i];
-        if (x.id != y.id || x.floor_height != y.floor_height ||
-            x.ceiling_height != y.ceiling_height || x.first_wall != y.first_wall ||
-            x.wall_count != y.wall_count) {
-            return false;
-        }
-    }
-    for (std::size_t i = 0; i < a.walls.count && i < WALL_CAPACITY; ++i) {
-        const Wall& x = a.walls.items[i];
-        const Wall& y = b.walls.items[i];
-        if (x.start != y.start || x.end != y.end || x.portal != y.portal) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // What drawFrame reads of the camera.
 bool sameView(const Camera& a, const Camera& b) {
     return a.position == b.position && a.front == b.front && a.up == b.up && a.zoom == b.zoom;
@@ -159,7 +136,7 @@ bool Preview::load(const ViewerData& data, std::string& error) {
 }
 
 void Preview::setMap(const MapState& map) {
-    if (meshStale_ || !sameMap(map, shown_)) {
+    if (meshStale_ || !same_tables(map, shown_)) {
         shown_ = map;
         meshStale_ = true;
     }
