@@ -78,7 +78,7 @@ TEST(DocumentFile, TheBundledMapCompilesToTheLoadersTables) {
     EXPECT_TRUE(same_tables(compiled(d), loaded));
     EXPECT_TRUE(d.open_report.empty());
     EXPECT_EQ(d.sectors.size(), 18u);
-    EXPECT_EQ(d.sectors[0].notes.after, "   # Hall: the tall start room; the ball drops here");
+    EXPECT_EQ(d.sectors[0].notes.after, "  # Hall: the tall start room; the ball drops here");
     EXPECT_NE(d.header.find("# sectorwalk: the bundled map."), std::string::npos);
 }
 
