@@ -115,8 +115,9 @@ void relink(Document& d, const std::vector<bool>& linked) {
             Twin twin{};
             const bool shared = find_twin(d, s, k, twin);
             const long target = portal_sector(d, w.portal);
-            const bool relevant =
-                linked[s] || (target >= 0 && linked[target]) || (shared && linked[twin.sector]);
+            // A seal is the document's own: it goes with its shared edge.
+            const bool relevant = linked[s] || (target >= 0 && linked[target]) ||
+                                  (shared && linked[twin.sector]) || (w.sealed && !shared);
             if (!relevant) {
                 continue;
             }

@@ -34,8 +34,8 @@ bool load_text(const std::string& text, MapState& out) {
 
 std::vector<std::string> repository_maps() {
     std::vector<std::string> maps = {SECTORWALK_SOURCE_DIR "/map.txt"};
-    for (const auto& entry : std::filesystem::directory_iterator(SECTORWALK_SOURCE_DIR
-                                                                 "/tests/fuzz/corpus/fuzz_map")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(SECTORWALK_SOURCE_DIR "/tests/fuzz/corpus/fuzz_map")) {
         maps.push_back(entry.path().string());
     }
     std::sort(maps.begin(), maps.end());
