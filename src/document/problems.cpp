@@ -580,8 +580,17 @@ void portal_changes(const Compiled& before, const Compiled& after,
                 matched = true;
             }
         }
+        // A piece of a wall that was split has the wall's portal before.
+        for (std::size_t j = 0; j < b.walls.count && !matched; ++j) {
+            const Wall& v = b.walls.items[j];
+            if (sector_of(b, j) == s && on_segment(w.start, v.start, v.end) &&
+                on_segment(w.end, v.start, v.end)) {
+                old_portal = v.portal;
+                matched = true;
+            }
+        }
         if ((matched && old_portal == w.portal) || (!matched && w.portal == 0)) {
-            continue; // unchanged, or a new solid piece of a split wall
+            continue; // unchanged, or a new solid wall
         }
         std::string line = "wall " + std::to_string(i) + ": portal " +
                            (matched ? std::to_string(old_portal) + " " : "") + "-> " +
