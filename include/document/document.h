@@ -138,6 +138,11 @@ bool read_map_file(const std::string& path, std::string& bytes, std::string& rea
 // the file's bytes.
 std::string write_document(const Document& doc);
 
+// Saves the canonical text to `path`: written beside it and renamed over it,
+// so a failure leaves the old file; a file replaced keeps its mode. Refused,
+// with the reason, when the document does not fit the tables.
+bool save_document(const Document& doc, const std::string& path, std::string& reason);
+
 // The loader's tables, with the line of each record in write_document's text.
 struct Compiled {
     MapState map{};

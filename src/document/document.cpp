@@ -9,7 +9,7 @@
 // pieces are classified here as the loader classifies them.
 #include "document/document.h"
 
-#include "map/float_text.h"
+#include "files/output_file.h"
 #include "map/reader.h"
 
 #include <algorithm>
@@ -554,6 +554,15 @@ std::string write_document(const Document& doc) {
     text.reserve(64 * (wall_total(doc) + doc.sectors.size()) + doc.header.size() + 256);
     walk(doc, &text, nullptr);
     return text;
+}
+
+bool save_document(const Document& doc, const std::string& path, std::string& reason) {
+    Compiled compiled;
+    if (!compile_document(doc, compiled, reason)) {
+        reason = "cannot save " + path + ": " + reason;
+        return false;
+    }
+    return writeFileAtomically(path, write_document(doc), reason);
 }
 
 std::size_t wall_total(const Document& doc) {

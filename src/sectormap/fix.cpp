@@ -6,7 +6,6 @@
 
 #include "document/document.h"
 #include "document/problems.h"
-#include "files/output_file.h"
 
 #include <iostream>
 #include <string>
@@ -21,7 +20,7 @@ int runFix(const Options& o) {
     const std::string text = doc::write_document(document);
     std::string error;
     if (o.in_place) {
-        if (!writeFileAtomically(o.map, text, error)) {
+        if (!doc::save_document(document, o.map, error)) {
             return fail(error);
         }
     } else if (!emit(o.output, text, {o.map}, error)) {

@@ -2,6 +2,7 @@
 #include "document_support.h"
 
 #include "document/document.h"
+#include "document/operations.h"
 #include "map/map.h"
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -80,6 +82,41 @@ TEST(DocumentFile, TheBundledMapCompilesToTheLoadersTables) {
     EXPECT_EQ(d.sectors.size(), 18u);
     EXPECT_EQ(d.sectors[0].notes.after, "  # Hall: the tall start room; the ball drops here");
     EXPECT_NE(d.header.find("# sectorwalk: the bundled map."), std::string::npos);
+}
+
+TEST(DocumentFile, SavingReplacesTheFileWholeAndKeepsItsMode) {
+    char pattern[] = "/tmp/sectorwalk-save-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    struct Cleanup {
+        std::filesystem::path folder;
+        ~Cleanup() { std::filesystem::remove_all(folder); }
+    } cleanup{folder};
+    const std::string path = (folder / "map.txt").string();
+    std::ofstream(path) << "old\n";
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+
+    doc::Document d;
+    ASSERT_TRUE(doc::draw_sector(d, square(0, 0)).ok);
+    std::string reason;
+    ASSERT_TRUE(doc::save_document(d, path, reason)) << reason;
+    EXPECT_EQ(read_file(path), doc::write_document(d));
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    // A document over the wall table is not saved, and the file stays.
+    std::string file = "[SECTOR]\n1 0 70 0 4\n2 0 70 0 4\n[WALL]\n";
+    for (int i = 0; i < 70; ++i) {
+        file += std::to_string(i) + " 0 " + std::to_string(i + 1) + " 0 0\n";
+    }
+    EXPECT_FALSE(doc::save_document(open_text(file), path, reason));
+    EXPECT_EQ(reason,
+              "cannot save " + path + ": too many walls: the map has 140, and the table holds 128");
+    EXPECT_EQ(read_file(path), doc::write_document(d));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 } // namespace
