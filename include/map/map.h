@@ -54,8 +54,7 @@ bool load_map_stream(FILE* file, const char* path);
 // The counts as they stand, then "Failed to parse map file!".
 void report_map_failure();
 
-// Whether the tables in use hold the same sectors and walls, slot for slot
-// (the reserved slot 0 aside).
+// The two tables hold the same sectors and walls in their used slots.
 bool same_tables(const MapState& a, const MapState& b);
 
 // Slot of the first sector containing the map point (x, z) by the even-odd

@@ -113,6 +113,7 @@ class Checker {
     bool closes(std::size_t first, std::size_t n) const;
     glm::vec2 centre(const Sector& sector) const;
     Outline outline(const Sector& sector) const;
+    bool boxes_share_area(const Sector& a, const Sector& b) const;
 
     MapCheck& check_;
     MapState& map_;
@@ -579,6 +580,24 @@ Outline Checker::outline(const Sector& sector) const {
     return corners;
 }
 
+// Outlines whose bounding boxes share no area share none either: most pairs
+// of a map are ruled out here, before the exact test.
+bool Checker::boxes_share_area(const Sector& a, const Sector& b) const {
+    auto box = [&](const Sector& s, glm::vec2& low, glm::vec2& high) {
+        low = high = wall(s.first_wall).start;
+        for (std::size_t i = s.first_wall; i < s.first_wall + s.wall_count; ++i) {
+            for (glm::vec2 p : {wall(i).start, wall(i).end}) {
+                low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+                high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+            }
+        }
+    };
+    glm::vec2 la, ha, lb, hb;
+    box(a, la, ha);
+    box(b, lb, hb);
+    return la.x < hb.x && lb.x < ha.x && la.y < hb.y && lb.y < ha.y;
+}
+
 void Checker::overlaps() {
     for (std::size_t b = 2; b < map_.sectors.count; ++b) {
         const Sector& later = range(b);
@@ -589,7 +608,7 @@ void Checker::overlaps() {
         const double b_area = std::fabs(twice_signed_area(b_outline)) / 2;
         for (std::size_t a = 1; a < b; ++a) {
             const Sector& earlier = range(a);
-            if (!usable_[a] || earlier.wall_count < 3) {
+            if (!usable_[a] || earlier.wall_count < 3 || !boxes_share_area(earlier, later)) {
                 continue;
             }
             const Outline a_outline = outline(earlier);

@@ -1,5 +1,6 @@
 #include "command.h"
 
+#include "document/document.h"
 #include "files/output_file.h"
 #include "map/check.h"
 #include "map/map.h"
@@ -71,4 +72,20 @@ int findViewData(const Options& o, ViewerData& data) {
         std::cerr << "sectormap: " << missing[i] << "\n";
     }
     return fail(missing.back());
+}
+
+bool openWritableDocument(const std::string& path, doc::Document& document, std::string& text,
+                          std::string& reason) {
+    if (!doc::read_map_file(path, text, reason) ||
+        !doc::open_document(text, path, document, reason)) {
+        return false;
+    }
+    doc::Compiled compiled;
+    if (!doc::compile_document(document, compiled, reason)) {
+        reason = path + ": cannot be written: " + reason +
+                 " (sectors that share walls get a "
+                 "copy each)";
+        return false;
+    }
+    return true;
 }

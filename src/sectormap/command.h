@@ -29,6 +29,8 @@ struct Options {
     bool strict = false;   // check: warnings count like errors for the exit status
     std::vector<float> at; // shot: the map point the player stands on
     float facing = 0.0f;   // shot: degrees clockwise from -y
+    bool check = false;    // fmt --check
+    bool in_place = false; // fix --in-place
 };
 
 // Prints the reason and gives the exit status of an unusable input.
@@ -56,6 +58,14 @@ bool loadUsableMap(const std::string& path, MapCheck& check, std::string& reason
 // repository for a build tree). Empty when it is in none; `lookedAt` then
 // lists the paths tried.
 std::string findDataFile(const Options& o, const std::string& relative, std::string& lookedAt);
+namespace doc {
+struct Document;
+}
+
+// Opens the map as a document that can be written: one the viewer loads and
+// whose walls fit the table. `text` gets the file's bytes.
+bool openWritableDocument(const std::string& path, doc::Document& document, std::string& text,
+                          std::string& reason);
 
 // All four data files of a view, found as findDataFile finds each. When any
 // is missing, prints a line for each ("no FILE: looked for PATHS") and gives
@@ -67,4 +77,6 @@ int runWhere(const Options& o);
 int runObj(const Options& o);
 int runSvg(const Options& o);
 int runShot(const Options& o);
+int runFmt(const Options& o);
+int runFix(const Options& o);
 int runWalk(const Options& o);

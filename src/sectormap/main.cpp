@@ -32,8 +32,15 @@ int main(int argc, char** argv) {
         "walk", "Walk the map in the real viewer, from a scratch folder laid out as the viewer "
                 "reads its files; the map file and the bundled map are left alone. Exit status: "
                 "the viewer's.");
+    CLI::App* fmt = app.add_subcommand(
+        "fmt", "Print the map in its canonical form, as the editor saves it; with --check, exit "
+               "1 and name the first line that differs when the file is not in that form.");
+    CLI::App* fix = app.add_subcommand(
+        "fix", "Complete half-made portal pairs, split the walls a portal needs, apply every "
+               "other mechanical fix and write the result; one line per change, and one per "
+               "problem left for the author, on standard error.");
 
-    for (CLI::App* command : {check, where, obj, svg, shot, walk}) {
+    for (CLI::App* command : {check, where, obj, svg, shot, walk, fmt, fix}) {
         command->add_option("MAP", o.map, "the map file")->required();
     }
     check->add_flag("--strict", o.strict,
@@ -46,6 +53,14 @@ int main(int argc, char** argv) {
     obj->add_option("--data", o.data,
                     "folder holding sources/textures/ (default: the map's, then the program's)");
     shot->add_option("-o,--output", o.output, "the PNG file to write")->required();
+    CLI::Option* fmt_output =
+        fmt->add_option("-o,--output", o.output, "write to FILE instead of standard output");
+    fmt->add_flag("--check", o.check, "only tell whether the file is in canonical form")
+        ->excludes(fmt_output);
+    CLI::Option* fix_output =
+        fix->add_option("-o,--output", o.output, "write to FILE instead of standard output");
+    fix->add_flag("--in-place", o.in_place, "replace MAP itself (atomically, keeping its mode)")
+        ->excludes(fix_output);
     CLI::Option* at =
         shot->add_option("--at", o.at,
                          "map point X,Y to stand on, the eye settled at the floor there plus the "
@@ -76,7 +91,7 @@ int main(int argc, char** argv) {
                      "folder holding the shaders and sources/textures/ (default: the map's, then "
                      "the program's)");
 
-    const std::vector<CLI::App*> commands = {check, where, obj, svg, shot, walk};
+    const std::vector<CLI::App*> commands = {check, where, obj, svg, shot, walk, fmt, fix};
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -87,7 +102,8 @@ int main(int argc, char** argv) {
                 return fail(command->get_name() + ": " + e.what());
             }
         }
-        const std::string choices = "check, where, obj, svg, shot or walk (see sectormap --help)";
+        const std::string choices =
+            "check, where, obj, svg, shot, walk, fmt or fix (see sectormap --help)";
         if (argc < 2) {
             return fail("a command is needed: " + choices);
         }
@@ -110,6 +126,12 @@ int main(int argc, char** argv) {
     }
     if (walk->parsed()) {
         return runWalk(o);
+    }
+    if (fmt->parsed()) {
+        return runFmt(o);
+    }
+    if (fix->parsed()) {
+        return runFix(o);
     }
     return runShot(o);
 }

@@ -220,6 +220,9 @@ RUNS: Dict[str, Callable[[Context], dict]] = {
         [ctx.binary("sectormap"), "check", ctx.bundled.path(harness.MAP_FILE)]
     ),
     "cat": lambda ctx: timed_run(["cat", ctx.bundled.path(harness.MAP_FILE)]),
+    "document, full map": lambda ctx: benchmark_run(
+        [ctx.binary("tests/bench/bench_document"), "--benchmark_filter=DocumentFrame"]
+    ),
 }
 
 
@@ -275,6 +278,12 @@ ROWS = [
         ("check", "seconds"),
         ("cat", "seconds"),
         floor_name="`cat`",
+    ),
+    Row(
+        "one editing operation on a full map: move a shared corner, portals, compile, check, problems",
+        "s",
+        ("document, full map", "DocumentFrame"),
+        target=0.001,
     ),
 ]
 

@@ -140,12 +140,18 @@ class ReadmeTest(unittest.TestCase):
                 result = self.run_command(command)
                 out = result.stdout.decode(errors="replace")
                 err = result.stderr.decode(errors="replace")
-                # check exits 1 when it reports errors; everything else succeeds.
+                # check exits 1 when it reports errors, fmt --check when the
+                # file is not canonical; everything else succeeds.
                 errors = re.search(r"^(\d+) errors?, \d+ warnings?$", out, re.M)
                 status = 1 if errors and int(errors.group(1)) > 0 else 0
-                self.assertEqual((result.returncode, err), (status, ""), out)
-                if output is not None:
-                    self.assertEqual(out, output)
+                if "not in canonical form" in out:
+                    status = 1
+                if output is None:
+                    self.assertEqual((result.returncode, err), (status, ""), out)
+                else:
+                    # What a terminal shows: each command writes to only one of the two.
+                    self.assertEqual(result.returncode, status, out + err)
+                    self.assertEqual(out + err, output)
                 argv = shlex.split(command)
                 if "-o" in argv:
                     written = argv[argv.index("-o") + 1]

@@ -1,0 +1,122 @@
+// Opening map texts into documents, the canonical writer and the compile.
+#include "document_support.h"
+
+#include "document/document.h"
+#include "document/operations.h"
+#include "map/map.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The viewer's tables for a text.
+bool load_text(const std::string& text, MapState& out) {
+    static char empty[1];
+    FILE* file = fmemopen(text.empty() ? empty : const_cast<char*>(text.data()), text.size(), "r");
+    state = MapState{};
+    testing::internal::CaptureStdout();
+    const bool ok = load_map_stream(file, "test.map");
+    testing::internal::GetCapturedStdout();
+    std::fclose(file);
+    out = state;
+    return ok;
+}
+
+std::vector<std::string> repository_maps() {
+    std::vector<std::string> maps = {SECTORWALK_SOURCE_DIR "/map.txt"};
+    for (const auto& entry :
+         std::filesystem::directory_iterator(SECTORWALK_SOURCE_DIR "/tests/fuzz/corpus/fuzz_map")) {
+        maps.push_back(entry.path().string());
+    }
+    std::sort(maps.begin(), maps.end());
+    return maps;
+}
+
+TEST(DocumentFile, EveryMapTheViewerLoadsRoundTrips) {
+    int opened = 0;
+    for (const std::string& path : repository_maps()) {
+        SCOPED_TRACE(path);
+        const std::string text = read_file(path);
+        MapState loaded;
+        doc::Document d;
+        std::string reason;
+        const bool loads = load_text(text, loaded);
+        ASSERT_EQ(doc::open_document(text, path, d, reason), loads) << reason;
+        if (!loads) {
+            EXPECT_NE(reason.find(path + ":"), std::string::npos) << reason;
+            continue;
+        }
+        ++opened;
+        const std::string saved = doc::write_document(d);
+        MapState reloaded;
+        ASSERT_TRUE(load_text(saved, reloaded)) << saved;
+        EXPECT_TRUE(same_tables(reloaded, compiled(d)));
+        const doc::Document again = open_text(saved);
+        EXPECT_TRUE(again == d) << saved;
+        EXPECT_EQ(doc::write_document(again), saved);
+        EXPECT_TRUE(same_tables(compiled(again), compiled(d)));
+        EXPECT_EQ(check_text(again).find("error"), std::string::npos) << check_text(again);
+    }
+    EXPECT_GT(opened, 5);
+}
+
+TEST(DocumentFile, TheBundledMapCompilesToTheLoadersTables) {
+    const std::string text = read_file(SECTORWALK_SOURCE_DIR "/map.txt");
+    MapState loaded;
+    ASSERT_TRUE(load_text(text, loaded));
+    const doc::Document d = open_text(text);
+    EXPECT_TRUE(same_tables(compiled(d), loaded));
+    EXPECT_TRUE(d.open_report.empty());
+    EXPECT_EQ(d.sectors.size(), 18u);
+    EXPECT_EQ(d.sectors[0].notes.after, "  # Hall: the tall start room; the ball drops here");
+    EXPECT_NE(d.header.find("# sectorwalk: the bundled map."), std::string::npos);
+}
+
+TEST(DocumentFile, SavingReplacesTheFileWholeAndKeepsItsMode) {
+    char pattern[] = "/tmp/sectorwalk-save-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    struct Cleanup {
+        std::filesystem::path folder;
+        ~Cleanup() { std::filesystem::remove_all(folder); }
+    } cleanup{folder};
+    const std::string path = (folder / "map.txt").string();
+    std::ofstream(path) << "old\n";
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+
+    doc::Document d;
+    ASSERT_TRUE(doc::draw_sector(d, square(0, 0)).ok);
+    std::string reason;
+    ASSERT_TRUE(doc::save_document(d, path, reason)) << reason;
+    EXPECT_EQ(read_file(path), doc::write_document(d));
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    // A document over the wall table is not saved, and the file stays.
+    std::string file = "[SECTOR]\n1 0 70 0 4\n2 0 70 0 4\n[WALL]\n";
+    for (int i = 0; i < 70; ++i) {
+        file += std::to_string(i) + " 0 " + std::to_string(i + 1) + " 0 0\n";
+    }
+    EXPECT_FALSE(doc::save_document(open_text(file), path, reason));
+    EXPECT_EQ(reason,
+              "cannot save " + path + ": too many walls: the map has 140, and the table holds 128");
+    EXPECT_EQ(read_file(path), doc::write_document(d));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+} // namespace
