@@ -575,9 +575,13 @@ void Editor::handle(const InputEvent& event) {
             if (event.key == EditorKey::Enter) {
                 confirmModal_ = true;
             }
-            if (event.key == EditorKey::Escape) {
+            if (!typing) {
+                modalKey_ = event.key;
+            }
+            if (event.key == EditorKey::Escape ||
+                (event.key == EditorKey::F1 && modal_ == Modal::Help)) {
                 if (modal_ == Modal::Unsaved || modal_ == Modal::SaveAs || modal_ == Modal::Open ||
-                    modal_ == Modal::Help) {
+                    modal_ == Modal::Help || modal_ == Modal::Recover) {
                     after_ = After::Nothing;
                     modal_ = Modal::None;
                 }

@@ -89,6 +89,7 @@ class Editor {
     // Work between frames (the recovery file); true when it wants a frame.
     bool tick(double now);
     bool animating() const { return false; }
+    bool dragging() const { return select_.dragging(); }
 
     // The window's close button: asks first when there are unsaved changes.
     void requestClose();
@@ -188,8 +189,9 @@ class Editor {
     bool statusRefusal_ = false;
 
     Modal modal_ = Modal::None;
-    bool openModal_ = false;    // the popup is to be opened this frame
-    bool confirmModal_ = false; // Enter in a dialog, seen in the event queue
+    bool openModal_ = false;               // the popup is to be opened this frame
+    bool confirmModal_ = false;            // Enter in a dialog, seen in the event queue
+    EditorKey modalKey_ = EditorKey::None; // a dialog's letter key, likewise
     After after_ = After::Nothing;
     std::string afterPath_;
     char pathInput_[1024] = {};

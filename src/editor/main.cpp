@@ -16,7 +16,9 @@
 #include <imgui/backends/imgui_impl_opengl3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -254,6 +256,12 @@ int main(int argc, char** argv) {
 
     float scale = contentScale(window);
     applyScale(scale);
+    // For the benchmark: one line a drawn frame, "DRAGGING SECONDS", the
+    // time from the frame's start to its buffer swap.
+    FILE* frameTimes = nullptr;
+    if (const char* log = std::getenv("SECTOREDIT_FRAME_TIMES"); log != nullptr && *log != '\0') {
+        frameTimes = std::fopen(log, "w");
+    }
     std::string title = editor.title();
 
     // ImGui settles hover and layout a frame after the input that changed
@@ -291,6 +299,7 @@ int main(int argc, char** argv) {
         }
         --framesLeft;
 
+        const auto started = std::chrono::steady_clock::now();
         int width = 0;
         int height = 0;
         glfwGetFramebufferSize(window, &width, &height);
@@ -307,11 +316,19 @@ int main(int argc, char** argv) {
         clearFrame(0.12f, 0.12f, 0.13f);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         glfwSwapBuffers(window);
+        if (frameTimes != nullptr) {
+            const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
+            std::fprintf(frameTimes, "%d %.6f\n", editor.dragging() ? 1 : 0, spent.count());
+            std::fflush(frameTimes);
+        }
 
         if (const std::string now = editor.title(); now != title) {
             title = now;
             glfwSetWindowTitle(window, title.c_str());
         }
+    }
+    if (frameTimes != nullptr) {
+        std::fclose(frameTimes);
     }
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();

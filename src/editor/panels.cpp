@@ -427,90 +427,86 @@ void Editor::drawModals() {
     };
     const ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove;
 
+    // Escape (seen in the event queue) has already set modal_ to None: a
+    // dialog whose modal_ is gone is dismissed. Every button is drawn, then
+    // the first choice made is carried out.
     centre();
     if (ImGui::BeginPopupModal(NAMES[int(Modal::Unsaved)], nullptr, flags)) {
+        const bool dismissed = modal_ != Modal::Unsaved;
         ImGui::Text("%s has unsaved changes.", path_.empty() ? "The map" : path_.c_str());
-        if (ImGui::Button("Save")) {
+        const bool saveIt = ImGui::Button("Save (S)") || modalKey_ == EditorKey::S;
+        ImGui::SameLine();
+        const bool discard = ImGui::Button("Discard (D)") || modalKey_ == EditorKey::D;
+        ImGui::SameLine();
+        const bool cancel = ImGui::Button("Cancel (Esc)") || dismissed;
+        if (saveIt || discard || cancel) {
             ImGui::CloseCurrentPopup();
             modal_ = Modal::None;
+        }
+        if (saveIt) {
             if (path_.empty()) {
+                std::snprintf(pathInput_, sizeof pathInput_, "%s", "");
                 modal_ = Modal::SaveAs;
                 openModal_ = true;
             } else if (save(path_)) {
                 carryOut(after_);
             }
-        }
-        ImGui::SameLine();
-        if (ImGui::Button("Discard")) {
-            ImGui::CloseCurrentPopup();
-            modal_ = Modal::None;
+        } else if (discard) {
             removeRecovery();
             carryOut(after_);
-        }
-        ImGui::SameLine();
-        if (ImGui::Button("Cancel") || modal_ != Modal::Unsaved) {
-            ImGui::CloseCurrentPopup();
-            if (modal_ == Modal::Unsaved) {
-                modal_ = Modal::None;
-            }
+        } else if (cancel) {
             after_ = After::Nothing;
         }
         ImGui::EndPopup();
     }
 
-    centre();
-    if (ImGui::BeginPopupModal(NAMES[int(Modal::SaveAs)], nullptr, flags)) {
-        ImGui::TextUnformatted("Save the map as:");
+    const auto pathDialog = [&](Modal which, const char* prompt, const char* verb) {
+        centre();
+        if (!ImGui::BeginPopupModal(NAMES[int(which)], nullptr, flags)) {
+            return false;
+        }
+        const bool dismissed = modal_ != which;
+        ImGui::TextUnformatted(prompt);
         if (ImGui::IsWindowAppearing()) {
             ImGui::SetKeyboardFocusHere();
         }
         ImGui::SetNextItemWidth(420.0f * scale_);
         const bool entered = ImGui::InputText("##path", pathInput_, sizeof pathInput_,
                                               ImGuiInputTextFlags_EnterReturnsTrue);
-        if (ImGui::Button("Save") || entered || confirmModal_) {
-            ImGui::CloseCurrentPopup();
-            modal_ = Modal::None;
-            if (save(pathInput_)) {
-                carryOut(after_);
-            }
-        }
+        const bool confirmed = ImGui::Button(verb) || entered || confirmModal_;
         ImGui::SameLine();
-        if (ImGui::Button("Cancel") || modal_ != Modal::SaveAs) {
+        const bool cancel = ImGui::Button("Cancel (Esc)") || dismissed;
+        if (confirmed || cancel) {
             ImGui::CloseCurrentPopup();
             modal_ = Modal::None;
+        }
+        ImGui::EndPopup();
+        if (cancel && !confirmed) {
             after_ = After::Nothing;
         }
-        ImGui::EndPopup();
+        return confirmed && !dismissed && pathInput_[0] != '\0';
+    };
+    if (pathDialog(Modal::SaveAs, "Save the map as:", "Save")) {
+        if (save(pathInput_)) {
+            carryOut(after_);
+        }
     }
-
-    centre();
-    if (ImGui::BeginPopupModal(NAMES[int(Modal::Open)], nullptr, flags)) {
-        ImGui::TextUnformatted("Open the map (a new one when there is no such file):");
-        if (ImGui::IsWindowAppearing()) {
-            ImGui::SetKeyboardFocusHere();
-        }
-        ImGui::SetNextItemWidth(420.0f * scale_);
-        const bool entered = ImGui::InputText("##path", pathInput_, sizeof pathInput_,
-                                              ImGuiInputTextFlags_EnterReturnsTrue);
-        if (ImGui::Button("Open") || entered || confirmModal_) {
-            ImGui::CloseCurrentPopup();
-            modal_ = Modal::None;
-            afterUnsaved(After::Open, pathInput_);
-        }
-        ImGui::SameLine();
-        if (ImGui::Button("Cancel") || modal_ != Modal::Open) {
-            ImGui::CloseCurrentPopup();
-            modal_ = Modal::None;
-        }
-        ImGui::EndPopup();
+    if (pathDialog(Modal::Open, "Open the map (a new one when there is no such file):", "Open")) {
+        afterUnsaved(After::Open, pathInput_);
     }
 
     centre();
     if (ImGui::BeginPopupModal(NAMES[int(Modal::Recover)], nullptr, flags)) {
+        const bool dismissed = modal_ != Modal::Recover;
         ImGui::Text("%s holds unsaved work newer than the map.", recoveryPath().c_str());
-        if (ImGui::Button("Recover")) {
+        const bool recover = ImGui::Button("Recover (R)") || modalKey_ == EditorKey::R;
+        ImGui::SameLine();
+        const bool keep = ImGui::Button("Open the saved map (Esc)") || dismissed;
+        if (recover || keep) {
             ImGui::CloseCurrentPopup();
             modal_ = Modal::None;
+        }
+        if (recover) {
             doc::Document recovered;
             std::string reason;
             if (doc::open_document(recoveredText_, recoveryPath(), recovered, reason)) {
@@ -522,11 +518,7 @@ void Editor::drawModals() {
             } else {
                 status("The recovery file cannot be read: " + reason, true);
             }
-        }
-        ImGui::SameLine();
-        if (ImGui::Button("Open the saved map")) {
-            ImGui::CloseCurrentPopup();
-            modal_ = Modal::None;
+        } else if (keep) {
             status("The recovery file is kept until the next save.");
         }
         ImGui::EndPopup();
@@ -566,11 +558,12 @@ void Editor::drawModals() {
         ImGui::TextWrapped("Points snap to the grid and to existing points. Walls are drawn "
                            "solid (white) or as portals (dashed, yellow); the tick on a wall "
                            "points into its sector.");
-        if (ImGui::Button("Close") || modal_ != Modal::Help) {
+        if (ImGui::Button("Close (Esc)") || modal_ != Modal::Help) {
             ImGui::CloseCurrentPopup();
             modal_ = Modal::None;
         }
         ImGui::EndPopup();
     }
     confirmModal_ = false;
+    modalKey_ = EditorKey::None;
 }
