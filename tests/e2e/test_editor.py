@@ -1,0 +1,172 @@
+"""sectoredit end to end: the real editor under Xvfb, driven with real
+pointer and key input, its files checked with sectormap and its plan read
+back pixel by pixel."""
+
+import os
+import signal
+import unittest
+
+import harness
+from editor_app import (
+    BACKGROUND,
+    LEFT_WIDTH,
+    MENU_HEIGHT,
+    RIGHT_WIDTH,
+    SINGLE_FLOOR_FILL,
+    WINDOW_SIZE,
+    EditorTestCase,
+    sectormap_check,
+)
+
+# Where problems are listed: the right panel's upper part.
+PROBLEMS_BOX = (WINDOW_SIZE[0] - RIGHT_WIDTH, MENU_HEIGHT, WINDOW_SIZE[0], MENU_HEIGHT + 400)
+ERROR_INK = (255, 115, 102)
+WARNING_INK = (255, 204, 77)
+# ImGui's modal dialogs dim everything behind them.
+DIMMED = lambda colour: sum(colour) > sum(BACKGROUND) + 60  # noqa: E731
+
+# A 4 x 3 room drawn by clicks from the origin, and a point inside it that
+# lies between the grid lines at the empty map's 32 pixels a unit.
+ROOM = [(0, 0), (4, 0), (4, 3), (0, 3)]
+INSIDE = (2.25, 2.25)
+
+
+def ink_pixels(image, box, ink):
+    x0, y0, x1, y1 = box
+    return sum(
+        1
+        for y in range(y0, y1)
+        for x in range(x0, x1, 1)
+        if harness.close_to(image.pixel(x, y), ink, 2)
+    )
+
+
+class EditorTest(EditorTestCase):
+    def draw_room(self, editor):
+        editor.key("d")
+        for corner in ROOM + ROOM[:1]:
+            editor.click_map(*corner)
+        editor.wait_colour(*INSIDE, SINGLE_FLOOR_FILL, "the drawn room's fill")
+
+    def wait_file(self, name):
+        path = self.scratch.path(name)
+        if not harness.wait_for(lambda: os.path.exists(path)):
+            self.fail(f"{name} was not written")
+        return path
+
+    def test_a_sector_drawn_by_clicks_is_saved_and_passes_the_check(self):
+        editor = self.open_editor("room.txt")
+        self.assertIn("room.txt - sectoredit", editor.window.title())
+        self.draw_room(editor)
+        editor.wait_title(lambda t: t.startswith("room.txt *"), "the unsaved mark")
+        self.assertFalse(os.path.exists(self.scratch.path("room.txt")), "written before a save")
+
+        editor.key("ctrl+s")
+        path = self.wait_file("room.txt")
+        editor.wait_title(lambda t: t == "room.txt - sectoredit", "the mark gone")
+        status, out, err = sectormap_check(path)
+        self.assertEqual((status, out, err), (0, "", "0 errors, 0 warnings\n"))
+        text = self.read("room.txt")
+        walls = [line.split() for line in text.split("[WALL]")[1].splitlines() if line.strip()]
+        starts = sorted((float(w[0]), float(w[1])) for w in walls)
+        self.assertEqual(starts, sorted((float(x), float(y)) for x, y in ROOM))
+
+    def test_undo_and_redo_with_keys(self):
+        editor = self.open_editor("room.txt")
+        self.draw_room(editor)
+        for key, shown, what in [
+            ("ctrl+z", BACKGROUND, "the room undone"),
+            ("ctrl+shift+z", SINGLE_FLOOR_FILL, "the room redone with Ctrl+Shift+Z"),
+            ("ctrl+z", BACKGROUND, "the room undone again"),
+            ("ctrl+y", SINGLE_FLOOR_FILL, "the room redone with Ctrl+Y"),
+        ]:
+            editor.key(key)
+            editor.wait_colour(*INSIDE, shown, what)
+        # Back at the opened (empty) document there is nothing to save.
+        editor.key("ctrl+z")
+        editor.wait_title(lambda t: t == "room.txt - sectoredit", "no unsaved mark")
+
+    def test_a_dragged_point_is_saved(self):
+        room = harness.square_room(0, 0, 4, 4)
+        editor = self.open_editor("map.txt", room)
+        moved = (4.5, 4.5)
+        newly_inside = (4.1875, 4.0625)
+        image = editor.window.screenshot()
+        self.assertTrue(harness.close_to(editor.sample(image, *newly_inside), BACKGROUND, 12))
+
+        editor.key("s")
+        editor.drag_map((4, 4), moved)
+        editor.wait_colour(*newly_inside, SINGLE_FLOOR_FILL, "the room stretched to the point")
+        editor.key("ctrl+s")
+        editor.wait_title(lambda t: t == "map.txt - sectoredit", "the saved title")
+        text = self.read("map.txt")
+        self.assertIn("4.5 4.5", text)
+        self.assertNotIn("4 4 ", text)
+        self.assertEqual(sectormap_check(self.scratch.path("map.txt"))[0], 0)
+
+    def test_closing_with_unsaved_changes_asks_and_cancel_keeps_the_window(self):
+        editor = self.open_editor("room.txt")
+        self.draw_room(editor)
+        empty_spot = (-3.25, -3.25)
+        editor.window.request_close()
+        editor.window.wait_until(
+            lambda image: DIMMED(editor.sample(image, *empty_spot)), "the unsaved-changes dialog"
+        )
+        editor.key("Escape")
+        editor.wait_colour(*empty_spot, BACKGROUND, "the dialog gone", tolerance=4)
+        self.assertTrue(editor.process.running())
+        editor.wait_colour(*INSIDE, SINGLE_FLOOR_FILL, "the room still there")
+
+        # Asked again, discarding ends the editor and writes nothing.
+        editor.window.request_close()
+        editor.window.wait_until(
+            lambda image: DIMMED(editor.sample(image, *empty_spot)), "the dialog again"
+        )
+        editor.key("d")
+        status, _ = editor.process.wait_exit()
+        self.assertEqual(status, 0)
+        self.assertEqual(sorted(os.listdir(self.scratch.root)), ["build", "sources"])
+
+    def test_a_recovery_file_is_offered_back_after_a_kill(self):
+        editor = self.open_editor("room.txt")
+        self.draw_room(editor)
+        recovery = self.scratch.path("room.txt.recovery")
+        # Written every 30 seconds while there are unsaved changes.
+        if not harness.wait_for(lambda: os.path.exists(recovery), timeout=harness.TIMEOUT + 40):
+            self.fail("no recovery file was written")
+        editor.process.process.send_signal(signal.SIGKILL)
+        editor.process.wait_exit()
+        self.assertFalse(os.path.exists(self.scratch.path("room.txt")))
+
+        again = self.open_editor("room.txt")
+        again.window.wait_until(
+            lambda image: DIMMED(again.sample(image, -3.25, -3.25)), "the offer to recover"
+        )
+        again.key("r")
+        again.wait_colour(*INSIDE, SINGLE_FLOOR_FILL, "the recovered room")
+        again.wait_title(lambda t: t.startswith("room.txt *"), "the recovered work unsaved")
+        again.key("ctrl+s")
+        self.wait_file("room.txt")
+        harness.wait_for(lambda: not os.path.exists(recovery))
+        self.assertFalse(os.path.exists(recovery), "a clean save removes the recovery file")
+        self.assertEqual(sectormap_check(self.scratch.path("room.txt"))[0], 0)
+
+    def test_a_map_the_viewer_refuses_is_listed_and_never_saved_over(self):
+        broken = "[SECTOR]\n1 0 4 0 3\n[WALL]\n0 0 4 0 0\n4 0 4 4\n"
+        editor = self.open_editor("map.txt", broken)
+        editor.window.wait_until(
+            lambda image: ink_pixels(image, PROBLEMS_BOX, ERROR_INK) > 20, "the refusal listed"
+        )
+        status_line = (LEFT_WIDTH, WINDOW_SIZE[1] - 22, WINDOW_SIZE[0], WINDOW_SIZE[1])
+        before = ink_pixels(editor.window.screenshot(), status_line, ERROR_INK)
+        editor.key("ctrl+s")
+        # The status line says why (a longer text, in red); the file is as it was.
+        editor.window.wait_until(
+            lambda image: ink_pixels(image, status_line, ERROR_INK) > before + 20,
+            "the refusal to save in the status line",
+        )
+        self.assertEqual(self.read("map.txt"), broken)
+
+
+if __name__ == "__main__":
+    unittest.main()
