@@ -10,7 +10,8 @@
 // Canonical text: the leading comment block, then "[SECTOR]" with one record
 // a line in slot order, then "[WALL]" with each sector's walls in outline
 // order (then the loose walls); numbers in the shortest form that reads back
-// as the same float; single spaces between values; comments and blank lines
+// as the same float; single spaces between values and two before the text
+// that follows them on the line; comments and blank lines
 // kept before the record they stood before, a comment after a record's values
 // kept on its line; no trailing whitespace; "\n" line ends.
 #pragma once
@@ -31,8 +32,8 @@ constexpr std::size_t MAX_WALLS = WALL_CAPACITY;         // 128
 // What the file said around a record, kept as written.
 struct Notes {
     std::string before; // the comment and blank lines before the record, each ending in "\n"
-    std::string after;  // the text after the record's values on its line ("" or " # ..."),
-                        // starting with whitespace, without the line end
+    std::string after;  // the text after the record's values on its line: "" or two
+                        // spaces and the text ("  # hall"), without the line end
 };
 
 struct DocWall {
@@ -126,6 +127,10 @@ bool open_document(const std::string& text, const std::string& path, Document& o
 // The same for a file by name ("cannot open PATH: ..." when it cannot be read).
 bool open_document_file(const std::string& path, Document& out, std::string& reason);
 
+// A file's bytes, NULs included; false with "cannot open PATH: ..." or
+// "cannot read PATH: ...".
+bool read_map_file(const std::string& path, std::string& bytes, std::string& reason);
+
 // The canonical text. Opening it gives back the same document (its open
 // report aside); an unedited document opened from a canonical file writes
 // the file's bytes.
@@ -156,6 +161,13 @@ std::size_t wall_total(const Document& doc);
 
 // The end of wall k of a sector (the next point, or the file's open end).
 glm::vec2 wall_end(const DocSector& sector, std::size_t k);
+
+// Puts the comments where opening the written text would put them, so that
+// the written text reads back to the same document: the first record of a
+// section has no blank line among its own comments (they belong to the
+// section's heading), and a section without records keeps no heading.
+// Operations do this themselves.
+void settle_notes(Document& doc);
 
 // The sector index a portal value names, or -1 for solid or a slot beyond
 // the document's sectors.

@@ -54,3 +54,23 @@ Result apply_fix(Document& doc, const Fix& fix);
 constexpr float NEAR_DISTANCE = 0.01f;
 
 } // namespace doc
+
+namespace doc {
+
+// What fixing everything mechanical did, for `sectormap fix`.
+struct FixReport {
+    // One line per change, in the numbers of the document as it stood when
+    // the change was made ("wall 7: portal 0 -> 2, twin of wall 12").
+    std::vector<std::string> changes;
+    // The problems that need the author's decision, as they stand at the end.
+    std::vector<Problem> left;
+};
+
+// Applies every mechanical fix until none is left: completes half-made portal
+// pairs (splitting the wall running back where a portal needs it), reverses
+// or closes open outlines, drops zero-length walls, snaps and links nearly
+// coincident walls, splits concave sectors. A portal with no wall running back
+// at all is left to the author (making it solid changes what the viewer shows).
+FixReport fix_everything(Document& doc);
+
+} // namespace doc

@@ -5,7 +5,8 @@
 #include <vector>
 
 // Writes `bytes` to a temporary file beside `path` and renames it over
-// `path`, so a failure leaves the old file, or none. False with the reason.
+// `path`, so a failure leaves the old file, or none. A file replaced keeps its
+// mode. False with the reason.
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
 
 // The input among `inputs` that `output` would overwrite: the same path, or

@@ -1,55 +1,792 @@
+// Every operation edits a copy of the document and hands it to finish(),
+// which closes and checks the outlines it changed, splits the walls that now
+// meet a corner of another sector in their middle (T-junctions), checks the
+// limits and the overlaps, and pairs the shared edges again. Only a copy that
+// passes replaces the document.
 #include "document/operations.h"
 
+#include "edit.h"
+#include "outline.h"
+
+#include "map/float_text.h"
+#include "map/geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
 namespace doc {
+
+namespace edit {
+
+std::string sector_name(std::size_t s) {
+    return "sector " + std::to_string(s + 1);
+}
+
+Result refuse(std::string reason) {
+    Result r;
+    r.reason = std::move(reason);
+    return r;
+}
+
+Result done(std::string step) {
+    Result r;
+    r.ok = true;
+    r.step = std::move(step);
+    return r;
+}
+
+std::string plural(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+bool finite(glm::vec2 p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+bool closed(const DocSector& s) {
+    return s.open_ends.empty();
+}
+
+void insert_point(DocSector& s, std::size_t k, glm::vec2 at) {
+    // The new wall, from `at`, continues wall k: it keeps its state.
+    DocWall w;
+    w.portal = s.walls[k].portal;
+    w.sealed = s.walls[k].sealed;
+    s.points.insert(s.points.begin() + static_cast<long>(k) + 1, at);
+    s.walls.insert(s.walls.begin() + static_cast<long>(k) + 1, std::move(w));
+}
+
+void erase_point(DocSector& s, std::size_t k) {
+    // The wall ending at the point takes over the one starting there; the
+    // comments of the dropped record go with it.
+    const std::size_t n = s.points.size();
+    const std::size_t before = (k + n - 1) % n;
+    if (before != k) {
+        Notes& into = s.walls[before].notes;
+        const Notes& from = s.walls[k].notes;
+        into.before += from.before;
+        if (into.after.empty()) {
+            into.after = from.after;
+        }
+    }
+    s.points.erase(s.points.begin() + static_cast<long>(k));
+    s.walls.erase(s.walls.begin() + static_cast<long>(k));
+}
+
+bool find_twin(const Document& d, std::size_t s, std::size_t k, Twin& twin) {
+    const DocSector& a = d.sectors[s];
+    const glm::vec2 p = a.points[k], q = wall_end(a, k);
+    if (p == q) {
+        return false;
+    }
+    for (std::size_t t = 0; t < d.sectors.size(); ++t) {
+        const DocSector& b = d.sectors[t];
+        if (t == s || !closed(b)) {
+            continue;
+        }
+        for (std::size_t j = 0; j < b.points.size(); ++j) {
+            if (b.points[j] == q && wall_end(b, j) == p) {
+                twin = {t, j};
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Pairs the shared edges of the sectors in `linked` (and of the walls facing
+// them): a shared edge is a portal pair unless both sides are sealed, an
+// edge no longer shared is solid. Walls elsewhere keep what they have.
+void relink(Document& d, const std::vector<bool>& linked) {
+    struct Change {
+        std::size_t s, k;
+        int32_t portal;
+        bool sealed;
+    };
+    std::vector<Change> changes;
+    for (std::size_t s = 0; s < d.sectors.size(); ++s) {
+        const DocSector& a = d.sectors[s];
+        if (!closed(a)) {
+            continue;
+        }
+        for (std::size_t k = 0; k < a.walls.size(); ++k) {
+            const DocWall& w = a.walls[k];
+            Twin twin{};
+            const bool shared = find_twin(d, s, k, twin);
+            const long target = portal_sector(d, w.portal);
+            const bool relevant =
+                linked[s] || (target >= 0 && linked[target]) || (shared && linked[twin.sector]);
+            if (!relevant) {
+                continue;
+            }
+            if (!shared) {
+                changes.push_back({s, k, 0, false});
+            } else if (w.sealed && d.sectors[twin.sector].walls[twin.wall].sealed) {
+                changes.push_back({s, k, 0, true});
+            } else {
+                changes.push_back({s, k, static_cast<int32_t>(twin.sector + 1), false});
+            }
+        }
+    }
+    for (const Change& c : changes) {
+        d.sectors[c.s].walls[c.k].portal = c.portal;
+        d.sectors[c.s].walls[c.k].sealed = c.sealed;
+    }
+}
+
+// Corners of one sector lying inside a wall of another: the wall is split
+// there, so that each shared stretch is one wall on each side.
+void split_junctions(Document& d, std::vector<bool>& linked) {
+    bool again = true;
+    while (again) {
+        again = false;
+        for (std::size_t s = 0; s < d.sectors.size() && !again; ++s) {
+            DocSector& a = d.sectors[s];
+            if (!closed(a)) {
+                continue;
+            }
+            for (std::size_t t = 0; t < d.sectors.size() && !again; ++t) {
+                if (t == s || !closed(d.sectors[t]) || !(linked[s] || linked[t])) {
+                    continue;
+                }
+                for (glm::vec2 p : d.sectors[t].points) {
+                    for (std::size_t k = 0; k < a.points.size(); ++k) {
+                        if (inside_wall(p, a.points[k], wall_end(a, k))) {
+                            insert_point(a, k, p);
+                            linked[s] = true;
+                            again = true;
+                            break;
+                        }
+                    }
+                    if (again) {
+                        break;
+                    }
+                }
+            }
+        }
+    }
+}
+
+std::string shape_fault(const DocSector& s) {
+    glm::vec2 at;
+    for (glm::vec2 p : s.points) {
+        if (!finite(p)) {
+            return "a point is not a finite number";
+        }
+    }
+    if (s.points.size() < 3) {
+        return "it would keep " + plural(s.points.size(), "corner", "corners") +
+               ", and a sector needs at least 3 (delete the sector instead)";
+    }
+    std::string fault = simple_fault(s.points, at);
+    if (!fault.empty()) {
+        return fault;
+    }
+    if (!convex(s.points, at)) {
+        return "its outline would not be convex at " + point_text(at) +
+               " (the floor is fanned from the first corner)";
+    }
+    return "";
+}
+
+std::string limits_fault(const Document& d) {
+    if (d.sectors.size() > MAX_SECTORS) {
+        return "too many sectors: the map would have " + std::to_string(d.sectors.size()) +
+               ", and the table holds " + std::to_string(MAX_SECTORS);
+    }
+    const std::size_t walls = wall_total(d);
+    if (walls > MAX_WALLS) {
+        return "too many walls: the map would have " + std::to_string(walls) +
+               ", and the table holds " + std::to_string(MAX_WALLS);
+    }
+    return "";
+}
+
+// `shaped`: the sectors whose outlines the operation changed. Others may be
+// split at T-junctions, and take part in the pairing.
+Result finish(Document& doc, Document& d, std::vector<bool> shaped, Result result, bool strict) {
+    shaped.resize(d.sectors.size(), false);
+    for (std::size_t s = 0; s < d.sectors.size(); ++s) {
+        if (!shaped[s] || !strict) {
+            continue;
+        }
+        DocSector& sector = d.sectors[s];
+        sector.open_ends.clear();
+        sector.walls.resize(sector.points.size());
+        const std::string fault = shape_fault(sector);
+        if (!fault.empty()) {
+            return refuse(sector_name(s) + ": " + fault);
+        }
+    }
+    std::vector<bool> linked = shaped;
+    split_junctions(d, linked);
+    const std::string limit = limits_fault(d);
+    if (!limit.empty()) {
+        return refuse(limit);
+    }
+    for (std::size_t s = 0; s < d.sectors.size(); ++s) {
+        if (!shaped[s] || !strict) {
+            continue;
+        }
+        for (std::size_t t = 0; t < d.sectors.size(); ++t) {
+            if (t != s && (t > s || !shaped[t]) &&
+                overlap(d.sectors[s].points, d.sectors[t].points)) {
+                return refuse(sector_name(s) + " would overlap " + sector_name(t));
+            }
+        }
+    }
+    relink(d, linked);
+    settle_notes(d);
+    doc = std::move(d);
+    return result;
+}
+
+// Removes sectors; portals onto later slots move down, portals onto a
+// removed one become solid (the pairing then sees their edges unshared).
+void remove_sectors(Document& d, std::vector<std::size_t> gone) {
+    std::sort(gone.begin(), gone.end());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    const std::size_t old_count = d.sectors.size();
+    auto renumber = [&](int32_t portal) -> int32_t {
+        if (portal <= 0 || static_cast<std::size_t>(portal) > old_count) {
+            return portal; // solid, or a slot no sector fills: kept
+        }
+        const std::size_t target = static_cast<std::size_t>(portal) - 1;
+        if (std::binary_search(gone.begin(), gone.end(), target)) {
+            return 0;
+        }
+        const auto below = std::lower_bound(gone.begin(), gone.end(), target) - gone.begin();
+        return portal - static_cast<int32_t>(below);
+    };
+    for (DocSector& s : d.sectors) {
+        for (DocWall& w : s.walls) {
+            w.portal = renumber(w.portal);
+        }
+    }
+    for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
+        // The comments before a deleted record stay where they stood.
+        const std::string before = d.sectors[*it].notes.before;
+        d.sectors.erase(d.sectors.begin() + static_cast<long>(*it));
+        if (*it < d.sectors.size()) {
+            d.sectors[*it].notes.before = before + d.sectors[*it].notes.before;
+        } else {
+            d.before_walls = before + d.before_walls;
+        }
+    }
+}
+
+} // namespace edit
+
 namespace {
-Result refuse() {
-    return {false, "not yet", "", {}};
+
+using namespace edit;
+
+Outline prepared_outline(const std::vector<glm::vec2>& points) {
+    Outline o = points;
+    if (o.size() > 1 && o.front() == o.back()) {
+        o.pop_back();
+    }
+    return o;
 }
+
+// The draw's shape rules and the pieces it would add.
+Result plan_draw(const Document& doc, const std::vector<glm::vec2>& points,
+                 const DrawOptions& options, std::vector<Outline>& pieces) {
+    Outline o = prepared_outline(points);
+    for (glm::vec2 p : o) {
+        if (!finite(p)) {
+            return refuse("a point is not a finite number");
+        }
+    }
+    if (!std::isfinite(options.floor) || !std::isfinite(options.ceiling)) {
+        return refuse("a height is not a finite number");
+    }
+    if (options.ceiling <= options.floor) {
+        return refuse("the ceiling " + floatText(options.ceiling) + " is at or below the floor " +
+                      floatText(options.floor));
+    }
+    glm::vec2 at;
+    const std::string fault = simple_fault(o, at);
+    if (!fault.empty()) {
+        return refuse(fault);
+    }
+    if (area2(o) < 0) {
+        std::reverse(o.begin() + 1, o.end());
+    }
+    if (convex(o, at)) {
+        pieces = {o};
+    } else if (!options.split_concave) {
+        return refuse("the outline is not convex at " + point_text(at) +
+                      ": the floor is fanned from the first corner (split it into convex "
+                      "sectors, or draw them one by one)");
+    } else {
+        pieces = convex_pieces(o);
+        if (pieces.empty()) {
+            return refuse("the outline cannot be split into convex pieces");
+        }
+    }
+    if (doc.sectors.size() + pieces.size() > MAX_SECTORS) {
+        return refuse("too many sectors: the map would have " +
+                      std::to_string(doc.sectors.size() + pieces.size()) +
+                      ", and the table holds " + std::to_string(MAX_SECTORS));
+    }
+    return done(pieces.size() == 1 ? "draw sector"
+                                   : "draw " + std::to_string(pieces.size()) + " sectors");
+}
+
+Result draw(Document& doc, const std::vector<glm::vec2>& points, const DrawOptions& options,
+            bool commit) {
+    std::vector<Outline> pieces;
+    Result plan = plan_draw(doc, points, options, pieces);
+    if (!plan) {
+        return plan;
+    }
+    Document d = doc;
+    std::vector<bool> shaped(d.sectors.size(), false);
+    for (const Outline& piece : pieces) {
+        DocSector s;
+        s.points = piece;
+        s.walls.resize(piece.size());
+        s.floor = options.floor;
+        s.ceiling = options.ceiling;
+        s.id = options.id != 0 ? options.id : static_cast<int32_t>(d.sectors.size() + 1);
+        plan.created.push_back(d.sectors.size());
+        d.sectors.push_back(std::move(s));
+        shaped.push_back(true);
+    }
+    if (!commit) {
+        Document scratch = doc;
+        return finish(scratch, d, shaped, plan);
+    }
+    return finish(doc, d, shaped, plan);
+}
+
+bool valid_sector(const Document& doc, std::size_t s) {
+    return s < doc.sectors.size();
+}
+
+bool valid_point(const Document& doc, PointRef p) {
+    return valid_sector(doc, p.sector) && p.point < doc.sectors[p.sector].points.size();
+}
+
+std::string point_name(PointRef p) {
+    return "point " + std::to_string(p.point) + " of " + sector_name(p.sector);
+}
+
+// Every point of every sector at one of the positions, marking their sectors.
+template <typename Visit>
+void at_positions(Document& d, const std::vector<glm::vec2>& positions, std::vector<bool>& shaped,
+                  Visit&& visit) {
+    for (std::size_t s = 0; s < d.sectors.size(); ++s) {
+        DocSector& sector = d.sectors[s];
+        for (std::size_t k = 0; k < sector.points.size(); ++k) {
+            if (std::find(positions.begin(), positions.end(), sector.points[k]) !=
+                positions.end()) {
+                shaped[s] = true;
+                visit(sector, k);
+            }
+        }
+    }
+}
+
 } // namespace
-Result draw_sector(Document&, const std::vector<glm::vec2>&, const DrawOptions&) {
-    return refuse();
+
+Result check_draw(const Document& doc, const std::vector<glm::vec2>& points,
+                  const DrawOptions& options) {
+    Document copy = doc;
+    return draw(copy, points, options, false);
 }
-Result check_draw(const Document&, const std::vector<glm::vec2>&, const DrawOptions&) {
-    return refuse();
+
+Result draw_sector(Document& doc, const std::vector<glm::vec2>& points,
+                   const DrawOptions& options) {
+    return draw(doc, points, options, true);
 }
-Result move_points(Document&, const std::vector<PointRef>&, glm::vec2) {
-    return refuse();
+
+Result move_points(Document& doc, const std::vector<PointRef>& points, glm::vec2 delta) {
+    if (points.empty()) {
+        return refuse("no point is selected");
+    }
+    if (!finite(delta)) {
+        return refuse("the move is not a finite number");
+    }
+    std::vector<glm::vec2> positions;
+    for (PointRef p : points) {
+        if (!valid_point(doc, p)) {
+            return refuse(point_name(p) + " does not exist");
+        }
+        positions.push_back(doc.sectors[p.sector].points[p.point]);
+    }
+    Document d = doc;
+    std::vector<bool> shaped(d.sectors.size(), false);
+    std::set<std::pair<float, float>> moved;
+    at_positions(d, positions, shaped, [&](DocSector& s, std::size_t k) {
+        moved.insert({s.points[k].x, s.points[k].y});
+        s.points[k] += delta;
+    });
+    for (const DocSector& s : d.sectors) {
+        for (glm::vec2 p : s.points) {
+            if (!finite(p)) {
+                return refuse("a point would move beyond the range of numbers");
+            }
+        }
+    }
+    return finish(doc, d, shaped, done("move " + plural(moved.size(), "point", "points")));
 }
-Result place_point(Document&, PointRef, glm::vec2) {
-    return refuse();
+
+Result place_point(Document& doc, PointRef point, glm::vec2 to) {
+    if (!valid_point(doc, point)) {
+        return refuse(point_name(point) + " does not exist");
+    }
+    if (!finite(to)) {
+        return refuse("the position is not a finite number");
+    }
+    const glm::vec2 from = doc.sectors[point.sector].points[point.point];
+    Document d = doc;
+    std::vector<bool> shaped(d.sectors.size(), false);
+    at_positions(d, {from}, shaped, [&](DocSector& s, std::size_t k) { s.points[k] = to; });
+    return finish(doc, d, shaped, done("place point at " + point_text(to)));
 }
-Result move_sectors(Document&, const std::vector<std::size_t>&, glm::vec2) {
-    return refuse();
+
+Result move_sectors(Document& doc, const std::vector<std::size_t>& sectors, glm::vec2 delta) {
+    if (sectors.empty()) {
+        return refuse("no sector is selected");
+    }
+    if (!finite(delta)) {
+        return refuse("the move is not a finite number");
+    }
+    Document d = doc;
+    std::vector<bool> shaped(d.sectors.size(), false);
+    for (std::size_t s : sectors) {
+        if (!valid_sector(doc, s)) {
+            return refuse(sector_name(s) + " does not exist");
+        }
+        if (shaped[s]) {
+            continue;
+        }
+        shaped[s] = true;
+        for (glm::vec2& p : d.sectors[s].points) {
+            p += delta;
+            if (!finite(p)) {
+                return refuse("a point would move beyond the range of numbers");
+            }
+        }
+    }
+    std::size_t n = 0;
+    for (bool b : shaped) {
+        n += b ? 1 : 0;
+    }
+    return finish(doc, d, shaped, done("move " + plural(n, "sector", "sectors")));
 }
-Result split_wall(Document&, WallRef, glm::vec2) {
-    return refuse();
+
+Result split_wall(Document& doc, WallRef wall, glm::vec2 at) {
+    if (!valid_point(doc, wall)) {
+        return refuse("wall " + std::to_string(wall.point) + " of " + sector_name(wall.sector) +
+                      " does not exist");
+    }
+    const DocSector& s = doc.sectors[wall.sector];
+    const glm::vec2 a = s.points[wall.point], b = wall_end(s, wall.point);
+    if (!finite(at) || !inside_wall(at, a, b)) {
+        return refuse(point_text(at) + " does not lie inside the wall from " + point_text(a) +
+                      " to " + point_text(b));
+    }
+    Document d = doc;
+    std::vector<bool> shaped(d.sectors.size(), false);
+    shaped[wall.sector] = true;
+    insert_point(d.sectors[wall.sector], wall.point, at);
+    return finish(doc, d, shaped, done("split wall"));
 }
-Result delete_points(Document&, const std::vector<PointRef>&) {
-    return refuse();
+
+Result delete_points(Document& doc, const std::vector<PointRef>& points) {
+    if (points.empty()) {
+        return refuse("no point is selected");
+    }
+    std::vector<glm::vec2> positions;
+    for (PointRef p : points) {
+        if (!valid_point(doc, p)) {
+            return refuse(point_name(p) + " does not exist");
+        }
+        positions.push_back(doc.sectors[p.sector].points[p.point]);
+    }
+    Document d = doc;
+    std::vector<bool> shaped(d.sectors.size(), false);
+    at_positions(d, positions, shaped, [](DocSector&, std::size_t) {});
+    std::set<std::pair<float, float>> deleted;
+    for (std::size_t s = 0; s < d.sectors.size(); ++s) {
+        DocSector& sector = d.sectors[s];
+        if (!shaped[s]) {
+            continue;
+        }
+        sector.open_ends.clear();
+        for (std::size_t k = sector.points.size(); k-- > 0;) {
+            if (std::find(positions.begin(), positions.end(), sector.points[k]) !=
+                positions.end()) {
+                deleted.insert({sector.points[k].x, sector.points[k].y});
+                erase_point(sector, k);
+            }
+        }
+    }
+    return finish(doc, d, shaped, done("delete " + plural(deleted.size(), "point", "points")));
 }
-Result delete_walls(Document&, const std::vector<WallRef>&) {
-    return refuse();
+
+Result join_sectors(Document& doc, std::size_t a, std::size_t b) {
+    if (!valid_sector(doc, a) || !valid_sector(doc, b)) {
+        return refuse(sector_name(valid_sector(doc, a) ? b : a) + " does not exist");
+    }
+    if (a == b) {
+        return refuse("a sector cannot be joined with itself");
+    }
+    const DocSector& A = doc.sectors[a];
+    const DocSector& B = doc.sectors[b];
+    if (!closed(A) || !closed(B)) {
+        return refuse(sector_name(closed(A) ? b : a) + "'s outline does not close: close it first");
+    }
+    struct Edge {
+        glm::vec2 from, to;
+        DocWall wall;
+        bool used = false;
+    };
+    std::vector<Edge> edges;
+    std::size_t shared = 0;
+    auto add = [&](const DocSector& s, const DocSector& other) {
+        for (std::size_t k = 0; k < s.points.size(); ++k) {
+            const glm::vec2 p = s.points[k], q = wall_end(s, k);
+            bool twin = false;
+            for (std::size_t j = 0; j < other.points.size(); ++j) {
+                twin = twin || (other.points[j] == q && wall_end(other, j) == p);
+            }
+            if (twin) {
+                ++shared;
+            } else {
+                edges.push_back({p, q, s.walls[k]});
+            }
+        }
+    };
+    add(A, B);
+    add(B, A);
+    if (shared == 0) {
+        return refuse(sector_name(a) + " and " + sector_name(b) + " share no wall");
+    }
+    // Walk the walls left; each corner must have one way on.
+    Document d = doc;
+    DocSector joined = A;
+    joined.points.clear();
+    joined.walls.clear();
+    std::size_t at = 0;
+    for (std::size_t step = 0; step < edges.size(); ++step) {
+        Edge& e = edges[at];
+        if (e.used) {
+            return refuse("the joined outline would not be one loop");
+        }
+        e.used = true;
+        joined.points.push_back(e.from);
+        joined.walls.push_back(e.wall);
+        std::size_t found = edges.size();
+        for (std::size_t i = 0; i < edges.size(); ++i) {
+            if (!edges[i].used && edges[i].from == e.to) {
+                if (found != edges.size()) {
+                    return refuse("the joined outline would touch itself at " + point_text(e.to));
+                }
+                found = i;
+            }
+        }
+        if (found == edges.size()) {
+            if (step + 1 != edges.size() || e.to != edges[0].from) {
+                return refuse("the joined outline would not be one loop");
+            }
+            break;
+        }
+        at = found;
+    }
+    d.sectors[a] = std::move(joined);
+    std::vector<bool> shaped(d.sectors.size(), false);
+    shaped[a] = true;
+    // The walls that faced the second sector now face the joined one.
+    for (DocSector& s : d.sectors) {
+        for (DocWall& w : s.walls) {
+            if (w.portal == static_cast<int32_t>(b + 1)) {
+                w.portal = static_cast<int32_t>(a + 1);
+            }
+        }
+    }
+    remove_sectors(d, {b});
+    shaped.erase(shaped.begin() + static_cast<long>(b));
+    return finish(doc, d, shaped, done("join sectors"));
 }
-Result delete_sectors(Document&, const std::vector<std::size_t>&) {
-    return refuse();
+
+Result delete_walls(Document& doc, const std::vector<WallRef>& walls) {
+    if (walls.empty()) {
+        return refuse("no wall is selected");
+    }
+    std::vector<glm::vec2> ends;
+    std::vector<std::pair<glm::vec2, glm::vec2>> joins; // a shared wall, by its ends
+    for (WallRef w : walls) {
+        if (!valid_point(doc, w)) {
+            return refuse("wall " + std::to_string(w.point) + " of " + sector_name(w.sector) +
+                          " does not exist");
+        }
+        const DocSector& s = doc.sectors[w.sector];
+        Twin twin{};
+        if (closed(s) && find_twin(doc, w.sector, w.point, twin)) {
+            joins.push_back({s.points[w.point], wall_end(s, w.point)});
+        } else {
+            ends.push_back(wall_end(s, w.point));
+        }
+    }
+    Document d = doc;
+    if (!ends.empty()) {
+        std::vector<PointRef> points;
+        for (std::size_t s = 0; s < d.sectors.size(); ++s) {
+            for (std::size_t k = 0; k < d.sectors[s].points.size(); ++k) {
+                if (std::find(ends.begin(), ends.end(), d.sectors[s].points[k]) != ends.end()) {
+                    points.push_back({s, k});
+                }
+            }
+        }
+        if (points.empty()) {
+            return refuse("the wall's end is no corner");
+        }
+        const Result r = delete_points(d, points);
+        if (!r) {
+            return r;
+        }
+    }
+    for (const auto& [p, q] : joins) {
+        // Found again by its ends: indices move as sectors join.
+        bool joined = false;
+        for (std::size_t s = 0; s < d.sectors.size() && !joined; ++s) {
+            const DocSector& sector = d.sectors[s];
+            for (std::size_t k = 0; k < sector.points.size() && !joined; ++k) {
+                Twin twin{};
+                if (sector.points[k] == p && wall_end(sector, k) == q && find_twin(d, s, k, twin)) {
+                    const Result r =
+                        join_sectors(d, std::min(s, twin.sector), std::max(s, twin.sector));
+                    if (!r) {
+                        return r;
+                    }
+                    joined = true;
+                }
+            }
+        }
+    }
+    doc = std::move(d);
+    return done("delete " + plural(walls.size(), "wall", "walls"));
 }
-Result join_sectors(Document&, std::size_t, std::size_t) {
-    return refuse();
+
+Result delete_sectors(Document& doc, const std::vector<std::size_t>& sectors) {
+    if (sectors.empty()) {
+        return refuse("no sector is selected");
+    }
+    for (std::size_t s : sectors) {
+        if (!valid_sector(doc, s)) {
+            return refuse(sector_name(s) + " does not exist");
+        }
+    }
+    Document d = doc;
+    std::vector<bool> linked(d.sectors.size(), false);
+    std::vector<std::size_t> gone = sectors;
+    std::sort(gone.begin(), gone.end());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    // The neighbours' walls onto the deleted sectors become solid.
+    for (std::size_t s = 0; s < d.sectors.size(); ++s) {
+        for (const DocWall& w : d.sectors[s].walls) {
+            const long t = portal_sector(d, w.portal);
+            if (t >= 0 &&
+                std::binary_search(gone.begin(), gone.end(), static_cast<std::size_t>(t))) {
+                linked[s] = true;
+            }
+        }
+        for (std::size_t k = 0; k < d.sectors[s].walls.size(); ++k) {
+            Twin twin{};
+            if (closed(d.sectors[s]) && find_twin(d, s, k, twin) &&
+                std::binary_search(gone.begin(), gone.end(), twin.sector)) {
+                linked[s] = true;
+            }
+        }
+    }
+    remove_sectors(d, gone);
+    for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
+        linked.erase(linked.begin() + static_cast<long>(*it));
+    }
+    relink(d, linked);
+    settle_notes(d);
+    doc = std::move(d);
+    return done("delete " + plural(gone.size(), "sector", "sectors"));
 }
-Result set_heights(Document&, const std::vector<std::size_t>&, std::optional<float>,
-                   std::optional<float>) {
-    return refuse();
+
+Result set_heights(Document& doc, const std::vector<std::size_t>& sectors,
+                   std::optional<float> floor, std::optional<float> ceiling) {
+    if (sectors.empty()) {
+        return refuse("no sector is selected");
+    }
+    if ((floor && !std::isfinite(*floor)) || (ceiling && !std::isfinite(*ceiling))) {
+        return refuse("a height is not a finite number");
+    }
+    Document d = doc;
+    for (std::size_t s : sectors) {
+        if (!valid_sector(doc, s)) {
+            return refuse(sector_name(s) + " does not exist");
+        }
+        DocSector& sector = d.sectors[s];
+        sector.floor = floor.value_or(sector.floor);
+        sector.ceiling = ceiling.value_or(sector.ceiling);
+        if (sector.ceiling <= sector.floor) {
+            return refuse(sector_name(s) + "'s ceiling " + floatText(sector.ceiling) +
+                          " would be at or below its floor " + floatText(sector.floor));
+        }
+    }
+    const char* what = floor && ceiling ? "set floor and ceiling"
+                       : floor          ? "set floor"
+                                        : "set ceiling";
+    if (!floor && !ceiling) {
+        return refuse("no height is given");
+    }
+    doc = std::move(d);
+    return done(std::string(what) +
+                (sectors.size() > 1 ? " of " + plural(sectors.size(), "sector", "sectors") : ""));
 }
-Result set_sector_id(Document&, std::size_t, int32_t) {
-    return refuse();
+
+Result set_sector_id(Document& doc, std::size_t sector, int32_t id) {
+    if (!valid_sector(doc, sector)) {
+        return refuse(sector_name(sector) + " does not exist");
+    }
+    doc.sectors[sector].id = id;
+    return done("set id");
 }
-Result set_sealed(Document&, WallRef, bool) {
-    return refuse();
+
+std::optional<WallRef> twin_of(const Document& doc, WallRef w) {
+    if (!valid_point(doc, w) || !closed(doc.sectors[w.sector])) {
+        return std::nullopt;
+    }
+    Twin twin{};
+    if (!find_twin(doc, w.sector, w.point, twin)) {
+        return std::nullopt;
+    }
+    return WallRef{twin.sector, twin.wall};
 }
-std::optional<WallRef> twin_of(const Document&, WallRef) {
-    return std::nullopt;
+
+Result set_sealed(Document& doc, WallRef wall, bool sealed) {
+    const std::string name =
+        "wall " + std::to_string(wall.point) + " of " + sector_name(wall.sector);
+    if (!valid_point(doc, wall)) {
+        return refuse(name + " does not exist");
+    }
+    const std::optional<WallRef> twin = twin_of(doc, wall);
+    if (!twin) {
+        return refuse(name + " shares its edge with no other sector: there is no pair to " +
+                      (sealed ? "seal" : "open"));
+    }
+    DocWall& a = doc.sectors[wall.sector].walls[wall.point];
+    DocWall& b = doc.sectors[twin->sector].walls[twin->point];
+    const int32_t pa = sealed ? 0 : static_cast<int32_t>(twin->sector + 1);
+    const int32_t pb = sealed ? 0 : static_cast<int32_t>(wall.sector + 1);
+    if (a.sealed == sealed && b.sealed == sealed && a.portal == pa && b.portal == pb) {
+        return refuse(name + " is already " + (sealed ? "solid on both sides" : "open"));
+    }
+    a.sealed = b.sealed = sealed;
+    a.portal = pa;
+    b.portal = pb;
+    return done(sealed ? "seal wall" : "open wall");
 }
-std::vector<std::vector<glm::vec2>> convex_pieces(const std::vector<glm::vec2>&) {
-    return {};
-}
+
 } // namespace doc

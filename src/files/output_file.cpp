@@ -37,10 +37,16 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, std:
         error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
-    // mkstemp makes the file private; the result should look like any new file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    // mkstemp makes the file private: a file replaced keeps its mode, a new
+    // one looks like any new file.
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        ::fchmod(fd, old.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
     const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
     const int writeErrno = errno;
     if (::close(fd) != 0 || !written) {

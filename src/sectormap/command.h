@@ -29,6 +29,8 @@ struct Options {
     float fov = 90.0f;
     std::string size = "800x600";
     std::string data;
+    bool check = false;    // fmt --check
+    bool in_place = false; // fix --in-place
 };
 
 // Prints the reason and gives the exit status of an unusable input.
@@ -54,3 +56,5 @@ int runWhere(const Options& o);
 int runObj(const Options& o);
 int runSvg(const Options& o);
 int runShot(const Options& o);
+int runFmt(const Options& o);
+int runFix(const Options& o);

@@ -28,8 +28,15 @@ int main(int argc, char** argv) {
         "svg", "Draw the plan of the map as SVG, with every problem that check reports marked.");
     CLI::App* shot = app.add_subcommand(
         "shot", "Render what the viewer would show into a PNG file, with no display.");
+    CLI::App* fmt = app.add_subcommand(
+        "fmt", "Print the map in its canonical form, as the editor saves it; with --check, exit "
+               "1 and name the first line that differs when the file is not in that form.");
+    CLI::App* fix = app.add_subcommand(
+        "fix", "Complete half-made portal pairs, split the walls a portal needs, apply every "
+               "other mechanical fix and write the result; one line per change, and one per "
+               "problem left for the author, on standard error.");
 
-    for (CLI::App* command : {check, where, obj, svg, shot}) {
+    for (CLI::App* command : {check, where, obj, svg, shot, fmt, fix}) {
         command->add_option("MAP", o.map, "the map file")->required();
     }
     where->add_option("X", o.x, "map x")->required();
@@ -39,6 +46,14 @@ int main(int argc, char** argv) {
     }
     obj->add_option("--data", o.data, "folder holding sources/textures/ (default: the map's)");
     shot->add_option("-o,--output", o.output, "the PNG file to write")->required();
+    CLI::Option* fmt_output =
+        fmt->add_option("-o,--output", o.output, "write to FILE instead of standard output");
+    fmt->add_flag("--check", o.check, "only tell whether the file is in canonical form")
+        ->excludes(fmt_output);
+    CLI::Option* fix_output =
+        fix->add_option("-o,--output", o.output, "write to FILE instead of standard output");
+    fix->add_flag("--in-place", o.in_place, "replace MAP itself (atomically, keeping its mode)")
+        ->excludes(fix_output);
     shot->add_option("--eye", o.eye, "eye position X,Y,Z (default 1,1,1)")->delimiter(',');
     shot->add_option("--yaw", o.yaw, "degrees; -90 looks along -z (default)");
     shot->add_option("--pitch", o.pitch, "degrees up, -89 to 89 (default 0)")
@@ -49,7 +64,7 @@ int main(int argc, char** argv) {
     shot->add_option("--data", o.data,
                      "folder holding the shaders and sources/textures/ (default: the map's)");
 
-    const std::vector<CLI::App*> commands = {check, where, obj, svg, shot};
+    const std::vector<CLI::App*> commands = {check, where, obj, svg, shot, fmt, fix};
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -60,7 +75,8 @@ int main(int argc, char** argv) {
                 return fail(command->get_name() + ": " + e.what());
             }
         }
-        const std::string choices = "check, where, obj, svg or shot (see sectormap --help)";
+        const std::string choices =
+            "check, where, obj, svg, shot, fmt or fix (see sectormap --help)";
         if (argc < 2) {
             return fail("a command is needed: " + choices);
         }
@@ -80,6 +96,12 @@ int main(int argc, char** argv) {
     }
     if (svg->parsed()) {
         return runSvg(o);
+    }
+    if (fmt->parsed()) {
+        return runFmt(o);
+    }
+    if (fix->parsed()) {
+        return runFix(o);
     }
     return runShot(o);
 }

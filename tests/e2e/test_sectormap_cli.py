@@ -8,7 +8,7 @@ import unittest
 from harness import ROOM_MAP, run_sectormap
 
 COMMANDS = ("check", "where", "obj", "svg", "shot")
-CHOICES = "check, where, obj, svg or shot (see sectormap --help)"
+CHOICES = "check, where, obj, svg, shot, fmt or fix (see sectormap --help)"
 
 
 class CommandLineTest(unittest.TestCase):

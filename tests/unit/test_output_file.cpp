@@ -59,6 +59,19 @@ TEST_F(OutputFolder, ReplacesAnOldFileWholeAndLeavesNoTemporary) {
     EXPECT_EQ(names(), std::vector<std::string>{"map.obj"});
 }
 
+TEST_F(OutputFolder, AReplacedFileKeepsItsMode) {
+    std::ofstream(at("map.txt")) << "old\n";
+    for (const mode_t mode : {0600, 0640, 0755}) {
+        ASSERT_EQ(chmod(at("map.txt").c_str(), mode), 0);
+        std::string error;
+        ASSERT_TRUE(writeFileAtomically(at("map.txt"), "new\n", error)) << error;
+        struct stat info {};
+        ASSERT_EQ(stat(at("map.txt").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+    }
+    EXPECT_EQ(read(at("map.txt")), "new\n");
+}
+
 TEST_F(OutputFolder, FailuresSayWhyAndLeaveTheOldFileOrNone) {
     std::string error;
     EXPECT_FALSE(writeFileAtomically(at("no/such/folder/x.png"), "data", error));

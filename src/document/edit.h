@@ -1,0 +1,45 @@
+// What the operations and the fixes share: the last stage of every edit, and
+// the wall helpers it needs.
+#pragma once
+
+#include "document/operations.h"
+
+#include <string>
+#include <vector>
+
+namespace doc::edit {
+
+struct Twin {
+    std::size_t sector;
+    std::size_t wall;
+};
+
+std::string sector_name(std::size_t s); // "sector 3" for index 2: the slot's number
+std::string plural(std::size_t n, const char* one, const char* many);
+Result refuse(std::string reason);
+Result done(std::string step);
+bool closed(const DocSector& s);
+
+// The wall of another closed sector that runs wall k of sector s the other way.
+bool find_twin(const Document& d, std::size_t s, std::size_t k, Twin& twin);
+
+// Inserts `at` after point k: wall k is split there, both halves keeping its state.
+void insert_point(DocSector& s, std::size_t k, glm::vec2 at);
+
+// Drops point k with the wall that starts there; its comments go to the wall before.
+void erase_point(DocSector& s, std::size_t k);
+
+// Removes sectors, renumbering every portal; walls onto a removed sector become solid.
+void remove_sectors(Document& d, std::vector<std::size_t> gone);
+
+// Ends an edit of `d`, a copy of `doc`: `shaped` marks the sectors whose
+// outlines changed. Strict (every operation): they are closed and must be
+// convex, simple and free of overlaps. Not strict (a fix, which mends one
+// thing of a file's sector and makes nothing else worse): their shapes are
+// left as they are. Then T-junctions are split, the limits checked and the
+// shared edges paired; `doc` becomes `d` and `result` is returned, or `doc`
+// stays and the refusal is returned.
+Result finish(Document& doc, Document& d, std::vector<bool> shaped, Result result,
+              bool strict = true);
+
+} // namespace doc::edit

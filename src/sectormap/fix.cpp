@@ -1,0 +1,40 @@
+// fix: the repairs a text author would otherwise make by hand, through the
+// document: half-made portal pairs completed, the walls a portal needs split,
+// open outlines closed, zero-length walls dropped, nearly coincident walls
+// snapped and linked, concave sectors split, everything renumbered.
+#include "command.h"
+
+#include "document/document.h"
+#include "document/problems.h"
+#include "files/output_file.h"
+
+#include <iostream>
+#include <string>
+
+int runFix(const Options& o) {
+    doc::Document document;
+    std::string reason;
+    if (!doc::open_document_file(o.map, document, reason)) {
+        return fail(reason);
+    }
+    const doc::FixReport report = doc::fix_everything(document);
+    const std::string text = doc::write_document(document);
+    std::string error;
+    if (o.in_place) {
+        if (!writeFileAtomically(o.map, text, error)) {
+            return fail(error);
+        }
+    } else if (!emit(o.output, text, {o.map}, error)) {
+        return fail(error);
+    }
+    // The map may be on standard output: the changes go to standard error.
+    for (const std::string& change : report.changes) {
+        std::cerr << change << "\n";
+    }
+    for (const doc::Problem& p : report.left) {
+        Diagnostic d{p.severity, p.line, p.text, p.placed, p.where};
+        std::cerr << "left for the author: " << format_diagnostic(o.map.c_str(), d) << "\n";
+    }
+    std::cerr << std::flush;
+    return EXIT_OK;
+}

@@ -1,0 +1,85 @@
+// Opening map texts into documents, the canonical writer and the compile.
+#include "document_support.h"
+
+#include "document/document.h"
+#include "map/map.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The viewer's tables for a text.
+bool load_text(const std::string& text, MapState& out) {
+    static char empty[1];
+    FILE* file = fmemopen(text.empty() ? empty : const_cast<char*>(text.data()), text.size(), "r");
+    state = MapState{};
+    testing::internal::CaptureStdout();
+    const bool ok = load_map_stream(file, "test.map");
+    testing::internal::GetCapturedStdout();
+    std::fclose(file);
+    out = state;
+    return ok;
+}
+
+std::vector<std::string> repository_maps() {
+    std::vector<std::string> maps = {SECTORWALK_SOURCE_DIR "/map.txt"};
+    for (const auto& entry : std::filesystem::directory_iterator(SECTORWALK_SOURCE_DIR
+                                                                 "/tests/fuzz/corpus/fuzz_map")) {
+        maps.push_back(entry.path().string());
+    }
+    std::sort(maps.begin(), maps.end());
+    return maps;
+}
+
+TEST(DocumentFile, EveryMapTheViewerLoadsRoundTrips) {
+    int opened = 0;
+    for (const std::string& path : repository_maps()) {
+        SCOPED_TRACE(path);
+        const std::string text = read_file(path);
+        MapState loaded;
+        doc::Document d;
+        std::string reason;
+        const bool loads = load_text(text, loaded);
+        ASSERT_EQ(doc::open_document(text, path, d, reason), loads) << reason;
+        if (!loads) {
+            EXPECT_NE(reason.find(path + ":"), std::string::npos) << reason;
+            continue;
+        }
+        ++opened;
+        const std::string saved = doc::write_document(d);
+        MapState reloaded;
+        ASSERT_TRUE(load_text(saved, reloaded)) << saved;
+        EXPECT_TRUE(same_tables(reloaded, compiled(d)));
+        const doc::Document again = open_text(saved);
+        EXPECT_TRUE(again == d) << saved;
+        EXPECT_EQ(doc::write_document(again), saved);
+        EXPECT_TRUE(same_tables(compiled(again), compiled(d)));
+        EXPECT_EQ(check_text(again).find("error"), std::string::npos) << check_text(again);
+    }
+    EXPECT_GT(opened, 5);
+}
+
+TEST(DocumentFile, TheBundledMapCompilesToTheLoadersTables) {
+    const std::string text = read_file(SECTORWALK_SOURCE_DIR "/map.txt");
+    MapState loaded;
+    ASSERT_TRUE(load_text(text, loaded));
+    const doc::Document d = open_text(text);
+    EXPECT_TRUE(same_tables(compiled(d), loaded));
+    EXPECT_TRUE(d.open_report.empty());
+    EXPECT_EQ(d.sectors.size(), 18u);
+    EXPECT_EQ(d.sectors[0].notes.after, "   # Hall: the tall start room; the ball drops here");
+    EXPECT_NE(d.header.find("# sectorwalk: the bundled map."), std::string::npos);
+}
+
+} // namespace
