@@ -65,7 +65,7 @@ class EditorTest(EditorTestCase):
         path = self.wait_file("room.txt")
         editor.wait_title(lambda t: t == "room.txt - sectoredit", "the mark gone")
         status, out, err = sectormap_check(path)
-        self.assertEqual((status, out, err), (0, "", "0 errors, 0 warnings\n"))
+        self.assertEqual((status, out, err), (0, "0 errors, 0 warnings\n", ""))
         text = self.read("room.txt")
         walls = [line.split() for line in text.split("[WALL]")[1].splitlines() if line.strip()]
         starts = sorted((float(w[0]), float(w[1])) for w in walls)
@@ -138,7 +138,8 @@ class EditorTest(EditorTestCase):
         editor.process.wait_exit()
         self.assertFalse(os.path.exists(self.scratch.path("room.txt")))
 
-        again = self.open_editor("room.txt")
+        # The offer dims the plan: no plain first frame to wait for.
+        again = self.open_editor("room.txt", wait=False)
         again.window.wait_until(
             lambda image: DIMMED(again.sample(image, -3.25, -3.25)), "the offer to recover"
         )
