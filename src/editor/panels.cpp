@@ -322,12 +322,14 @@ void Editor::drawRightPanel() {
             ImGui::PushStyleColor(ImGuiCol_Text, error ? REFUSAL_INK : WARNING_INK);
             const std::string label = std::string(error ? "error" : "warning") + " (" +
                                       where(problem) + "): " + problem.text;
-            ImGui::PushTextWrapPos(0.0f);
-            if (ImGui::Selectable(label.c_str(), false)) {
+            ImGui::TextWrapped("%s", label.c_str());
+            if (ImGui::IsItemClicked()) {
                 focus = &problem;
             }
-            ImGui::PopTextWrapPos();
             ImGui::PopStyleColor();
+            if (ImGui::IsItemHovered()) {
+                ImGui::SetTooltip("Click to select it and bring it into view");
+            }
             ImGui::TableNextColumn();
             if (problem.fix && !preview_) {
                 if (ImGui::SmallButton("Fix")) {

@@ -31,6 +31,25 @@ ROOM = [(0, 0), (4, 0), (4, 3), (0, 3)]
 INSIDE = (2.25, 2.25)
 
 
+# Two rooms side by side: the first opens onto the second, whose wall back
+# is solid: a portal without its twin, which the problems list offers to fix.
+HALF_PORTAL_MAP = """[SECTOR]
+1 0 4 0 3
+2 4 4 0 3
+[WALL]
+0 0 4 0 0
+4 0 4 4 2
+4 4 0 4 0
+0 4 0 0 0
+4 0 8 0 0
+8 0 8 4 0
+8 4 4 4 0
+4 4 4 0 0
+"""
+# ImGui's button face over the panel, as Xvfb shows it.
+BUTTON_FACE = (0x24, 0x46, 0x6E)
+
+
 def ink_pixels(image, box, ink):
     x0, y0, x1, y1 = box
     return sum(
@@ -151,6 +170,36 @@ class EditorTest(EditorTestCase):
         harness.wait_for(lambda: not os.path.exists(recovery))
         self.assertFalse(os.path.exists(recovery), "a clean save removes the recovery file")
         self.assertEqual(sectormap_check(self.scratch.path("room.txt"))[0], 0)
+
+    def test_a_loaded_problem_is_listed_and_its_fix_clears_it(self):
+        editor = self.open_editor("map.txt", HALF_PORTAL_MAP)
+        image = editor.window.wait_until(
+            lambda image: ink_pixels(image, PROBLEMS_BOX, WARNING_INK) > 20, "the problem listed"
+        )
+        x0, y0, x1, y1 = PROBLEMS_BOX
+        face = [
+            (x, y)
+            for y in range(y0, y1)
+            for x in range(x0, x1)
+            if harness.close_to(image.pixel(x, y), BUTTON_FACE, 3)
+        ]
+        self.assertTrue(face, "no fix button in the problems list")
+        wx, wy = editor.window.geometry()[:2]
+        fx = sum(p[0] for p in face) // len(face)
+        fy = sum(p[1] for p in face) // len(face)
+        editor.display.xdotool("mousemove", wx + fx, wy + fy)
+        editor.display.xdotool("click", 1)
+        editor.window.wait_until(
+            lambda image: ink_pixels(image, PROBLEMS_BOX, WARNING_INK) == 0
+            and ink_pixels(image, PROBLEMS_BOX, ERROR_INK) == 0,
+            "the problem gone",
+        )
+        editor.wait_title(lambda t: t == "map.txt * - sectoredit", "the fix as an unsaved step")
+        editor.key("ctrl+s")
+        editor.wait_title(lambda t: t == "map.txt - sectoredit", "the saved title")
+        self.assertEqual(
+            sectormap_check(self.scratch.path("map.txt")), (0, "0 errors, 0 warnings\n", "")
+        )
 
     def test_a_map_the_viewer_refuses_is_listed_and_never_saved_over(self):
         broken = "[SECTOR]\n1 0 4 0 3\n[WALL]\n0 0 4 0 0\n4 0 4 4\n"
