@@ -84,7 +84,9 @@ def measure(binary):
         display.xdotool("mouseup", 1)
         time.sleep(1.0)
         with open(log) as f:
-            frames = [float(t) for d, t in (line.split() for line in f) if d == "1"]
+            lines = [line.split() for line in f]
+        frames = [float(t) for d, t in lines if d == "1"]
+        others = sorted(float(t) for d, t in lines if d == "0")
         if len(frames) < 10:
             raise RuntimeError(f"only {len(frames)} frames were drawn while dragging")
         frames.sort()
@@ -93,6 +95,8 @@ def measure(binary):
             "drag_frames": len(frames),
             "drag_frame_ms_median": 1000.0 * statistics.median(frames),
             "drag_frame_ms_p95": 1000.0 * frames[int(0.95 * (len(frames) - 1))],
+            # The same window drawn with no drag, for comparison.
+            "other_frame_ms_median": 1000.0 * statistics.median(others) if others else 0.0,
         }
     finally:
         if process is not None:
@@ -108,5 +112,6 @@ if __name__ == "__main__":
     print(
         f"sectoredit dragging a point on a full map: {figures['drag_frame_ms_median']:.2f} ms "
         f"a frame (median), {figures['drag_frame_ms_p95']:.2f} ms (95th percentile), "
-        f"{figures['drag_frames']} frames"
+        f"{figures['drag_frames']} frames (other frames: "
+        f"{figures['other_frame_ms_median']:.2f} ms median)"
     )

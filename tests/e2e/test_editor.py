@@ -46,6 +46,8 @@ HALF_PORTAL_MAP = """[SECTOR]
 8 4 4 4 0
 4 4 4 0 0
 """
+# The "+" of the draw tool's "new floor" field, in the window.
+NEW_FLOOR_PLUS = (102, 287)
 # ImGui's button face over the panel, as Xvfb shows it.
 BUTTON_FACE = (0x24, 0x46, 0x6E)
 
@@ -200,6 +202,39 @@ class EditorTest(EditorTestCase):
         self.assertEqual(
             sectormap_check(self.scratch.path("map.txt")), (0, "0 errors, 0 warnings\n", "")
         )
+
+    def test_the_readme_walk_through_two_rooms_with_a_step(self):
+        editor = self.open_editor("rooms.txt")
+        editor.key("d")
+        for corner in [(0, 0), (4, 0), (4, 4), (0, 4), (0, 0)]:
+            editor.click_map(*corner)
+        editor.wait_colour(2.25, 2.25, SINGLE_FLOOR_FILL, "the first room")
+        # The draw tool's "new floor" field: its "+" button (a quarter up)
+        # sits at this place of the left panel at content scale 1.
+        wx, wy = editor.window.geometry()[:2]
+        for _ in range(2):
+            editor.display.xdotool("mousemove", wx + NEW_FLOOR_PLUS[0], wy + NEW_FLOOR_PLUS[1])
+            editor.display.xdotool("click", 1)
+            # A frame for each click: ImGui sees one press a frame.
+            editor.window.wait_until(lambda image: True, "a frame")
+        for corner in [(4, 0), (8, 0), (8, 4), (4, 4), (4, 0)]:
+            editor.click_map(*corner)
+        # Two floors now: the rooms take the two ends of the ramp.
+        editor.window.wait_until(
+            lambda image: not harness.close_to(editor.sample(image, 6.25, 2.25), BACKGROUND, 12)
+            and not harness.close_to(editor.sample(image, 6.25, 2.25), editor.sample(image, 2.25, 2.25), 12),
+            "the second room, higher",
+        )
+        editor.key("ctrl+s")
+        editor.wait_title(lambda t: t == "rooms.txt - sectoredit", "the saved title")
+        self.assertEqual(
+            sectormap_check(self.scratch.path("rooms.txt")), (0, "0 errors, 0 warnings\n", "")
+        )
+        sectors, walls = self.read("rooms.txt").split("[WALL]")
+        records = [line.split() for line in sectors.splitlines()[1:] if line.strip()]
+        self.assertEqual([r[3] for r in records], ["0", "0.5"])
+        portals = [line.split()[4] for line in walls.splitlines() if line.strip()]
+        self.assertEqual(sorted(portals), ["0"] * 6 + ["1", "2"], "one portal pair")
 
     def test_a_map_the_viewer_refuses_is_listed_and_never_saved_over(self):
         broken = "[SECTOR]\n1 0 4 0 3\n[WALL]\n0 0 4 0 0\n4 0 4 4\n"
