@@ -106,6 +106,7 @@ void Editor::openMap(const std::string& path) {
     select_.cancel();
     viewFramed_ = false;
     lastRecovery_ = now_;
+    wroteRecovery_ = false;
     ++revision_;
 
     // A recovery file newer than the map (or without one) is offered back.
@@ -156,6 +157,7 @@ void Editor::writeRecovery() {
     std::string error;
     if (writeFileAtomically(recoveryPath(), doc::write_document(document()), error)) {
         recoveredRevision_ = revision_;
+        wroteRecovery_ = true;
     } else {
         status("The recovery file could not be written: " + error, true);
     }
@@ -199,6 +201,12 @@ void Editor::afterUnsaved(After what, std::string path) {
 
 void Editor::carryOut(After what) {
     after_ = After::Nothing;
+    // Leaving a map with nothing unsaved: a recovery file this run wrote
+    // holds nothing the map does not (one it found and was told to keep
+    // stays).
+    if (what != After::Nothing && !history_.edited() && wroteRecovery_) {
+        removeRecovery();
+    }
     switch (what) {
     case After::Close:
         quit_ = true;
@@ -586,6 +594,10 @@ void Editor::handle(const InputEvent& event) {
                     modal_ = Modal::None;
                 }
             }
+            return;
+        }
+        // Undo and redo in a text field are the field's own.
+        if (ctrl && typing && (event.key == EditorKey::Z || event.key == EditorKey::Y)) {
             return;
         }
         if (ctrl) {

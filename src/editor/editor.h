@@ -200,6 +200,7 @@ class Editor {
     double now_ = 0.0;
     double lastRecovery_ = -1.0;
     std::uint64_t recoveredRevision_ = 0;
+    bool wroteRecovery_ = false; // this run wrote the map's recovery file
     bool quit_ = false;
     bool changed_ = false;
 };
