@@ -88,7 +88,8 @@ class Editor {
 
     // Work between frames (the recovery file); true when it wants a frame.
     bool tick(double now);
-    bool animating() const { return false; }
+    // A dialog fades the window behind it in over a few frames.
+    bool animating() const { return now_ < animateUntil_; }
     bool dragging() const { return select_.dragging(); }
 
     // The window's close button: asks first when there are unsaved changes.
@@ -199,6 +200,7 @@ class Editor {
 
     double now_ = 0.0;
     double lastRecovery_ = -1.0;
+    double animateUntil_ = 0.0;
     std::uint64_t recoveredRevision_ = 0;
     bool wroteRecovery_ = false; // this run wrote the map's recovery file
     bool quit_ = false;

@@ -18,6 +18,9 @@ constexpr ImGuiWindowFlags PANEL_FLAGS =
 const ImVec4 REFUSAL_INK(1.0f, 0.45f, 0.4f, 1.0f);
 const ImVec4 WARNING_INK(1.0f, 0.8f, 0.3f, 1.0f);
 
+// ImGui dims what lies behind a dialog over a fifth of a second or so.
+constexpr double MODAL_FADE_SECONDS = 0.5;
+
 float statusHeight() {
     return ImGui::GetFrameHeightWithSpacing();
 }
@@ -421,6 +424,7 @@ void Editor::drawModals() {
     if (openModal_ && modal_ != Modal::None) {
         ImGui::OpenPopup(NAMES[int(modal_)]);
         openModal_ = false;
+        animateUntil_ = now_ + MODAL_FADE_SECONDS;
     }
     const ImGuiIO& io = ImGui::GetIO();
     const auto centre = [&io] {

@@ -22,8 +22,14 @@ from editor_app import (
 PROBLEMS_BOX = (WINDOW_SIZE[0] - RIGHT_WIDTH, MENU_HEIGHT, WINDOW_SIZE[0], MENU_HEIGHT + 400)
 ERROR_INK = (255, 115, 102)
 WARNING_INK = (255, 204, 77)
-# ImGui's modal dialogs dim everything behind them.
-DIMMED = lambda colour: sum(colour) > sum(BACKGROUND) + 60  # noqa: E731
+# A dialog: its title bar, centred in the window.
+DIALOG_TITLE = (0x29, 0x4A, 0x7A)
+DIALOG_BOX = (WINDOW_SIZE[0] // 2 - 150, WINDOW_SIZE[1] // 2 - 80,
+              WINDOW_SIZE[0] // 2 + 150, WINDOW_SIZE[1] // 2 + 20)
+
+
+def dialog_shown(image):
+    return ink_pixels(image, DIALOG_BOX, DIALOG_TITLE) > 200
 
 # A 4 x 3 room drawn by clicks from the origin, and a point inside it that
 # lies between the grid lines at the empty map's 32 pixels a unit.
@@ -130,19 +136,16 @@ class EditorTest(EditorTestCase):
         self.draw_room(editor)
         empty_spot = (-3.25, -3.25)
         editor.window.request_close()
-        editor.window.wait_until(
-            lambda image: DIMMED(editor.sample(image, *empty_spot)), "the unsaved-changes dialog"
-        )
+        editor.window.wait_until(dialog_shown, "the unsaved-changes dialog")
         editor.key("Escape")
-        editor.wait_colour(*empty_spot, BACKGROUND, "the dialog gone", tolerance=4)
+        editor.window.wait_until(lambda image: not dialog_shown(image), "the dialog gone")
+        editor.wait_colour(*empty_spot, BACKGROUND, "nothing dimmed", tolerance=4)
         self.assertTrue(editor.process.running())
         editor.wait_colour(*INSIDE, SINGLE_FLOOR_FILL, "the room still there")
 
         # Asked again, discarding ends the editor and writes nothing.
         editor.window.request_close()
-        editor.window.wait_until(
-            lambda image: DIMMED(editor.sample(image, *empty_spot)), "the dialog again"
-        )
+        editor.window.wait_until(dialog_shown, "the dialog again")
         editor.key("d")
         status, _ = editor.process.wait_exit()
         self.assertEqual(status, 0)
@@ -161,9 +164,7 @@ class EditorTest(EditorTestCase):
 
         # The offer dims the plan: no plain first frame to wait for.
         again = self.open_editor("room.txt", wait=False)
-        again.window.wait_until(
-            lambda image: DIMMED(again.sample(image, -3.25, -3.25)), "the offer to recover"
-        )
+        again.window.wait_until(dialog_shown, "the offer to recover")
         again.key("r")
         again.wait_colour(*INSIDE, SINGLE_FLOOR_FILL, "the recovered room")
         again.wait_title(lambda t: t.startswith("room.txt *"), "the recovered work unsaved")
