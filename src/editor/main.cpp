@@ -220,7 +220,25 @@ int main(int argc, char** argv) {
 #ifdef GLFW_WAYLAND_APP_ID
     glfwWindowHintString(GLFW_WAYLAND_APP_ID, "sectoredit");
 #endif
-    GLFWwindow* window = glfwCreateWindow(1280, 800, editor.title().c_str(), nullptr, nullptr);
+    // 1280 x 800 at content scale 1, the window system scaling it up on a
+    // dense screen; smaller when the screen's work area is smaller.
+    int width = 1280;
+    int height = 800;
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor(); monitor != nullptr) {
+        float sx = 1.0f;
+        float sy = 1.0f;
+        int x = 0;
+        int y = 0;
+        int areaWidth = 0;
+        int areaHeight = 0;
+        glfwGetMonitorContentScale(monitor, &sx, &sy);
+        glfwGetMonitorWorkarea(monitor, &x, &y, &areaWidth, &areaHeight);
+        if (areaWidth > 0 && areaHeight > 0 && sx > 0.0f && sy > 0.0f) {
+            width = std::clamp(int(areaWidth / sx * 0.95f), 640, width);
+            height = std::clamp(int(areaHeight / sy * 0.95f), 480, height);
+        }
+    }
+    GLFWwindow* window = glfwCreateWindow(width, height, editor.title().c_str(), nullptr, nullptr);
     if (window == nullptr) {
         std::printf("sectoredit: failed to create window\n");
         glfwTerminate();
@@ -300,8 +318,6 @@ int main(int argc, char** argv) {
         --framesLeft;
 
         const auto started = std::chrono::steady_clock::now();
-        int width = 0;
-        int height = 0;
         glfwGetFramebufferSize(window, &width, &height);
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
