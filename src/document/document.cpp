@@ -12,8 +12,10 @@
 #include "map/float_text.h"
 #include "map/reader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -421,72 +423,107 @@ namespace {
 
 // One read of the loader takes this much of a line, its newline included:
 // a record line must fit, or the rest would be read as a line of its own.
-std::string record_line(const std::string& values, const std::string& after) {
-    std::string line = values + after;
-    if (line.size() + 1 > PIECE) {
+void put_record(std::string& out, std::size_t start, const std::string& after) {
+    const std::size_t values = out.size() - start;
+    if (values + after.size() + 1 <= PIECE) {
+        out += after;
+    } else {
         std::size_t text = 0;
         while (text < after.size() && is_space(after[text])) {
             ++text;
         }
-        line = values + " " + after.substr(text);
-        if (line.size() + 1 > PIECE) {
-            line.resize(PIECE - 1);
-            line = rstrip(line);
+        out += ' ';
+        out.append(after, text, std::string::npos);
+        if (out.size() - start + 1 > PIECE) {
+            out.resize(start + PIECE - 1);
+            while (out.size() > start && is_space(out.back())) {
+                out.pop_back();
+            }
         }
     }
-    return line + "\n";
+    out += '\n';
 }
 
-void count_lines(const std::string& text, long& line) {
-    for (char c : text) {
-        line += c == '\n' ? 1 : 0;
-    }
+void put_float(std::string& out, float value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    out.append(text, result.ptr);
 }
 
-// The writer and the compile in one pass, so that the lines agree.
-void write_and_compile(const Document& doc, std::string* text, Compiled* compiled) {
-    std::string out;
+template <typename Integer> void put_integer(std::string& out, Integer value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    out.append(text, result.ptr);
+}
+
+long lines_in(const std::string& text) {
+    return static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The writer, and the compile's count of lines, walk the document in the
+// same order so that the lines agree: `out` null counts only.
+void walk(const Document& doc, std::string* out, Compiled* compiled) {
     long line = 1;
-    auto put = [&](const std::string& piece) {
-        if (text != nullptr) {
-            out += piece;
-        }
-        if (compiled != nullptr) {
-            count_lines(piece, line);
+    auto put = [&](const std::string& text) {
+        if (out != nullptr) {
+            *out += text;
+        } else {
+            line += lines_in(text);
         }
     };
     put(doc.header);
-    put(doc.sector_section + "\n");
+    put(doc.sector_section);
+    put("\n");
     put(doc.sector_heading);
     std::size_t first = 0;
     for (std::size_t s = 0; s < doc.sectors.size(); ++s) {
         const DocSector& sector = doc.sectors[s];
         put(sector.notes.before);
-        if (compiled != nullptr && s + 1 < SECTOR_CAPACITY) {
-            compiled->sector_line[s + 1] = line;
-        }
         const std::size_t n = sector.points.size();
-        put(record_line(std::to_string(sector.id) + " " + std::to_string(n == 0 ? 0 : first) + " " +
-                            std::to_string(n) + " " + floatText(sector.floor) + " " +
-                            floatText(sector.ceiling),
-                        sector.notes.after));
+        if (out != nullptr) {
+            const std::size_t start = out->size();
+            put_integer(*out, sector.id);
+            *out += ' ';
+            put_integer(*out, n == 0 ? 0 : first);
+            *out += ' ';
+            put_integer(*out, n);
+            *out += ' ';
+            put_float(*out, sector.floor);
+            *out += ' ';
+            put_float(*out, sector.ceiling);
+            put_record(*out, start, sector.notes.after);
+        } else {
+            if (s + 1 < SECTOR_CAPACITY) {
+                compiled->sector_line[s + 1] = line;
+            }
+            ++line;
+        }
         first += n;
     }
     put(doc.before_walls);
-    put(doc.wall_section + "\n");
+    put(doc.wall_section);
+    put("\n");
     put(doc.wall_heading);
     std::size_t slot = 0;
     auto wall = [&](glm::vec2 a, glm::vec2 b, int32_t portal, const Notes& notes,
                     Compiled::Owner owner) {
         put(notes.before);
-        if (compiled != nullptr && slot < WALL_CAPACITY) {
-            compiled->wall_line[slot] = line;
-            compiled->wall_owner[slot] = owner;
+        if (out != nullptr) {
+            const std::size_t start = out->size();
+            for (float v : {a.x, a.y, b.x, b.y}) {
+                put_float(*out, v);
+                *out += ' ';
+            }
+            put_integer(*out, portal);
+            put_record(*out, start, notes.after);
+        } else {
+            if (slot < WALL_CAPACITY) {
+                compiled->wall_line[slot] = line;
+                compiled->wall_owner[slot] = owner;
+            }
+            ++line;
         }
         ++slot;
-        put(record_line(floatText(a.x) + " " + floatText(a.y) + " " + floatText(b.x) + " " +
-                            floatText(b.y) + " " + std::to_string(portal),
-                        notes.after));
     };
     for (std::size_t s = 0; s < doc.sectors.size(); ++s) {
         const DocSector& sector = doc.sectors[s];
@@ -500,16 +537,14 @@ void write_and_compile(const Document& doc, std::string* text, Compiled* compile
         wall(w.start, w.end, w.portal, w.notes, {Compiled::NO_SECTOR, i});
     }
     put(doc.tail);
-    if (text != nullptr) {
-        *text = std::move(out);
-    }
 }
 
 } // namespace
 
 std::string write_document(const Document& doc) {
     std::string text;
-    write_and_compile(doc, &text, nullptr);
+    text.reserve(64 * (wall_total(doc) + doc.sectors.size()) + doc.header.size() + 256);
+    walk(doc, &text, nullptr);
     return text;
 }
 
@@ -531,7 +566,7 @@ bool compile_document(const Document& doc, Compiled& out, std::string& reason) {
         return false;
     }
     out = Compiled{};
-    write_and_compile(doc, nullptr, &out);
+    walk(doc, nullptr, &out);
     MapState& map = out.map;
     map.sectors.count = 1 + doc.sectors.size();
     std::size_t slot = 0;

@@ -4,6 +4,7 @@
 
 #include "document/operations.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,20 @@ bool closed(const DocSector& s);
 
 // The wall of another closed sector that runs wall k of sector s the other way.
 bool find_twin(const Document& d, std::size_t s, std::size_t k, Twin& twin);
+
+// The same for many walls of one unchanging document: its walls sorted by their ends.
+class WallIndex {
+  public:
+    explicit WallIndex(const Document& d);
+    bool twin(const Document& d, std::size_t s, std::size_t k, Twin& twin) const;
+
+  private:
+    struct Entry {
+        std::array<float, 4> key; // start x, y, end x, y
+        Twin wall;
+    };
+    std::vector<Entry> walls_;
+};
 
 // Inserts `at` after point k: wall k is split there, both halves keeping its state.
 void insert_point(DocSector& s, std::size_t k, glm::vec2 at);

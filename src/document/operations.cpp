@@ -12,6 +12,7 @@
 #include "map/geometry.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 
@@ -74,6 +75,40 @@ void erase_point(DocSector& s, std::size_t k) {
     s.walls.erase(s.walls.begin() + static_cast<long>(k));
 }
 
+WallIndex::WallIndex(const Document& d) {
+    for (std::size_t s = 0; s < d.sectors.size(); ++s) {
+        const DocSector& sector = d.sectors[s];
+        if (!closed(sector)) {
+            continue;
+        }
+        for (std::size_t k = 0; k < sector.points.size(); ++k) {
+            const glm::vec2 p = sector.points[k], q = wall_end(sector, k);
+            walls_.push_back({{p.x, p.y, q.x, q.y}, {s, k}});
+        }
+    }
+    std::sort(walls_.begin(), walls_.end(),
+              [](const Entry& a, const Entry& b) { return a.key < b.key; });
+}
+
+bool WallIndex::twin(const Document& d, std::size_t s, std::size_t k, Twin& twin) const {
+    const DocSector& a = d.sectors[s];
+    const glm::vec2 p = a.points[k], q = wall_end(a, k);
+    if (p == q) {
+        return false;
+    }
+    const std::array<float, 4> key = {q.x, q.y, p.x, p.y};
+    auto it =
+        std::lower_bound(walls_.begin(), walls_.end(), key,
+                         [](const Entry& e, const std::array<float, 4>& k) { return e.key < k; });
+    for (; it != walls_.end() && it->key == key; ++it) {
+        if (it->wall.sector != s) {
+            twin = it->wall;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool find_twin(const Document& d, std::size_t s, std::size_t k, Twin& twin) {
     const DocSector& a = d.sectors[s];
     const glm::vec2 p = a.points[k], q = wall_end(a, k);
@@ -105,6 +140,7 @@ void relink(Document& d, const std::vector<bool>& linked) {
         bool sealed;
     };
     std::vector<Change> changes;
+    const WallIndex index(d);
     for (std::size_t s = 0; s < d.sectors.size(); ++s) {
         const DocSector& a = d.sectors[s];
         if (!closed(a)) {
@@ -113,10 +149,11 @@ void relink(Document& d, const std::vector<bool>& linked) {
         for (std::size_t k = 0; k < a.walls.size(); ++k) {
             const DocWall& w = a.walls[k];
             Twin twin{};
-            const bool shared = find_twin(d, s, k, twin);
+            const bool shared = index.twin(d, s, k, twin);
             const long target = portal_sector(d, w.portal);
-            const bool relevant =
-                linked[s] || (target >= 0 && linked[target]) || (shared && linked[twin.sector]);
+            // A seal is the document's own: it goes with its shared edge.
+            const bool relevant = linked[s] || (target >= 0 && linked[target]) ||
+                                  (shared && linked[twin.sector]) || (w.sealed && !shared);
             if (!relevant) {
                 continue;
             }
@@ -146,8 +183,10 @@ void split_junctions(Document& d, std::vector<bool>& linked) {
             if (!closed(a)) {
                 continue;
             }
+            const Box box = box_of(a.points);
             for (std::size_t t = 0; t < d.sectors.size() && !again; ++t) {
-                if (t == s || !closed(d.sectors[t]) || !(linked[s] || linked[t])) {
+                if (t == s || !closed(d.sectors[t]) || !(linked[s] || linked[t]) ||
+                    !touch(box, box_of(d.sectors[t].points))) {
                     continue;
                 }
                 for (glm::vec2 p : d.sectors[t].points) {

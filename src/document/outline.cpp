@@ -164,7 +164,7 @@ bool convex(const Outline& points, glm::vec2& at) {
 }
 
 bool overlap(const Outline& a, const Outline& b) {
-    if (a.size() < 3 || b.size() < 3) {
+    if (a.size() < 3 || b.size() < 3 || !overlaps(box_of(a), box_of(b))) {
         return false;
     }
     glm::vec2 at;
@@ -198,6 +198,27 @@ bool overlap(const Outline& a, const Outline& b) {
         }
     }
     return false;
+}
+
+Box box_of(const Outline& points) {
+    Box box;
+    if (points.empty()) {
+        return box;
+    }
+    box.min = box.max = points[0];
+    for (glm::vec2 p : points) {
+        box.min = {std::min(box.min.x, p.x), std::min(box.min.y, p.y)};
+        box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y)};
+    }
+    return box;
+}
+
+bool touch(const Box& a, const Box& b) {
+    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
+}
+
+bool overlaps(const Box& a, const Box& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
 }
 
 bool inside_wall(glm::vec2 p, glm::vec2 a, glm::vec2 b) {

@@ -30,6 +30,16 @@ bool overlap(const Outline& a, const Outline& b);
 // p lies strictly inside the wall a-b (on it, not at an end).
 bool inside_wall(glm::vec2 p, glm::vec2 a, glm::vec2 b);
 
+// The bounding box of an outline; boxes that do not touch rule out every
+// test between their outlines cheaply.
+struct Box {
+    glm::vec2 min{0.0f, 0.0f};
+    glm::vec2 max{0.0f, 0.0f};
+};
+Box box_of(const Outline& points);
+bool touch(const Box& a, const Box& b);    // share a point
+bool overlaps(const Box& a, const Box& b); // share area
+
 // The distance from p to the segment a-b.
 double distance_to_segment(glm::vec2 p, glm::vec2 a, glm::vec2 b);
 

@@ -22,13 +22,13 @@ namespace {
 
 using namespace edit;
 
+// The wall slot of wall k of sector s, as compiled.
+std::size_t wall_slot(const Compiled& c, std::size_t s, std::size_t k) {
+    return c.map.sectors.items[s + 1].first_wall + k;
+}
+
 std::string wall_name(const Compiled& c, std::size_t s, std::size_t k) {
-    for (std::size_t i = 0; i < WALL_CAPACITY; ++i) {
-        if (c.wall_owner[i].sector == s && c.wall_owner[i].wall == k && c.wall_line[i] != 0) {
-            return "wall " + std::to_string(i);
-        }
-    }
-    return "wall " + std::to_string(k) + " of " + sector_name(s);
+    return "wall " + std::to_string(wall_slot(c, s, k));
 }
 
 struct Candidate {
@@ -74,6 +74,10 @@ bool near_twin(const Document& d, std::size_t s, std::size_t k, Twin& found) {
             if (bp == q && bq == p) {
                 return false; // exact: nothing to snap
             }
+            if (std::fabs(bq.x - p.x) > NEAR_DISTANCE || std::fabs(bq.y - p.y) > NEAR_DISTANCE ||
+                std::fabs(bp.x - q.x) > NEAR_DISTANCE || std::fabs(bp.y - q.y) > NEAR_DISTANCE) {
+                continue;
+            }
             const double dp = std::hypot(double(bq.x) - p.x, double(bq.y) - p.y);
             const double dq = std::hypot(double(bp.x) - q.x, double(bp.y) - q.y);
             if (dp <= NEAR_DISTANCE && dq <= NEAR_DISTANCE) {
@@ -110,7 +114,7 @@ bool containing_wall(const Document& d, std::size_t s, std::size_t k, std::size_
     return false;
 }
 
-void portal_candidates(const Document& d, const Compiled& c, std::size_t s,
+void portal_candidates(const Document& d, const Compiled& c, const WallIndex& index, std::size_t s,
                        std::vector<Candidate>& out) {
     const DocSector& a = d.sectors[s];
     if (!closed(a)) {
@@ -121,12 +125,12 @@ void portal_candidates(const Document& d, const Compiled& c, std::size_t s,
         const glm::vec2 mid{to_float((double(a.points[k].x) + wall_end(a, k).x) / 2),
                             to_float((double(a.points[k].y) + wall_end(a, k).y) / 2)};
         const std::string name = wall_name(c, s, k);
-        Twin twin{};
-        const bool shared = find_twin(d, s, k, twin);
         if (w.portal == 0) {
             // The other side names this one: the pair is completed from there.
             continue;
         }
+        Twin twin{};
+        const bool shared = index.twin(d, s, k, twin);
         const long target = portal_sector(d, w.portal);
         if (shared && target == static_cast<long>(twin.sector) &&
             d.sectors[twin.sector].walls[twin.wall].portal == static_cast<int32_t>(s + 1)) {
@@ -153,6 +157,7 @@ void portal_candidates(const Document& d, const Compiled& c, std::size_t s,
 
 std::vector<Candidate> candidates(const Document& d, const Compiled& c) {
     std::vector<Candidate> out;
+    const WallIndex index(d);
     for (std::size_t s = 0; s < d.sectors.size(); ++s) {
         const DocSector& a = d.sectors[s];
         const std::size_t n = a.points.size();
@@ -195,7 +200,7 @@ std::vector<Candidate> candidates(const Document& d, const Compiled& c) {
                                     "split " + sector_name(s) + " into convex sectors",
                                     Problem::Sector, false, {}));
         }
-        portal_candidates(d, c, s, out);
+        portal_candidates(d, c, index, s, out);
         // Nearly coincident walls, whatever their portals say: once each pair.
         for (std::size_t k = 0; k < n; ++k) {
             Twin near{};
@@ -217,13 +222,8 @@ long candidate_line(const Compiled& c, const Candidate& cand) {
     if (cand.target == Problem::Sector) {
         return c.sector_line[cand.sector + 1];
     }
-    for (std::size_t i = 0; i < WALL_CAPACITY; ++i) {
-        if (c.wall_line[i] != 0 && c.wall_owner[i].sector == cand.sector &&
-            c.wall_owner[i].wall == cand.wall) {
-            return c.wall_line[i];
-        }
-    }
-    return 0;
+    const std::size_t slot = wall_slot(c, cand.sector, cand.wall);
+    return slot < WALL_CAPACITY ? c.wall_line[slot] : 0;
 }
 
 } // namespace
@@ -580,8 +580,17 @@ void portal_changes(const Compiled& before, const Compiled& after,
                 matched = true;
             }
         }
+        // A piece of a wall that was split has the wall's portal before.
+        for (std::size_t j = 0; j < b.walls.count && !matched; ++j) {
+            const Wall& v = b.walls.items[j];
+            if (sector_of(b, j) == s && on_segment(w.start, v.start, v.end) &&
+                on_segment(w.end, v.start, v.end)) {
+                old_portal = v.portal;
+                matched = true;
+            }
+        }
         if ((matched && old_portal == w.portal) || (!matched && w.portal == 0)) {
-            continue; // unchanged, or a new solid piece of a split wall
+            continue; // unchanged, or a new solid wall
         }
         std::string line = "wall " + std::to_string(i) + ": portal " +
                            (matched ? std::to_string(old_portal) + " " : "") + "-> " +

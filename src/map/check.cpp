@@ -101,6 +101,7 @@ class Checker {
     glm::vec2 centre(const Sector& sector) const;
     bool strictly_inside(const Sector& sector, glm::vec2 p) const;
     bool overlap(const Sector& a, const Sector& b, glm::vec2& at) const;
+    bool boxes_share_area(const Sector& a, const Sector& b) const;
 
     MapCheck& check_;
     MapState& map_;
@@ -504,6 +505,24 @@ bool Checker::overlap(const Sector& a, const Sector& b, glm::vec2& at) const {
     return false;
 }
 
+// Outlines whose bounding boxes share no area share none either: most pairs
+// of a map are ruled out here, before the exact test.
+bool Checker::boxes_share_area(const Sector& a, const Sector& b) const {
+    auto box = [&](const Sector& s, glm::vec2& low, glm::vec2& high) {
+        low = high = wall(s.first_wall).start;
+        for (std::size_t i = s.first_wall; i < s.first_wall + s.wall_count; ++i) {
+            for (glm::vec2 p : {wall(i).start, wall(i).end}) {
+                low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+                high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+            }
+        }
+    };
+    glm::vec2 la, ha, lb, hb;
+    box(a, la, ha);
+    box(b, lb, hb);
+    return la.x < hb.x && lb.x < ha.x && la.y < hb.y && lb.y < ha.y;
+}
+
 void Checker::overlaps() {
     for (std::size_t b = 2; b < map_.sectors.count; ++b) {
         const Sector& later = map_.sectors.items[b];
@@ -513,7 +532,8 @@ void Checker::overlaps() {
         for (std::size_t a = 1; a < b; ++a) {
             const Sector& earlier = map_.sectors.items[a];
             glm::vec2 at;
-            if (usable_[a] && earlier.wall_count >= 3 && overlap(earlier, later, at)) {
+            if (usable_[a] && earlier.wall_count >= 3 && boxes_share_area(earlier, later) &&
+                overlap(earlier, later, at)) {
                 warn_at(check_.sector_line[b],
                         "sector " + number(b) + " overlaps sector " + number(a) +
                             ": the lower slot, " + number(a) + ", wins where they overlap",

@@ -34,8 +34,8 @@ bool load_text(const std::string& text, MapState& out) {
 
 std::vector<std::string> repository_maps() {
     std::vector<std::string> maps = {SECTORWALK_SOURCE_DIR "/map.txt"};
-    for (const auto& entry : std::filesystem::directory_iterator(SECTORWALK_SOURCE_DIR
-                                                                 "/tests/fuzz/corpus/fuzz_map")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(SECTORWALK_SOURCE_DIR "/tests/fuzz/corpus/fuzz_map")) {
         maps.push_back(entry.path().string());
     }
     std::sort(maps.begin(), maps.end());
@@ -78,7 +78,7 @@ TEST(DocumentFile, TheBundledMapCompilesToTheLoadersTables) {
     EXPECT_TRUE(same_tables(compiled(d), loaded));
     EXPECT_TRUE(d.open_report.empty());
     EXPECT_EQ(d.sectors.size(), 18u);
-    EXPECT_EQ(d.sectors[0].notes.after, "   # Hall: the tall start room; the ball drops here");
+    EXPECT_EQ(d.sectors[0].notes.after, "  # Hall: the tall start room; the ball drops here");
     EXPECT_NE(d.header.find("# sectorwalk: the bundled map."), std::string::npos);
 }
 

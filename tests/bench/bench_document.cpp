@@ -1,0 +1,129 @@
+// What the editor redoes every frame, on a full map (31 sectors, 128 walls):
+// one operation with its portals, the compile, the check and the problems
+// list. The target is under 1 ms for all of it together (DocumentFrame).
+#include "document/document.h"
+#include "document/operations.h"
+#include "document/problems.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+// A 6 by 5 grid of rooms, each sharing its walls with its neighbours (120
+// walls, 49 portal pairs), and an octagon apart (8 walls).
+doc::Document full_map() {
+    doc::Document d;
+    for (int row = 0; row < 5; ++row) {
+        for (int column = 0; column < 6; ++column) {
+            const float x = static_cast<float>(2 * column), y = static_cast<float>(2 * row);
+            doc::DrawOptions options;
+            options.floor = static_cast<float>(column) * 0.1f;
+            options.ceiling = 4.0f;
+            if (!doc::draw_sector(d, {{x, y}, {x + 2, y}, {x + 2, y + 2}, {x, y + 2}}, options)) {
+                std::abort();
+            }
+        }
+    }
+    if (!doc::draw_sector(
+            d, {{20, 1}, {22, 0}, {24, 0}, {26, 1}, {26, 3}, {24, 4}, {22, 4}, {20, 3}})) {
+        std::abort();
+    }
+    if (d.sectors.size() != 31 || doc::wall_total(d) != 128 || !doc::find_problems(d).empty()) {
+        std::abort();
+    }
+    return d;
+}
+
+const doc::Document& map() {
+    static const doc::Document d = full_map();
+    return d;
+}
+
+// The corner that four rooms share, near the middle of the grid.
+const std::vector<doc::PointRef> CORNER = {{8, 2}};
+
+void DocumentFrame(benchmark::State& state) {
+    const doc::Document& start = map();
+    float sign = 1.0f;
+    for (auto _ : state) {
+        doc::Document d = start;
+        const doc::Result r = doc::move_points(d, CORNER, {0.25f * sign, 0.25f});
+        doc::Compiled compiled;
+        std::string reason;
+        const bool ok = doc::compile_document(d, compiled, reason);
+        const std::vector<doc::Problem> problems = doc::find_problems(d);
+        benchmark::DoNotOptimize(problems);
+        if (!r.ok || !ok) {
+            state.SkipWithError("the move was refused");
+            break;
+        }
+        sign = -sign;
+    }
+}
+BENCHMARK(DocumentFrame)->Unit(benchmark::kMicrosecond);
+
+void MovePoints(benchmark::State& state) {
+    const doc::Document& start = map();
+    for (auto _ : state) {
+        doc::Document d = start;
+        benchmark::DoNotOptimize(doc::move_points(d, CORNER, {0.25f, 0.25f}));
+    }
+}
+BENCHMARK(MovePoints)->Unit(benchmark::kMicrosecond);
+
+void DrawBeside(benchmark::State& state) {
+    const doc::Document& start = map();
+    doc::Document smaller = start;
+    doc::delete_sectors(smaller, {30}); // room for a new sector
+    for (auto _ : state) {
+        doc::Document d = smaller;
+        benchmark::DoNotOptimize(doc::draw_sector(d, {{12, 0}, {14, 0}, {14, 2}, {12, 2}}));
+    }
+}
+BENCHMARK(DrawBeside)->Unit(benchmark::kMicrosecond);
+
+void Compile(benchmark::State& state) {
+    for (auto _ : state) {
+        doc::Compiled compiled;
+        std::string reason;
+        benchmark::DoNotOptimize(doc::compile_document(map(), compiled, reason));
+    }
+}
+BENCHMARK(Compile)->Unit(benchmark::kMicrosecond);
+
+void FindProblems(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(doc::find_problems(map()));
+    }
+}
+BENCHMARK(FindProblems)->Unit(benchmark::kMicrosecond);
+
+void CheckDocument(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(doc::check_document(map()));
+    }
+}
+BENCHMARK(CheckDocument)->Unit(benchmark::kMicrosecond);
+
+void WriteDocument(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(doc::write_document(map()));
+    }
+}
+BENCHMARK(WriteDocument)->Unit(benchmark::kMicrosecond);
+
+void OpenDocument(benchmark::State& state) {
+    const std::string text = doc::write_document(map());
+    for (auto _ : state) {
+        doc::Document d;
+        std::string reason;
+        benchmark::DoNotOptimize(doc::open_document(text, "map", d, reason));
+    }
+}
+BENCHMARK(OpenDocument)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

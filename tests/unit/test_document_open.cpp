@@ -1,0 +1,129 @@
+// What opening keeps of a file that the document cannot hold as it is, what
+// the open report says about it, and what a save writes.
+#include "document_support.h"
+
+#include "map/map.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct OpenCase {
+    std::string name;
+    std::string file;
+    std::string report; // a part of the open report's only line, or "" for none
+    std::string saved;  // the canonical text
+};
+
+const char* const ROOM_WALLS = "0 0 2 0 0\n2 0 2 2 0\n2 2 0 2 0\n0 2 0 0 0\n";
+
+std::string with_walls(const std::string& before, const std::string& after = "") {
+    return before + ROOM_WALLS + after;
+}
+
+TEST(DocumentOpen, WhatTheDocumentCannotHoldIsKeptAndReported) {
+    const std::string loose_file = with_walls("# loose\n[SECTOR]\n1 0 4 0 4\n[WALL]\n",
+                                              "# spare walls\n5 5 6 6 0\n6 6 7 7 0\n");
+    const std::string shared_file = with_walls("[SECTOR]\n1 0 4 0 4\n2 0 4 1 5\n[WALL]\n");
+    const std::string shared_saved =
+        with_walls("[SECTOR]\n1 0 4 0 4\n2 4 4 1 5\n[WALL]\n", ROOM_WALLS);
+    const std::string open_file = "[SECTOR]\n1 0 4 0 4\n[WALL]\n0 0 2 0 0\n2 2 2 0 0\n2 2 0 2 "
+                                  "0\n0 2 0 0 0\n";
+    const std::string half_file = "[SECTOR]\n1 0 4 0 4\n2 4 4 0 4\n[WALL]\n0 0 2 0 0\n2 0 2 2 "
+                                  "2\n2 2 0 2 0\n0 2 0 0 0\n"
+                                  "2 0 4 0 0\n4 0 4 2 0\n4 2 2 2 0\n2 2 2 0 0\n";
+    const std::string reordered_file =
+        "# rooms\n\n[SECTOR]\n# the west room\n1 4 4 0 4 # west\n\n# the east room\n2 0 4 0 "
+        "4\n[WALL]\n# east walls first\n2 0 4 0 0\n4 0 4 2 0\n4 2 2 2 0\n2 2 2 0 0\n# west "
+        "walls\n0 0 2 0 0\n2 0 2 2 0\n2 2 0 2 0\n0 2 0 0 0 trailing words\n# the end\n";
+    const std::string reordered_saved =
+        "# rooms\n\n[SECTOR]\n# the west room\n1 0 4 0 4  # west\n\n# the east room\n2 4 4 0 "
+        "4\n[WALL]\n# west walls\n0 0 2 0 0\n2 0 2 2 0\n2 2 0 2 0\n0 2 0 0 0  trailing words\n# "
+        "east walls first\n2 0 4 0 0\n4 0 4 2 0\n4 2 2 2 0\n2 2 2 0 0\n# the end\n";
+    // The viewer reads 1023 characters at a time: the rest is a comment of its own.
+    const std::string long_comment = "# " + std::string(1021, 'x') + "# continued\n";
+    const std::string long_file = "[SECTOR]\n" + long_comment + "1 0 4 0 4\n[WALL]\n" + ROOM_WALLS;
+    const std::string long_saved = "[SECTOR]\n" + long_comment.substr(0, 1023) + "\n" +
+                                   long_comment.substr(1023) + "1 0 4 0 4\n[WALL]\n" + ROOM_WALLS;
+    const std::vector<OpenCase> cases = {
+        {"walls no sector uses", loose_file,
+         "walls 4..5 are in no sector's range (the viewer ignores them): they are kept as they "
+         "are and saved after the sectors' walls",
+         loose_file},
+        {"two sectors sharing one range of walls", shared_file,
+         "walls 0..3 are in the ranges of sectors 1 and 2: each sector is saved with its own copy",
+         shared_saved},
+        {"an open outline", open_file,
+         "sector 1's outline does not close: its walls are kept as the file gives them", open_file},
+        {"a half-made portal, kept as it is", half_file, "", half_file},
+        {"walls out of order: comments and trailing text go with their records", reordered_file, "",
+         reordered_saved},
+        {"carriage returns",
+         "[SECTOR]\r\n1 0 4 0 4 # a\r\n[WALL]\r\n0 0 2 0 0\r\n2 0 2 2 0\r\n2 2 0 2 0\r\n0 2 0 0 "
+         "0\r\n",
+         "carriage returns at line ends are left out",
+         "[SECTOR]\n1 0 4 0 4  # a\n[WALL]\n0 0 2 0 0\n2 0 2 2 0\n2 2 0 2 0\n0 2 0 0 0\n"},
+        {"a repeated section line", with_walls("[SECTOR]\n1 0 4 0 4\n[SECTOR]\n[WALL]\n"),
+         "the section line is repeated", with_walls("[SECTOR]\n1 0 4 0 4\n[WALL]\n")},
+        {"lines the viewer skips before any section",
+         with_walls("stray 1 2 3\n[FOO]\n[SECTOR] sectors\n1 0 4 0 4\n[WALL]\n"), "",
+         with_walls("stray 1 2 3\n[FOO]\n[SECTOR] sectors\n1 0 4 0 4\n[WALL]\n")},
+        {"a line read in pieces", long_file, "is longer than 1023 characters", long_saved},
+        {"sections in the other order",
+         with_walls("# walls first\n[WALL]\n", "[SECTOR]\n1 0 4 0 4\n"), "",
+         with_walls("# walls first\n[SECTOR]\n1 0 4 0 4\n[WALL]\n")},
+    };
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const doc::Document d = open_text(c.file);
+        if (c.report.empty()) {
+            EXPECT_TRUE(d.open_report.empty()) << d.open_report[0].text;
+        } else {
+            ASSERT_EQ(d.open_report.size(), 1u);
+            EXPECT_NE(d.open_report[0].text.find(c.report), std::string::npos)
+                << d.open_report[0].text;
+        }
+        const std::string saved = doc::write_document(d);
+        EXPECT_EQ(saved, c.saved);
+        // The save loads as the viewer loaded the file, up to the order of the walls.
+        const doc::Document again = open_text(saved);
+        EXPECT_TRUE(again == d);
+        EXPECT_EQ(doc::write_document(again), saved);
+    }
+}
+
+TEST(DocumentOpen, AnOpenOutlineIsClosedByTheFirstEditOfItsSector) {
+    doc::Document d =
+        open_text("[SECTOR]\n1 0 4 0 4\n[WALL]\n0 0 2 0 0\n2 0 2 2 0\n2 2 0 2 0\n0 2 0 0.5 0\n");
+    ASSERT_FALSE(d.sectors[0].open_ends.empty());
+    ASSERT_TRUE(doc::move_points(d, {{0, 2}}, {0.5f, 0}).ok);
+    EXPECT_TRUE(d.sectors[0].open_ends.empty());
+    EXPECT_EQ(doc::write_document(d),
+              "[SECTOR]\n1 0 4 0 4\n[WALL]\n0 0 2 0 0\n2 0 2.5 2 0\n2.5 2 0 2 0\n0 2 0 0 0\n");
+}
+
+TEST(DocumentOpen, MapsTheViewerRefusesDoNotOpen) {
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"[SECTOR]\n1 0 4 0\n",
+         "test.map:2: error: sector record: ceiling_height is missing or not a number"},
+        {"[SECTOR]\n1 126 4 0 4\n",
+         "test.map:2: error: sector walls 126..129 run past the wall table"},
+        {"[WALL]\n0 0 1 1 40\n[SECTOR]\n1 0 1 0 4\n",
+         "test.map:2: error: wall portal 40 names no sector slot"},
+    };
+    for (const auto& c : cases) {
+        doc::Document d;
+        std::string reason;
+        EXPECT_FALSE(doc::open_document(c.file, "test.map", d, reason));
+        EXPECT_EQ(reason, c.reason);
+    }
+    doc::Document d;
+    std::string reason;
+    EXPECT_FALSE(doc::open_document_file("/nonexistent/map.txt", d, reason));
+    EXPECT_EQ(reason, "cannot open /nonexistent/map.txt: No such file or directory");
+}
+
+} // namespace

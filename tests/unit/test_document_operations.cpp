@@ -1,0 +1,532 @@
+// A table per operation: the document before, the operation, and the
+// document after or the refusal with its reason. A document is shown as one
+// line per sector: its corners, then the portal of each wall ("s" for a
+// sealed pair).
+#include "document_support.h"
+
+#include "document/operations.h"
+#include "map/float_text.h"
+
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using doc::Document;
+using doc::Result;
+
+std::string layout(const Document& d) {
+    std::string out;
+    for (std::size_t s = 0; s < d.sectors.size(); ++s) {
+        const doc::DocSector& sector = d.sectors[s];
+        out += std::to_string(s + 1) + ":";
+        for (glm::vec2 p : sector.points) {
+            out += " " + floatText(p.x) + "," + floatText(p.y);
+        }
+        out += " |";
+        for (const doc::DocWall& w : sector.walls) {
+            out += w.sealed ? " s" : " " + std::to_string(w.portal);
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+// Draws the outlines one after another; each must be accepted.
+Document drawn(const std::vector<std::vector<glm::vec2>>& outlines) {
+    Document d;
+    for (const auto& outline : outlines) {
+        const Result r = doc::draw_sector(d, outline);
+        EXPECT_TRUE(r.ok) << r.reason;
+    }
+    return d;
+}
+
+// Two operations in a row: the second only when the first is done.
+Result then(Result first, const std::function<Result()>& second) {
+    return first.ok ? second() : first;
+}
+
+struct Case {
+    const char* name;
+    std::vector<std::vector<glm::vec2>> before;
+    std::function<Result(Document&)> operation;
+    const char* after;  // the layout after, when the operation succeeds
+    const char* reason; // a part of the refusal's reason, when it is refused
+    const char* step = "";
+};
+
+void run(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document d = drawn(c.before);
+        const Document before = d;
+        const Result r = c.operation(d);
+        if (c.reason == nullptr) {
+            ASSERT_TRUE(r.ok) << r.reason;
+            EXPECT_EQ(layout(d), c.after);
+            if (*c.step != '\0') {
+                EXPECT_EQ(r.step, c.step);
+            }
+            if (!d.sectors.empty()) { // with none, the start point is in no sector
+                EXPECT_EQ(check_text(d), "") << doc::write_document(d);
+            }
+        } else {
+            EXPECT_FALSE(r.ok) << layout(d);
+            EXPECT_NE(r.reason.find(c.reason), std::string::npos) << r.reason;
+            EXPECT_TRUE(d == before) << "a refused operation changed the document";
+        }
+    }
+}
+
+const std::vector<glm::vec2> ROOM = square(0, 0);     // over the start point (1, 1)
+const std::vector<glm::vec2> EAST = square(2, 0);     // shares ROOM's east wall
+const std::vector<glm::vec2> FAR_EAST = square(4, 0); // shares EAST's east wall
+const std::vector<glm::vec2> NORTH = square(0, 2, 4); // a long wall along ROOM and EAST
+
+TEST(DocumentOperations, DrawSector) {
+    auto draw = [](std::vector<glm::vec2> points, doc::DrawOptions options = {}) {
+        return [=](Document& d) { return doc::draw_sector(d, points, options); };
+    };
+    doc::DrawOptions split;
+    split.split_concave = true;
+    doc::DrawOptions flat;
+    flat.floor = 2;
+    flat.ceiling = 2;
+    std::vector<std::vector<glm::vec2>> thirty_one;
+    for (int i = 0; i < 31; ++i) {
+        thirty_one.push_back(square(static_cast<float>(3 * i), 0));
+    }
+    std::vector<glm::vec2> many_corners; // 125 corners on a circle
+    for (int i = 0; i < 125; ++i) {
+        const double a = 2 * 3.14159265358979 * i / 125;
+        many_corners.push_back({static_cast<float>(std::round(1000 * std::cos(a))),
+                                static_cast<float>(std::round(1000 * std::sin(a)))});
+    }
+    run({
+        {"a square", {}, draw(ROOM), "1: 0,0 2,0 2,2 0,2 | 0 0 0 0\n", nullptr, "draw sector"},
+        {"clockwise, kept from its first corner counter-clockwise",
+         {},
+         draw({{0, 0}, {0, 2}, {2, 2}, {2, 0}}),
+         "1: 0,0 2,0 2,2 0,2 | 0 0 0 0\n",
+         nullptr},
+        {"the first point clicked again closes it",
+         {},
+         draw({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}),
+         "1: 0,0 2,0 2,2 0,2 | 0 0 0 0\n",
+         nullptr},
+        {"beside a room: the shared wall becomes a portal pair",
+         {ROOM},
+         draw(EAST),
+         "1: 0,0 2,0 2,2 0,2 | 0 2 0 0\n2: 2,0 4,0 4,2 2,2 | 0 0 0 1\n",
+         nullptr},
+        {"against part of a longer wall: the long wall is split at the junction",
+         {ROOM, EAST},
+         draw(NORTH),
+         "1: 0,0 2,0 2,2 0,2 | 0 2 3 0\n2: 2,0 4,0 4,2 2,2 | 0 0 3 1\n"
+         "3: 0,2 2,2 4,2 4,6 0,6 | 1 2 0 0 0\n",
+         nullptr},
+        {"concave, split into convex sectors joined by a portal",
+         {},
+         draw({{0, 0}, {4, 0}, {4, 2}, {2, 2}, {2, 4}, {0, 4}}, split),
+         "1: 0,0 4,0 4,2 2,2 | 0 0 0 2\n2: 0,4 0,0 2,2 2,4 | 0 1 0 0\n",
+         nullptr,
+         "draw 2 sectors"},
+        {"concave, refused",
+         {},
+         draw({{0, 0}, {4, 0}, {4, 2}, {2, 2}, {2, 4}, {0, 4}}),
+         nullptr,
+         "the outline is not convex at (2, 2)"},
+        {"crossing itself",
+         {},
+         draw({{0, 0}, {2, 2}, {2, 0}, {0, 2}}),
+         nullptr,
+         "the outline crosses itself at (1, 1)"},
+        {"touching itself",
+         {},
+         draw({{0, 0}, {4, 0}, {4, 4}, {2, 0}, {0, 4}}, split),
+         nullptr,
+         "the outline touches itself at (2, 0)"},
+        {"two points", {}, draw({{0, 0}, {2, 0}}), nullptr, "at least 3 corners"},
+        {"a point clicked twice",
+         {},
+         draw({{0, 0}, {2, 0}, {2, 0}, {0, 2}}),
+         nullptr,
+         "a wall at (2, 0) would have zero length"},
+        {"on a line",
+         {},
+         draw({{0, 0}, {1, 0}, {2, 0}}),
+         nullptr,
+         "the outline touches itself at (1, 0)"},
+        {"over a room", {ROOM}, draw(square(1, 1)), nullptr, "sector 2 would overlap sector 1"},
+        {"the same room again", {ROOM}, draw(ROOM), nullptr, "sector 2 would overlap sector 1"},
+        {"around a room",
+         {square(1, 1)},
+         draw(square(0, 0, 4)),
+         nullptr,
+         "sector 2 would overlap sector 1"},
+        {"a ceiling on the floor",
+         {},
+         draw(ROOM, flat),
+         nullptr,
+         "the ceiling 2 is at or below the floor 2"},
+        {"a 32nd sector", thirty_one, draw(square(-3, 0)), nullptr,
+         "too many sectors: the map would have 32, and the table holds 31"},
+        {"too many walls",
+         {many_corners},
+         draw(square(2000, 0, 2)),
+         nullptr,
+         "too many walls: the map would have 129, and the table holds 128"},
+        {"a point that is not a number",
+         {},
+         draw({{0, 0}, {2, 0}, {NAN, 2}}),
+         nullptr,
+         "not a finite number"},
+    });
+}
+
+TEST(DocumentOperations, CheckDrawTellsWithoutDrawing) {
+    Document d = drawn({ROOM});
+    const Document before = d;
+    EXPECT_TRUE(doc::check_draw(d, EAST).ok);
+    const Result r = doc::check_draw(d, square(1, 1));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.reason, "sector 2 would overlap sector 1");
+    EXPECT_TRUE(d == before);
+}
+
+TEST(DocumentOperations, MovePoints) {
+    run({
+        {"a shared corner moves in both sectors",
+         {ROOM, EAST},
+         [](Document& d) {
+             return doc::move_points(d, {{0, 1}}, {0, -1});
+         },
+         "1: 0,0 2,-1 2,2 0,2 | 0 2 0 0\n2: 2,-1 4,0 4,2 2,2 | 0 0 0 1\n",
+         nullptr,
+         "move 1 point"},
+        {"two points of one wall",
+         {ROOM},
+         [](Document& d) {
+             return doc::move_points(d, {{0, 1}, {0, 2}}, {1, 0});
+         },
+         "1: 0,0 3,0 3,2 0,2 | 0 0 0 0\n",
+         nullptr,
+         "move 2 points"},
+        {"a move that makes it concave",
+         {ROOM},
+         [](Document& d) {
+             return doc::move_points(d, {{0, 2}}, {-1.5f, -1.5f});
+         },
+         nullptr,
+         "sector 1: its outline would not be convex at (0.5, 0.5)"},
+        {"onto another corner",
+         {ROOM},
+         [](Document& d) {
+             return doc::move_points(d, {{0, 1}}, {-2, 0});
+         },
+         nullptr,
+         "sector 1: a wall at (0, 0) would have zero length"},
+        {"into a neighbour",
+         {ROOM, FAR_EAST},
+         [](Document& d) {
+             return doc::move_points(d, {{0, 1}, {0, 2}}, {3, 0});
+         },
+         nullptr,
+         "sector 1 would overlap sector 2"},
+        {"typed coordinates",
+         {ROOM},
+         [](Document& d) {
+             return doc::place_point(d, {0, 2}, {2.5f, 2.5f});
+         },
+         "1: 0,0 2,0 2.5,2.5 0,2 | 0 0 0 0\n",
+         nullptr},
+        {"no such point",
+         {ROOM},
+         [](Document& d) {
+             return doc::move_points(d, {{0, 7}}, {1, 0});
+         },
+         nullptr,
+         "point 7 of sector 1 does not exist"},
+    });
+}
+
+TEST(DocumentOperations, MoveSectors) {
+    run({
+        {"away from its neighbour: the shared wall becomes solid on both sides",
+         {ROOM, EAST},
+         [](Document& d) {
+             return doc::move_sectors(d, {1}, {1, 0});
+         },
+         "1: 0,0 2,0 2,2 0,2 | 0 0 0 0\n2: 3,0 5,0 5,2 3,2 | 0 0 0 0\n",
+         nullptr,
+         "move 1 sector"},
+        {"both together keep their pair",
+         {ROOM, EAST},
+         [](Document& d) {
+             return doc::move_sectors(d, {0, 1}, {0, 1});
+         },
+         "1: 0,1 2,1 2,3 0,3 | 0 2 0 0\n2: 2,1 4,1 4,3 2,3 | 0 0 0 1\n",
+         nullptr,
+         "move 2 sectors"},
+        {"next to another: they pair",
+         {ROOM, FAR_EAST},
+         [](Document& d) {
+             return doc::move_sectors(d, {1}, {-2, 0});
+         },
+         "1: 0,0 2,0 2,2 0,2 | 0 2 0 0\n2: 2,0 4,0 4,2 2,2 | 0 0 0 1\n",
+         nullptr},
+        {"onto another",
+         {ROOM, FAR_EAST},
+         [](Document& d) {
+             return doc::move_sectors(d, {1}, {-3, 0});
+         },
+         nullptr,
+         "sector 2 would overlap sector 1"},
+    });
+}
+
+TEST(DocumentOperations, SplitWall) {
+    run({
+        {"a solid wall",
+         {ROOM},
+         [](Document& d) {
+             return doc::split_wall(d, {0, 0}, {1, 0});
+         },
+         "1: 0,0 1,0 2,0 2,2 0,2 | 0 0 0 0 0\n",
+         nullptr,
+         "split wall"},
+        {"a portal: its twin is split too, and both halves pair",
+         {ROOM, EAST},
+         [](Document& d) {
+             return doc::split_wall(d, {0, 1}, {2, 1});
+         },
+         "1: 0,0 2,0 2,1 2,2 0,2 | 0 2 2 0 0\n2: 2,0 4,0 4,2 2,2 2,1 | 0 0 0 1 1\n",
+         nullptr},
+        {"at a point off the wall",
+         {ROOM},
+         [](Document& d) {
+             return doc::split_wall(d, {0, 0}, {1, 1});
+         },
+         nullptr,
+         "(1, 1) does not lie inside the wall from (0, 0) to (2, 0)"},
+        {"at its end",
+         {ROOM},
+         [](Document& d) {
+             return doc::split_wall(d, {0, 0}, {2, 0});
+         },
+         nullptr,
+         "does not lie inside the wall"},
+    });
+}
+
+TEST(DocumentOperations, Delete) {
+    const std::vector<glm::vec2> pentagon = {{0, 0}, {2, 0}, {3, 1}, {2, 2}, {0, 2}};
+    run({
+        {"a corner shared by two sectors goes from both",
+         {{{0, 0}, {2, 0}, {1, 1}, {0, 2}}, {{2, 0}, {2, 2}, {0, 2}, {1, 1}}},
+         [](Document& d) {
+             return doc::delete_points(d, {{0, 2}});
+         },
+         "1: 0,0 2,0 0,2 | 0 2 0\n2: 2,0 2,2 0,2 | 0 0 1\n",
+         nullptr,
+         "delete 1 point"},
+        {"a triangle's corner",
+         {{{0, 0}, {2, 0}, {0, 2}}},
+         [](Document& d) {
+             return doc::delete_points(d, {{0, 1}});
+         },
+         nullptr,
+         "sector 1: it would keep 2 corners, and a sector needs at least 3"},
+        {"a solid wall: the outline cuts straight across its end",
+         {pentagon},
+         [](Document& d) {
+             return doc::delete_walls(d, {{0, 1}});
+         },
+         "1: 0,0 2,0 2,2 0,2 | 0 0 0 0\n",
+         nullptr,
+         "delete 1 wall"},
+        {"a shared wall joins its two sectors",
+         {ROOM, EAST},
+         [](Document& d) {
+             return doc::delete_walls(d, {{0, 1}});
+         },
+         "1: 0,0 2,0 4,0 4,2 2,2 0,2 | 0 0 0 0 0 0\n",
+         nullptr},
+        {"a sector: slots after it move down, portals follow",
+         {ROOM, square(10, 10), EAST},
+         [](Document& d) { return doc::delete_sectors(d, {1}); },
+         "1: 0,0 2,0 2,2 0,2 | 0 2 0 0\n2: 2,0 4,0 4,2 2,2 | 0 0 0 1\n",
+         nullptr,
+         "delete 1 sector"},
+        {"a sector: the walls that faced it become solid",
+         {ROOM, EAST, FAR_EAST},
+         [](Document& d) { return doc::delete_sectors(d, {1}); },
+         "1: 0,0 2,0 2,2 0,2 | 0 0 0 0\n2: 4,0 6,0 6,2 4,2 | 0 0 0 0\n",
+         nullptr},
+        {"every sector",
+         {ROOM, EAST},
+         [](Document& d) {
+             return doc::delete_sectors(d, {0, 1});
+         },
+         "",
+         nullptr,
+         "delete 2 sectors"},
+        {"no such sector",
+         {ROOM},
+         [](Document& d) { return doc::delete_sectors(d, {3}); },
+         nullptr,
+         "sector 4 does not exist"},
+    });
+}
+
+TEST(DocumentOperations, JoinSectors) {
+    run({
+        {"two rooms into one",
+         {ROOM, EAST, FAR_EAST},
+         [](Document& d) { return doc::join_sectors(d, 1, 2); },
+         "1: 0,0 2,0 2,2 0,2 | 0 2 0 0\n2: 2,0 4,0 6,0 6,2 4,2 2,2 | 0 0 0 0 0 1\n",
+         nullptr,
+         "join sectors"},
+        {"not neighbours",
+         {ROOM, EAST, square(2, 2)},
+         [](Document& d) { return doc::join_sectors(d, 0, 2); },
+         nullptr,
+         "share no wall"},
+        {"an L",
+         {ROOM, {{2, 0}, {4, 0}, {4, 4}, {2, 4}}},
+         [](Document& d) { return doc::join_sectors(d, 0, 1); },
+         nullptr,
+         "sector 1: its outline would not be convex at (2, 2)"},
+        {"with itself",
+         {ROOM},
+         [](Document& d) { return doc::join_sectors(d, 0, 0); },
+         nullptr,
+         "cannot be joined with itself"},
+    });
+}
+
+TEST(DocumentOperations, HeightsAndIds) {
+    auto heights = [](std::vector<std::size_t> sectors, std::optional<float> floor,
+                      std::optional<float> ceiling) {
+        return [=](Document& d) { return doc::set_heights(d, sectors, floor, ceiling); };
+    };
+    run({
+        {"several floors at once",
+         {ROOM, EAST},
+         heights({0, 1}, 1.5f, std::nullopt),
+         "1: 0,0 2,0 2,2 0,2 | 0 2 0 0\n2: 2,0 4,0 4,2 2,2 | 0 0 0 1\n",
+         nullptr,
+         "set floor of 2 sectors"},
+        {"a ceiling at the floor",
+         {ROOM},
+         heights({0}, std::nullopt, 0.0f),
+         nullptr,
+         "sector 1's ceiling 0 would be at or below its floor 0"},
+        {"a floor through the ceiling",
+         {ROOM, EAST},
+         heights({0, 1}, 5.0f, std::nullopt),
+         nullptr,
+         "sector 1's ceiling 4 would be at or below its floor 5"},
+        {"not a number", {ROOM}, heights({0}, NAN, std::nullopt), nullptr, "not a finite number"},
+        {"an id",
+         {ROOM},
+         [](Document& d) { return doc::set_sector_id(d, 0, 42); },
+         "1: 0,0 2,0 2,2 0,2 | 0 0 0 0\n",
+         nullptr,
+         "set id"},
+    });
+    // A ceiling under the eye is allowed: it is the problems list's to tell.
+    Document d = drawn({ROOM});
+    ASSERT_TRUE(doc::set_heights(d, {0}, 0.0f, 0.5f).ok);
+    EXPECT_EQ(d.sectors[0].ceiling, 0.5f);
+    EXPECT_EQ(doc::set_sector_id(d, 0, 42).ok, true);
+    EXPECT_EQ(d.sectors[0].id, 42);
+}
+
+TEST(DocumentOperations, SealAndOpen) {
+    run({
+        {"seal a shared pair",
+         {ROOM, EAST},
+         [](Document& d) {
+             return doc::set_sealed(d, {1, 3}, true);
+         },
+         "1: 0,0 2,0 2,2 0,2 | 0 s 0 0\n2: 2,0 4,0 4,2 2,2 | 0 0 0 s\n",
+         nullptr,
+         "seal wall"},
+        {"open it again",
+         {ROOM, EAST},
+         [](Document& d) {
+             return then(doc::set_sealed(d, {0, 1}, true), [&] {
+                 return doc::set_sealed(d, {0, 1}, false);
+             });
+         },
+         "1: 0,0 2,0 2,2 0,2 | 0 2 0 0\n2: 2,0 4,0 4,2 2,2 | 0 0 0 1\n",
+         nullptr,
+         "open wall"},
+        {"a sealed pair stays sealed while its edge is shared",
+         {ROOM, EAST},
+         [](Document& d) {
+             return then(doc::set_sealed(d, {0, 1}, true), [&] {
+                 return doc::move_points(d, {{0, 1}}, {0, -1});
+             });
+         },
+         "1: 0,0 2,-1 2,2 0,2 | 0 s 0 0\n2: 2,-1 4,0 4,2 2,2 | 0 0 0 s\n",
+         nullptr},
+        {"and becomes plain solid when it is not",
+         {ROOM, EAST},
+         [](Document& d) {
+             return then(doc::set_sealed(d, {0, 1}, true), [&] {
+                 return doc::move_sectors(d, {1}, {1, 0});
+             });
+         },
+         "1: 0,0 2,0 2,2 0,2 | 0 0 0 0\n2: 3,0 5,0 5,2 3,2 | 0 0 0 0\n",
+         nullptr},
+        {"a wall no other sector shares",
+         {ROOM},
+         [](Document& d) {
+             return doc::set_sealed(d, {0, 0}, true);
+         },
+         nullptr,
+         "wall 0 of sector 1 shares its edge with no other sector: there is no pair to seal"},
+        {"already open",
+         {ROOM, EAST},
+         [](Document& d) {
+             return doc::set_sealed(d, {0, 1}, false);
+         },
+         nullptr,
+         "wall 1 of sector 1 is already open"},
+    });
+}
+
+TEST(DocumentOperations, ConvexPiecesCoverTheOutlineExactly) {
+    // A comb of 10 teeth: 9 reflex corners.
+    std::vector<glm::vec2> comb = {{0, 0}, {20, 0}};
+    for (int i = 9; i >= 0; --i) {
+        comb.push_back({static_cast<float>(2 * i + 2), 4});
+        comb.push_back({static_cast<float>(2 * i + 1), 2});
+    }
+    comb.push_back({0, 4});
+    const auto pieces = doc::convex_pieces(comb);
+    ASSERT_FALSE(pieces.empty());
+    double area = 0;
+    for (const auto& piece : pieces) {
+        double a = 0;
+        for (std::size_t i = 0; i < piece.size(); ++i) {
+            const glm::vec2 p = piece[i], q = piece[(i + 1) % piece.size()];
+            a += static_cast<double>(p.x) * q.y - static_cast<double>(p.y) * q.x;
+        }
+        EXPECT_GT(a, 0) << "each piece runs counter-clockwise";
+        area += a / 2;
+    }
+    EXPECT_DOUBLE_EQ(area, 20 * 4 - 10 * 2);
+    EXPECT_LE(pieces.size(), 4 * 10u) << "at most four times the fewest pieces";
+    doc::DrawOptions split;
+    split.split_concave = true;
+    Document d;
+    ASSERT_TRUE(doc::draw_sector(d, comb, split).ok);
+    EXPECT_EQ(check_text(d), "");
+}
+
+} // namespace

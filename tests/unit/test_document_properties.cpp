@@ -1,0 +1,309 @@
+// Random operation sequences from a seeded generator, from an empty document
+// and from the bundled map. After every step: the written text loads, the
+// checker has nothing to say about it, every portal has its twin, the limits
+// hold and the text reads back to the same document. Then undoing every step
+// gives back the first document byte for byte, and redoing gives the last.
+//
+// The two problems of the whole map (the start point in no sector, a map with
+// no sector) cannot hold from an empty document: they are allowed exactly
+// while no sector covers the start point (1, 1), and no other.
+#include "document_support.h"
+
+#include "document/history.h"
+#include "document/operations.h"
+#include "map/map.h"
+#include "map/reader.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <sstream>
+
+namespace {
+
+using doc::Document;
+
+class Generator {
+  public:
+    explicit Generator(unsigned seed) : rng_(seed) {}
+
+    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+    float coordinate() { return static_cast<float>(below(17) - 8); }
+    glm::vec2 point() { return {coordinate(), coordinate()}; }
+    glm::vec2 step() {
+        return {static_cast<float>(below(5) - 2), static_cast<float>(below(5) - 2)};
+    }
+
+    std::vector<glm::vec2> outline(const Document& d) {
+        switch (below(5)) {
+        case 0: { // a rectangle
+            const glm::vec2 a = point();
+            const float w = static_cast<float>(1 + below(4)), h = static_cast<float>(1 + below(4));
+            return {a, a + glm::vec2{w, 0}, a + glm::vec2{w, h}, a + glm::vec2{0, h}};
+        }
+        case 1: { // a room at an existing corner, often sharing a wall or part of one
+            glm::vec2 a = point();
+            if (!d.sectors.empty()) {
+                const auto& s =
+                    d.sectors[static_cast<std::size_t>(below(static_cast<int>(d.sectors.size())))];
+                a = s.points[static_cast<std::size_t>(below(static_cast<int>(s.points.size())))];
+            }
+            const float w = static_cast<float>(1 + below(3)) * (below(2) == 0 ? 1.0f : -1.0f);
+            const float h = static_cast<float>(1 + below(3)) * (below(2) == 0 ? 1.0f : -1.0f);
+            return {a, a + glm::vec2{w, 0}, a + glm::vec2{w, h}, a + glm::vec2{0, h}};
+        }
+        case 2: // a room on the outside of an existing wall, the whole wall shared
+            if (!d.sectors.empty()) {
+                const auto& s =
+                    d.sectors[static_cast<std::size_t>(below(static_cast<int>(d.sectors.size())))];
+                const std::size_t k =
+                    static_cast<std::size_t>(below(static_cast<int>(s.points.size())));
+                const glm::vec2 a = s.points[k], b = doc::wall_end(s, k);
+                const glm::vec2 out{b.y - a.y, a.x - b.x}; // right of a -> b: outside
+                return {b, a, a + out, b + out};
+            }
+            [[fallthrough]];
+        default: { // a few random points: often concave or crossing
+            std::vector<glm::vec2> points;
+            const int n = 3 + below(4);
+            for (int i = 0; i < n; ++i) {
+                points.push_back(point());
+            }
+            return points;
+        }
+        }
+    }
+
+  private:
+    std::mt19937 rng_;
+};
+
+bool covers_start(const MapState& map) {
+    for (std::size_t s = 1; s < map.sectors.count; ++s) {
+        const Sector& sector = map.sectors.items[s];
+        if (sector.wall_count > 0 && map_reader::sector_contains(map, sector, 1.0f, 1.0f)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void expect_sound(const Document& d, const std::string& context) {
+    SCOPED_TRACE(context);
+    const std::string text = doc::write_document(d);
+    static char empty[1];
+    FILE* file = fmemopen(text.empty() ? empty : const_cast<char*>(text.data()), text.size(), "r");
+    state = MapState{};
+    testing::internal::CaptureStdout();
+    const bool loads = load_map_stream(file, "generated.map");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    std::fclose(file);
+    ASSERT_TRUE(loads) << printed << text;
+    const MapState map = compiled(d);
+    ASSERT_TRUE(same_tables(map, state));
+    ASSERT_LE(map.sectors.count - 1, doc::MAX_SECTORS);
+    ASSERT_LE(map.walls.count, doc::MAX_WALLS);
+    const bool start_covered = covers_start(map);
+    for (const doc::Problem& p : doc::find_problems(d)) {
+        const bool whole_map = p.target == doc::Problem::Map;
+        EXPECT_TRUE(whole_map && !start_covered && p.severity == Severity::Warning)
+            << p.line << ": " << p.text << "\n"
+            << text;
+    }
+    // Every portal has its twin, and only a shared edge is sealed.
+    for (std::size_t s = 0; s < d.sectors.size(); ++s) {
+        for (std::size_t k = 0; k < d.sectors[s].walls.size(); ++k) {
+            const doc::DocWall& w = d.sectors[s].walls[k];
+            const auto twin = doc::twin_of(d, {s, k});
+            if (w.portal != 0 || w.sealed) {
+                ASSERT_TRUE(twin.has_value()) << "sector " << s + 1 << " wall " << k;
+                const doc::DocWall& back = d.sectors[twin->sector].walls[twin->point];
+                EXPECT_EQ(w.sealed, back.sealed);
+                if (!w.sealed) {
+                    EXPECT_EQ(w.portal, static_cast<int32_t>(twin->sector + 1));
+                    EXPECT_EQ(back.portal, static_cast<int32_t>(s + 1));
+                }
+            } else {
+                EXPECT_FALSE(twin.has_value()) << "a shared edge left solid and unsealed";
+            }
+        }
+    }
+    const Document again = open_text(text);
+    EXPECT_TRUE(again == d) << text;
+}
+
+std::map<std::string, std::pair<int, int>> run(Document start, unsigned seed, int steps) {
+    Generator g(seed);
+    doc::History history(start);
+    std::map<std::string, std::pair<int, int>> tally; // operation -> (done, refused)
+    for (int i = 0; i < steps; ++i) {
+        Document d = history.document();
+        const std::size_t n = d.sectors.size();
+        auto any_sector = [&]() { return static_cast<std::size_t>(g.below(static_cast<int>(n))); };
+        // A wall whose edge another sector shares, when there is one.
+        auto shared_wall = [&]() {
+            std::vector<doc::WallRef> shared;
+            for (std::size_t s = 0; s < n; ++s) {
+                for (std::size_t k = 0; k < d.sectors[s].points.size(); ++k) {
+                    if (doc::twin_of(d, {s, k})) {
+                        shared.push_back({s, k});
+                    }
+                }
+            }
+            return shared.empty()
+                       ? doc::WallRef{0, 0}
+                       : shared[static_cast<std::size_t>(g.below(static_cast<int>(shared.size())))];
+        };
+        auto any_point = [&]() {
+            const std::size_t s = any_sector();
+            return doc::PointRef{
+                s, static_cast<std::size_t>(g.below(static_cast<int>(d.sectors[s].points.size())))};
+        };
+        doc::Result r;
+        std::string op;
+        const int pick = n == 0 ? 0 : g.below(13);
+        switch (pick) {
+        case 0:
+        case 1: {
+            op = "draw";
+            doc::DrawOptions options;
+            options.split_concave = g.below(2) == 0;
+            options.floor = static_cast<float>(g.below(3));
+            options.ceiling = options.floor + 1 + static_cast<float>(g.below(4));
+            r = doc::draw_sector(d, g.outline(d), options);
+            break;
+        }
+        case 2: {
+            op = "move points";
+            std::vector<doc::PointRef> points;
+            for (int k = 1 + g.below(3); k > 0; --k) {
+                points.push_back(any_point());
+            }
+            r = doc::move_points(d, points, g.step());
+            break;
+        }
+        case 3:
+            op = "place point";
+            r = doc::place_point(d, any_point(), g.point());
+            break;
+        case 4:
+            op = "move sectors";
+            r = doc::move_sectors(d, {any_sector()}, g.step());
+            break;
+        case 5: {
+            op = "split wall";
+            const doc::PointRef w = any_point();
+            const doc::DocSector& s = d.sectors[w.sector];
+            const glm::vec2 a = s.points[w.point], b = doc::wall_end(s, w.point);
+            r = doc::split_wall(d, w, (a + b) * 0.5f);
+            break;
+        }
+        case 6:
+            op = "delete points";
+            r = doc::delete_points(d, {any_point()});
+            break;
+        case 7:
+            op = "delete walls";
+            r = doc::delete_walls(d, {any_point()});
+            break;
+        case 8:
+            if (g.below(2) == 0) {
+                op = "delete walls";
+                r = doc::delete_walls(d, {shared_wall()});
+                break;
+            }
+            op = "delete sectors";
+            r = doc::delete_sectors(d, {any_sector()});
+            break;
+        case 9: {
+            op = "join sectors";
+            const doc::WallRef w = shared_wall();
+            const auto twin = doc::twin_of(d, w);
+            r = doc::join_sectors(d, w.sector, twin ? twin->sector : any_sector());
+            break;
+        }
+        case 10: {
+            op = "set heights";
+            const float floor = static_cast<float>(g.below(5)) - 2;
+            r = doc::set_heights(d, {any_sector()}, floor,
+                                 floor + 1 + static_cast<float>(g.below(3)));
+            break;
+        }
+        case 11:
+            op = "set id";
+            r = doc::set_sector_id(d, any_sector(), g.below(100));
+            break;
+        default: {
+            op = "seal or open";
+            r = doc::set_sealed(d, g.below(4) == 0 ? any_point() : shared_wall(), g.below(2) == 0);
+            break;
+        }
+        }
+        if (r.ok) {
+            ++tally[op].first;
+            EXPECT_FALSE(r.step.empty());
+            history.commit(d, {}, r.step);
+            expect_sound(d,
+                         "seed " + std::to_string(seed) + " step " + std::to_string(i) + ": " + op);
+            if (testing::Test::HasFatalFailure()) {
+                return tally;
+            }
+        } else {
+            ++tally[op].second;
+            EXPECT_FALSE(r.reason.empty());
+            EXPECT_TRUE(d == history.document()) << op << " refused but changed the document";
+        }
+    }
+    const std::string last = doc::write_document(history.document());
+    while (history.undo()) {
+    }
+    EXPECT_EQ(doc::write_document(history.document()), doc::write_document(start));
+    EXPECT_TRUE(history.document() == start);
+    while (history.redo()) {
+    }
+    EXPECT_EQ(doc::write_document(history.document()), last);
+    return tally;
+}
+
+void print(const std::map<std::string, std::pair<int, int>>& tally) {
+    for (const auto& [op, counts] : tally) {
+        std::cout << "  " << op << ": " << counts.first << " done, " << counts.second
+                  << " refused\n";
+    }
+}
+
+TEST(DocumentProperties, RandomOperationsFromAnEmptyDocument) {
+    std::map<std::string, std::pair<int, int>> all;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        for (const auto& [op, counts] : run(Document{}, seed, 150)) {
+            all[op].first += counts.first;
+            all[op].second += counts.second;
+        }
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    print(all);
+}
+
+TEST(DocumentProperties, RandomOperationsFromTheBundledMap) {
+    std::ifstream in(SECTORWALK_SOURCE_DIR "/map.txt", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const Document start = open_text(text.str());
+    expect_sound(start, "the bundled map");
+    std::map<std::string, std::pair<int, int>> all;
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        for (const auto& [op, counts] : run(start, seed, 100)) {
+            all[op].first += counts.first;
+            all[op].second += counts.second;
+        }
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    print(all);
+}
+
+} // namespace
