@@ -199,7 +199,7 @@ void Editor::drawLeftPanel() {
         const doc::DocWall& wall = d.sectors[ref.sector].walls[ref.point];
         ImGui::PushID(int(ref.sector * 1000 + ref.point));
         ImGui::Text("Sector %zu, wall %zu: %s", ref.sector + 1, ref.point,
-                    wall.portal != 0 ? ("portal to " + std::to_string(wall.portal)).c_str()
+                    wall.portal != 0 ? ("portal to sector " + std::to_string(wall.portal)).c_str()
                     : wall.sealed    ? "sealed"
                                      : "solid");
         if (doc::twin_of(d, ref)) {

@@ -17,6 +17,8 @@ origin when the map is empty. With no window manager the window sits at the
 screen's top-left corner and the window under the pointer has the focus.
 """
 
+import ctypes
+import ctypes.util
 import math
 import os
 import time
@@ -49,6 +51,38 @@ def plan_background_share(image, step=16):
             seen += 1
             hits += harness.close_to(image.pixel(x, y), BACKGROUND, 4)
     return hits / max(seen, 1)
+
+
+def set_screen_dpi(display, dpi):
+    """Sets Xft.dpi in the display's resource database (the root window's
+    RESOURCE_MANAGER), from which GLFW takes the content scale (dpi / 96) of
+    the windows made after it. The harness's Xvfb runs with -noreset, so the
+    property outlives this connection."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XChangeProperty.argtypes = [
+        ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
+        ctypes.c_int, ctypes.c_int, ctypes.c_char_p, ctypes.c_int,
+    ]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(display.name.encode())
+    if not dpy:
+        raise RuntimeError(f"cannot open display {display.name}")
+    try:
+        data = f"Xft.dpi:\t{dpi}\n".encode()
+        resources = x11.XInternAtom(dpy, b"RESOURCE_MANAGER", 0)
+        string = x11.XInternAtom(dpy, b"STRING", 0)
+        root = x11.XDefaultRootWindow(dpy)
+        x11.XChangeProperty(dpy, root, resources, string, 8, 0, data, len(data))  # PropModeReplace
+        x11.XSync(dpy, 0)
+    finally:
+        x11.XCloseDisplay(dpy)
 
 
 def sectormap_check(path):

@@ -16,12 +16,15 @@ from editor_app import (
     WINDOW_SIZE,
     EditorTestCase,
     sectormap_check,
+    set_screen_dpi,
 )
 
 # Where problems are listed: the right panel's upper part.
 PROBLEMS_BOX = (WINDOW_SIZE[0] - RIGHT_WIDTH, MENU_HEIGHT, WINDOW_SIZE[0], MENU_HEIGHT + 400)
 ERROR_INK = (255, 115, 102)
 WARNING_INK = (255, 204, 77)
+# A panel's background over the cleared window.
+PANEL = (16, 16, 16)
 # A dialog: its title bar, centred in the window.
 DIALOG_TITLE = (0x29, 0x4A, 0x7A)
 DIALOG_BOX = (WINDOW_SIZE[0] // 2 - 150, WINDOW_SIZE[1] // 2 - 80,
@@ -236,6 +239,32 @@ class EditorTest(EditorTestCase):
         self.assertEqual([r[3] for r in records], ["0", "0.5"])
         portals = [line.split()[4] for line in walls.splitlines() if line.strip()]
         self.assertEqual(sorted(portals), ["0"] * 6 + ["1", "2"], "one portal pair")
+
+    def test_a_dense_screen_gets_a_larger_interface(self):
+        # Content scale 2: the window, the panels and the font twice the size.
+        self._display = harness.Display(screen=(2600, 1700))
+        self.addCleanup(self._display.stop)
+        set_screen_dpi(self._display, 192)
+        self.scratch.write("map.txt", harness.square_room(0, 0, 4, 4))
+        self.display.xdotool("mousemove", 2599, 1699)
+        process = harness.Viewer(
+            self.scratch, self.display, command=[harness.editor_binary(), "map.txt"],
+            cwd=self.scratch.root,
+        )
+        self.addCleanup(self.assertNoSanitizerReport, process)
+        self.addCleanup(process.kill)
+        window = process.wait_window(focus=False)
+        width, height = window.size()
+        self.assertGreater(width, 1.5 * WINDOW_SIZE[0])
+        self.assertGreater(height, 1.5 * WINDOW_SIZE[1])
+        # The plan starts where the left panel ends: at 500 pixels, not 250.
+        image = window.wait_until(
+            lambda image: harness.close_to(image.pixel(LEFT_WIDTH + 40, height // 2), PANEL, 3)
+            and not harness.close_to(image.pixel(2 * LEFT_WIDTH + 40, height // 2), PANEL, 3),
+            "the plan beside a panel twice as wide",
+        )
+        # The limits' text, at twice the font size, reaches further down.
+        self.assertTrue(any(sum(image.pixel(x, 100)) > 600 for x in range(0, 2 * LEFT_WIDTH)))
 
     def test_a_map_the_viewer_refuses_is_listed_and_never_saved_over(self):
         broken = "[SECTOR]\n1 0 4 0 3\n[WALL]\n0 0 4 0 0\n4 0 4 4\n"
