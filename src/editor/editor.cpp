@@ -773,9 +773,10 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
     for (const InputEvent& event : events) {
         handle(event);
         refresh();
-        if (tool_ == Tool::Select) {
-            updateDragPreview();
-        }
+    }
+    // Once a frame, for where the drag has got to by now.
+    if (tool_ == Tool::Select) {
+        updateDragPreview();
     }
     drawMenu();
     drawLeftPanel();
