@@ -123,7 +123,8 @@ bool Editor::save(const std::string& path) {
     if (path.empty()) {
         return false;
     }
-    if (refusedFile_ && path == path_) {
+    // By any name: "./map.txt" is the same file as "map.txt".
+    if (refusedFile_ && !overwrittenInput(path, {path_}).empty()) {
         status("Not saved: " + path + " is kept as it was read (" + refusedReason_ +
                    "); save under another name.",
                true);

@@ -171,6 +171,17 @@ class Editor:
             self.display.xdotool("key", key)
             time.sleep(0.05)
 
+    def hold_key(self, key, seconds=0.15):
+        """Holds a key down a while: ImGui's own widgets (text fields) see a
+        key only when it is still down at the start of a frame."""
+        self.display.xdotool("keydown", key)
+        time.sleep(seconds)
+        self.display.xdotool("keyup", key)
+        time.sleep(0.05)
+
+    def type_text(self, text):
+        self.display.xdotool("type", "--delay", 30, text)
+
     def sample(self, image, x, y):
         return image.pixel(*self.in_window(x, y))
 

@@ -282,6 +282,18 @@ class EditorTest(EditorTestCase):
         )
         self.assertEqual(self.read("map.txt"), broken)
 
+        # Nor under another name of the same file; a new file is written.
+        for name in ["./map.txt", "copy.txt"]:
+            editor.key("ctrl+shift+s")
+            editor.window.wait_until(dialog_shown, "the save-as dialog")
+            editor.hold_key("ctrl+a")
+            editor.type_text(name)
+            editor.key("Return")
+            editor.window.wait_until(lambda image: not dialog_shown(image), "the dialog gone")
+            self.assertEqual(self.read("map.txt"), broken)
+        self.wait_file("copy.txt")
+        self.assertEqual(sectormap_check(self.scratch.path("copy.txt"))[0], 0)
+
 
 if __name__ == "__main__":
     unittest.main()
