@@ -112,7 +112,6 @@ void Editor::drawPlan() {
     const double step = grid_step(view_.scale, 16.0 * scale_);
     const glm::dvec2 low = mapAt(planOrigin_);
     const glm::dvec2 high = mapAt(planOrigin_ + view_.size);
-    const double major = step * 8.0;
     for (int axis = 0; axis < 2; ++axis) {
         const double from = std::floor(low[axis] / step);
         const double to = std::ceil(high[axis] / step);
@@ -132,7 +131,6 @@ void Editor::drawPlan() {
             }
         }
     }
-    (void)major;
 
     const bool dragging = preview_.has_value();
     const doc::Document& shown = dragging ? *preview_ : document();
