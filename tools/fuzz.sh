@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all=(fuzz_map fuzz_check fuzz_image)
+all=(fuzz_map fuzz_check fuzz_image fuzz_document)
 seconds=${1:-10}
 jobs=${2:-1}
 targets=("${@:3}")
@@ -32,7 +32,8 @@ if ! command -v clang++ >/dev/null; then
 fi
 
 build=build-fuzz
-declare -A dictionary=([fuzz_map]=map.dict [fuzz_check]=map.dict [fuzz_image]=png.dict)
+declare -A dictionary=([fuzz_map]=map.dict [fuzz_check]=map.dict [fuzz_image]=png.dict
+                       [fuzz_document]=map.dict)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DSECTORWALK_FUZZ=ON -DSECTORWALK_TESTS=OFF >/dev/null

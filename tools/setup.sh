@@ -8,6 +8,7 @@ SECTORWALK_PACKAGES=(
     libegl-dev libegl-mesa0 libgl1-mesa-dri
     xvfb xauth xdotool imagemagick
     clang libclang-rt-14-dev
+    libbenchmark-dev
 )
 
 install_missing_packages() {

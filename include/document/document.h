@@ -131,7 +131,8 @@ bool open_document_file(const std::string& path, Document& out, std::string& rea
 // "cannot read PATH: ...".
 bool read_map_file(const std::string& path, std::string& bytes, std::string& reason);
 
-// The canonical text. Opening it gives back the same document (its open
+// The canonical text (of a document that compiles: see compile_document).
+// Opening it gives back the same document (its open
 // report aside); an unedited document opened from a canonical file writes
 // the file's bytes.
 std::string write_document(const Document& doc);
@@ -152,8 +153,9 @@ struct Compiled {
 
 // Slots in document order (slot s + 1 for sector s), each sector's walls
 // consecutive in outline order, then the loose walls. False, with the limit
-// named, when the document holds more than the tables do; operations never
-// let that happen.
+// named, when the document holds more than the tables do. Operations never
+// let that happen; opening can (sectors that share walls each get their own
+// copy, which may need more than 128), and the open report then says so.
 bool compile_document(const Document& doc, Compiled& out, std::string& reason);
 
 // Walls the compiled tables would hold (sectors' walls and loose walls).

@@ -393,6 +393,12 @@ bool open_document(const std::string& text, const std::string& path, Document& o
             }
         }
     }
+    if (wall_total(doc) > MAX_WALLS) {
+        report.push_back({1, "with a copy of the shared walls for each sector the map has " +
+                                 std::to_string(wall_total(doc)) + " walls, and the table holds " +
+                                 std::to_string(MAX_WALLS) +
+                                 ": it cannot be saved until sectors are deleted"});
+    }
     doc.open_report = std::move(report);
     out = std::move(doc);
     return true;
@@ -558,11 +564,13 @@ std::size_t wall_total(const Document& doc) {
 
 bool compile_document(const Document& doc, Compiled& out, std::string& reason) {
     if (doc.sectors.size() > MAX_SECTORS) {
-        reason = "too many sectors: the table holds " + std::to_string(MAX_SECTORS);
+        reason = "too many sectors: the map has " + std::to_string(doc.sectors.size()) +
+                 ", and the table holds " + std::to_string(MAX_SECTORS);
         return false;
     }
     if (wall_total(doc) > MAX_WALLS) {
-        reason = "too many walls: the table holds " + std::to_string(MAX_WALLS);
+        reason = "too many walls: the map has " + std::to_string(wall_total(doc)) +
+                 ", and the table holds " + std::to_string(MAX_WALLS);
         return false;
     }
     out = Compiled{};

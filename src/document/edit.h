@@ -44,6 +44,9 @@ void insert_point(DocSector& s, std::size_t k, glm::vec2 at);
 // Drops point k with the wall that starts there; its comments go to the wall before.
 void erase_point(DocSector& s, std::size_t k);
 
+// Which limit of the tables the document exceeds, or empty.
+std::string limits_fault(const Document& d);
+
 // Removes sectors, renumbering every portal; walls onto a removed sector become solid.
 void remove_sectors(Document& d, std::vector<std::size_t> gone);
 

@@ -693,11 +693,12 @@ Result delete_walls(Document& doc, const std::vector<WallRef>& walls) {
     for (const auto& [p, q] : joins) {
         // Found again by its ends: indices move as sectors join.
         bool joined = false;
-        for (std::size_t s = 0; s < d.sectors.size() && !joined; ++s) {
-            const DocSector& sector = d.sectors[s];
-            for (std::size_t k = 0; k < sector.points.size() && !joined; ++k) {
+        // The join replaces the sectors: nothing of them is held across it.
+        for (std::size_t s = 0; !joined && s < d.sectors.size(); ++s) {
+            for (std::size_t k = 0; !joined && k < d.sectors[s].points.size(); ++k) {
                 Twin twin{};
-                if (sector.points[k] == p && wall_end(sector, k) == q && find_twin(d, s, k, twin)) {
+                if (d.sectors[s].points[k] == p && wall_end(d.sectors[s], k) == q &&
+                    find_twin(d, s, k, twin)) {
                     const Result r =
                         join_sectors(d, std::min(s, twin.sector), std::max(s, twin.sector));
                     if (!r) {

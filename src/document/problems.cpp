@@ -372,6 +372,10 @@ Result complete_portal(Document& doc, const Fix& fix) {
             return refuse("no wall runs back along it");
         }
     }
+    const std::string limit = limits_fault(d);
+    if (!limit.empty()) {
+        return refuse(limit);
+    }
     DocWall& w = d.sectors[fix.sector].walls[k];
     DocWall& back = d.sectors[twin.sector].walls[twin.wall];
     w.portal = static_cast<int32_t>(twin.sector + 1);

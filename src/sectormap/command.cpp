@@ -1,5 +1,6 @@
 #include "command.h"
 
+#include "document/document.h"
 #include "files/output_file.h"
 #include "map/check.h"
 #include "map/map.h"
@@ -45,6 +46,22 @@ bool loadUsableMap(const std::string& path, MapCheck& check, std::string& reason
     }
     if (!load_map(path.c_str())) {
         reason = path + ": the viewer refuses this map";
+        return false;
+    }
+    return true;
+}
+
+bool openWritableDocument(const std::string& path, doc::Document& document, std::string& text,
+                          std::string& reason) {
+    if (!doc::read_map_file(path, text, reason) ||
+        !doc::open_document(text, path, document, reason)) {
+        return false;
+    }
+    doc::Compiled compiled;
+    if (!doc::compile_document(document, compiled, reason)) {
+        reason = path + ": cannot be written: " + reason +
+                 " (sectors that share walls get a "
+                 "copy each)";
         return false;
     }
     return true;

@@ -51,6 +51,15 @@ struct MapCheck;
 // the viewer's, off standard output.
 bool loadUsableMap(const std::string& path, MapCheck& check, std::string& reason);
 
+namespace doc {
+struct Document;
+}
+
+// Opens the map as a document that can be written: one the viewer loads and
+// whose walls fit the table. `text` gets the file's bytes.
+bool openWritableDocument(const std::string& path, doc::Document& document, std::string& text,
+                          std::string& reason);
+
 int runCheck(const Options& o);
 int runWhere(const Options& o);
 int runObj(const Options& o);

@@ -13,8 +13,8 @@
 
 int runFix(const Options& o) {
     doc::Document document;
-    std::string reason;
-    if (!doc::open_document_file(o.map, document, reason)) {
+    std::string original, reason;
+    if (!openWritableDocument(o.map, document, original, reason)) {
         return fail(reason);
     }
     const doc::FixReport report = doc::fix_everything(document);

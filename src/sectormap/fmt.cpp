@@ -38,8 +38,7 @@ std::string line_at(const std::string& text, long line) {
 int runFmt(const Options& o) {
     std::string text, reason;
     doc::Document document;
-    if (!doc::read_map_file(o.map, text, reason) ||
-        !doc::open_document(text, o.map, document, reason)) {
+    if (!openWritableDocument(o.map, document, text, reason)) {
         return fail(reason);
     }
     const std::string canonical = doc::write_document(document);

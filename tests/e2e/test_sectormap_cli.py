@@ -7,7 +7,7 @@ import unittest
 
 from harness import ROOM_MAP, run_sectormap
 
-COMMANDS = ("check", "where", "obj", "svg", "shot")
+COMMANDS = ("check", "where", "obj", "svg", "shot", "fmt", "fix")
 CHOICES = "check, where, obj, svg, shot, fmt or fix (see sectormap --help)"
 
 

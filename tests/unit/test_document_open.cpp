@@ -2,6 +2,7 @@
 // the open report says about it, and what a save writes.
 #include "document_support.h"
 
+#include "document/operations.h"
 #include "map/map.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,30 @@ TEST(DocumentOpen, AnOpenOutlineIsClosedByTheFirstEditOfItsSector) {
     EXPECT_TRUE(d.sectors[0].open_ends.empty());
     EXPECT_EQ(doc::write_document(d),
               "[SECTOR]\n1 0 4 0 4\n[WALL]\n0 0 2 0 0\n2 0 2.5 2 0\n2.5 2 0 2 0\n0 2 0 0 0\n");
+}
+
+TEST(DocumentOpen, SharedWallsThatDoNotFitTheTableTwiceOpenButCannotBeSaved) {
+    std::string file = "[SECTOR]\n1 0 70 0 4\n2 0 70 0 4\n[WALL]\n";
+    for (int i = 0; i < 70; ++i) {
+        file += std::to_string(i) + " 0 " + std::to_string(i + 1) + " 0 0\n";
+    }
+    const doc::Document d = open_text(file);
+    // Open outlines (a line of walls), walls in two ranges, and the limit.
+    ASSERT_EQ(d.open_report.size(), 4u);
+    EXPECT_EQ(d.open_report.back().text,
+              "with a copy of the shared walls for each sector the map has 140 walls, and the "
+              "table holds 128: it cannot be saved until sectors are deleted");
+    doc::Compiled compiled;
+    std::string reason;
+    EXPECT_FALSE(doc::compile_document(d, compiled, reason));
+    EXPECT_EQ(reason, "too many walls: the map has 140, and the table holds 128");
+    const std::vector<doc::Problem> problems = doc::find_problems(d);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].severity, Severity::Error);
+    // Deleting a sector makes it fit.
+    doc::Document fewer = d;
+    ASSERT_TRUE(doc::delete_sectors(fewer, {1}).ok);
+    EXPECT_TRUE(doc::compile_document(fewer, compiled, reason));
 }
 
 TEST(DocumentOpen, MapsTheViewerRefusesDoNotOpen) {

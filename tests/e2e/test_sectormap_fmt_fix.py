@@ -1,0 +1,174 @@
+"""`sectormap fmt` and `sectormap fix` on real files, as a map author uses
+them: the canonical form on standard output or in a file, --check naming the
+first line that differs, the repairs written with a line per change, and
+--in-place replacing the map whole with its mode kept."""
+
+import os
+import stat
+import tempfile
+import unittest
+
+from harness import run_sectormap
+
+# Two rooms with a half-made portal against part of a longer wall, a ceiling
+# under its floor (for the author), aligned columns and comments.
+HALF_MADE = """# two rooms
+[SECTOR]
+1   0   4   0   4   # west room
+2   4   4   0  -1   # east room, its ceiling under its floor
+[WALL]
+# west room
+0 0 2 0 0
+2 0 2 2 2   # into the east room
+2 2 0 2 0
+0 2 0 0 0
+# east room: one long wall against the portal
+2 -2 4 -2 0
+4 -2 4 4 0
+4 4 2 4 0
+2 4 2 -2 0
+"""
+
+HALF_MADE_CANONICAL = """# two rooms
+[SECTOR]
+1 0 4 0 4  # west room
+2 4 4 0 -1  # east room, its ceiling under its floor
+[WALL]
+# west room
+0 0 2 0 0
+2 0 2 2 2  # into the east room
+2 2 0 2 0
+0 2 0 0 0
+# east room: one long wall against the portal
+2 -2 4 -2 0
+4 -2 4 4 0
+4 4 2 4 0
+2 4 2 -2 0
+"""
+
+FIXED = """# two rooms
+[SECTOR]
+1 0 4 0 4  # west room
+2 4 6 0 -1  # east room, its ceiling under its floor
+[WALL]
+# west room
+0 0 2 0 0
+2 0 2 2 2  # into the east room
+2 2 0 2 0
+0 2 0 0 0
+# east room: one long wall against the portal
+2 -2 4 -2 0
+4 -2 4 4 0
+4 4 2 4 0
+2 4 2 2 0
+2 2 2 0 1
+2 0 2 -2 0
+"""
+
+
+class FmtFixTest(unittest.TestCase):
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory(prefix="sectormap-fmt-")
+        self.addCleanup(folder.cleanup)
+        self.folder = folder.name
+        self.map = self.write("map.txt", HALF_MADE)
+
+    def write(self, name, text):
+        path = os.path.join(self.folder, name)
+        with open(path, "w") as f:
+            f.write(text)
+        return path
+
+    def read(self, name):
+        with open(os.path.join(self.folder, name)) as f:
+            return f.read()
+
+    def test_fmt_prints_and_writes_the_canonical_form(self):
+        result = run_sectormap("fmt", self.map)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(result.stdout.decode(), HALF_MADE_CANONICAL)
+
+        out = os.path.join(self.folder, "canonical.txt")
+        result = run_sectormap("fmt", self.map, "-o", out)
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
+        self.assertEqual(self.read("canonical.txt"), HALF_MADE_CANONICAL)
+        # The canonical form is a fixed point.
+        result = run_sectormap("fmt", out)
+        self.assertEqual(result.stdout.decode(), HALF_MADE_CANONICAL)
+
+    def test_fmt_check_names_the_first_line_that_differs(self):
+        result = run_sectormap("fmt", "--check", self.map)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr, b"")
+        self.assertEqual(
+            result.stdout.decode(),
+            f'{self.map}:3: not in canonical form: the line is written "1 0 4 0 4  # west room"\n',
+        )
+        canonical = self.write("canonical.txt", HALF_MADE_CANONICAL)
+        result = run_sectormap("fmt", "--check", canonical)
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
+
+    def test_fix_writes_the_repairs_and_says_what_it_changed_and_left(self):
+        out = os.path.join(self.folder, "fixed.txt")
+        result = run_sectormap("fix", self.map, "-o", out)
+        self.assertEqual((result.returncode, result.stdout), (0, b""))
+        self.assertEqual(
+            result.stderr.decode(),
+            "split wall 7 at (2, 2) and (2, 0) for the portal pair of wall 1\n"
+            "wall 8: portal 0 -> 1, twin of wall 1\n"
+            f"left for the author: {self.map}:4: warning: sector 2's ceiling -1 is at or below "
+            "its floor 0\n",
+        )
+        self.assertEqual(self.read("fixed.txt"), FIXED)
+        self.assertEqual(self.read("map.txt"), HALF_MADE)
+        result = run_sectormap("check", out)
+        self.assertEqual(result.returncode, 0)
+        self.assertNotIn(b"portal", result.stdout)
+
+        # To standard output, the changes on standard error.
+        result = run_sectormap("fix", self.map)
+        self.assertEqual((result.returncode, result.stdout.decode()), (0, FIXED))
+
+    def test_fix_in_place_replaces_the_map_and_keeps_its_mode(self):
+        os.chmod(self.map, 0o640)
+        result = run_sectormap("fix", self.map, "--in-place")
+        self.assertEqual((result.returncode, result.stdout), (0, b""))
+        self.assertEqual(self.read("map.txt"), FIXED)
+        self.assertEqual(stat.S_IMODE(os.stat(self.map).st_mode), 0o640)
+        self.assertEqual(os.listdir(self.folder), ["map.txt"])
+        # Nothing more to do the second time.
+        result = run_sectormap("fix", self.map, "--in-place")
+        self.assertEqual(
+            result.stderr.decode(),
+            f"left for the author: {self.map}:4: warning: sector 2's ceiling -1 is at or below "
+            "its floor 0\n",
+        )
+        self.assertEqual(self.read("map.txt"), FIXED)
+
+    def test_what_cannot_be_done_is_one_line_with_status_2(self):
+        broken = self.write("broken.txt", "[SECTOR]\n1 0 4 0\n")
+        other = os.path.join(self.folder, "other.txt")
+        cases = [
+            (("fmt", broken), f"{broken}:2: error: sector record: ceiling_height is missing or "
+                              "not a number"),
+            (("fix", broken), f"{broken}:2: error: sector record: ceiling_height is missing or "
+                              "not a number"),
+            (("fmt", os.path.join(self.folder, "none.txt")),
+             f"cannot open {os.path.join(self.folder, 'none.txt')}: No such file or directory"),
+            (("fmt", self.map, "-o", self.map), f"refusing to write {self.map} over the input {self.map}"),
+            (("fix", self.map, "-o", self.map), f"refusing to write {self.map} over the input {self.map}"),
+            (("fmt", self.map, "--check", "-o", other), "fmt: --output excludes --check"),
+            (("fix", self.map, "--in-place", "-o", other), "fix: --output excludes --in-place"),
+        ]
+        for args, reason in cases:
+            with self.subTest(args=args):
+                result = run_sectormap(*args)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout, b"")
+                self.assertEqual(result.stderr.decode(), f"sectormap: {reason}\n")
+        self.assertEqual(self.read("map.txt"), HALF_MADE)
+        self.assertEqual(sorted(os.listdir(self.folder)), ["broken.txt", "map.txt"])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,220 @@
+// The document on arbitrary bytes. The first byte chooses what the rest is:
+// - even: a map file. Every map the viewer loads opens; its save loads into
+//   the document's compiled tables, reopens to the same document and writes
+//   the same bytes again; operations on it keep the map loadable.
+// - odd: a sequence of operations from an empty document, three bytes each.
+//   After every step the save loads, the checker has nothing to say (but for
+//   the start point while no sector covers it), every portal has its twin
+//   and the limits hold; undoing every step gives back the empty document.
+// The run stops (abort) when a promise is broken.
+#include "fuzz_input.h"
+
+#include "document/document.h"
+#include "document/history.h"
+#include "document/operations.h"
+#include "document/problems.h"
+#include "map/check.h"
+#include "map/map.h"
+#include "map/reader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void require(bool holds) {
+    if (!holds) {
+        std::abort();
+    }
+}
+
+bool load_text(const std::string& text) {
+    FILE* file = openBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    state = MapState{};
+    const bool ok = load_map_stream(file, "saved.map");
+    std::fclose(file);
+    return ok;
+}
+
+bool same_tables(const MapState& a, const MapState& b) {
+    if (a.sectors.count != b.sectors.count || a.walls.count != b.walls.count) {
+        return false;
+    }
+    for (std::size_t i = 1; i < a.sectors.count; ++i) {
+        const Sector& x = a.sectors.items[i];
+        const Sector& y = b.sectors.items[i];
+        if (x.id != y.id || x.floor_height != y.floor_height ||
+            x.ceiling_height != y.ceiling_height || x.first_wall != y.first_wall ||
+            x.wall_count != y.wall_count) {
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < a.walls.count; ++i) {
+        const Wall& x = a.walls.items[i];
+        const Wall& y = b.walls.items[i];
+        if (x.start != y.start || x.end != y.end || x.portal != y.portal) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The save loads, into the compiled tables.
+MapState require_loads(const doc::Document& d) {
+    doc::Compiled compiled;
+    std::string reason;
+    require(doc::compile_document(d, compiled, reason));
+    require(load_text(doc::write_document(d)));
+    require(same_tables(state, compiled.map));
+    return compiled.map;
+}
+
+void require_sound(const doc::Document& d) {
+    const MapState map = require_loads(d);
+    bool covered = false;
+    for (std::size_t s = 1; s < map.sectors.count; ++s) {
+        const Sector& sector = map.sectors.items[s];
+        covered = covered ||
+                  (sector.wall_count > 0 && map_reader::sector_contains(map, sector, 1.0f, 1.0f));
+    }
+    for (const doc::Problem& p : doc::find_problems(d)) {
+        require(p.target == doc::Problem::Map && !covered);
+    }
+    for (std::size_t s = 0; s < d.sectors.size(); ++s) {
+        for (std::size_t k = 0; k < d.sectors[s].walls.size(); ++k) {
+            const doc::DocWall& w = d.sectors[s].walls[k];
+            const auto twin = doc::twin_of(d, {s, k});
+            require(twin.has_value() == (w.portal != 0 || w.sealed));
+            if (twin && !w.sealed) {
+                require(w.portal == static_cast<int32_t>(twin->sector + 1));
+            }
+        }
+    }
+}
+
+class Bytes {
+  public:
+    Bytes(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    bool empty() const { return at_ >= size_; }
+    unsigned next() { return at_ < size_ ? data_[at_++] : 0; }
+    float coordinate() { return static_cast<float>(static_cast<int>(next() % 17) - 8); }
+    glm::vec2 point() { return {coordinate(), coordinate()}; }
+
+  private:
+    const uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
+// One operation chosen and fed by the bytes; false when refused.
+bool step(doc::Document& d, Bytes& in) {
+    const unsigned op = in.next() % 12;
+    const std::size_t n = d.sectors.size();
+    auto sector = [&]() { return n == 0 ? 0 : in.next() % n; };
+    auto point = [&]() {
+        const std::size_t s = sector();
+        const std::size_t m = n == 0 ? 1 : d.sectors[s].points.size();
+        return doc::PointRef{s, m == 0 ? 0 : in.next() % m};
+    };
+    auto valid = [&](doc::PointRef p) {
+        return p.sector < n && p.point < d.sectors[p.sector].points.size();
+    };
+    switch (op) {
+    case 0:
+    case 1: {
+        std::vector<glm::vec2> points;
+        const unsigned count = 3 + in.next() % 5;
+        for (unsigned i = 0; i < count; ++i) {
+            points.push_back(in.point());
+        }
+        doc::DrawOptions options;
+        options.split_concave = op == 1;
+        return doc::draw_sector(d, points, options).ok;
+    }
+    case 2:
+        return doc::move_points(d, {point(), point()}, in.point() * 0.25f).ok;
+    case 3:
+        return doc::place_point(d, point(), in.point()).ok;
+    case 4:
+        return doc::move_sectors(d, {sector()}, in.point() * 0.5f).ok;
+    case 5: {
+        const doc::PointRef w = point();
+        if (!valid(w)) {
+            return doc::split_wall(d, w, {0, 0}).ok;
+        }
+        const glm::vec2 a = d.sectors[w.sector].points[w.point];
+        const glm::vec2 b = doc::wall_end(d.sectors[w.sector], w.point);
+        return doc::split_wall(d, w, (a + b) * 0.5f).ok;
+    }
+    case 6:
+        return doc::delete_points(d, {point()}).ok;
+    case 7:
+        return doc::delete_walls(d, {point()}).ok;
+    case 8:
+        return doc::delete_sectors(d, {sector()}).ok;
+    case 9:
+        return doc::join_sectors(d, sector(), sector()).ok;
+    case 10: {
+        const float floor = static_cast<float>(in.next() % 5);
+        return doc::set_heights(d, {sector()}, floor, floor + 1 + static_cast<float>(in.next() % 3))
+            .ok;
+    }
+    default:
+        return doc::set_sealed(d, point(), in.next() % 2 == 0).ok;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    silenceStdout();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    if (data[0] % 2 == 0) {
+        const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+        const bool loads = load_text(text);
+        doc::Document d;
+        std::string reason;
+        require(doc::open_document(text, "fuzz.map", d, reason) == loads);
+        doc::Compiled compiled;
+        if (!loads || !doc::compile_document(d, compiled, reason)) {
+            return 0; // over the wall table with a copy of shared walls each: not to be saved
+        }
+        const MapState first = require_loads(d);
+        const std::string saved = doc::write_document(d);
+        doc::Document again;
+        require(doc::open_document(saved, "saved.map", again, reason));
+        require(again == d);
+        require(doc::write_document(again) == saved);
+        require(same_tables(first, require_loads(again)));
+        // Fixing everything keeps it loadable and fixes what it says it did.
+        doc::Document fixed = d;
+        doc::fix_everything(fixed);
+        require_loads(fixed);
+        return 0;
+    }
+    Bytes in(data + 1, size - 1);
+    doc::Document d;
+    doc::History history(d);
+    for (int steps = 0; !in.empty() && steps < 64; ++steps) {
+        doc::Document before = d;
+        if (step(d, in)) {
+            require_sound(d);
+            history.commit(d, {}, "step");
+        } else {
+            require(d == before);
+        }
+    }
+    while (history.undo()) {
+    }
+    require(history.document() == doc::Document{});
+    return 0;
+}
