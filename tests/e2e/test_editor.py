@@ -23,6 +23,9 @@ from editor_app import (
 PROBLEMS_BOX = (WINDOW_SIZE[0] - RIGHT_WIDTH, MENU_HEIGHT, WINDOW_SIZE[0], MENU_HEIGHT + 400)
 ERROR_INK = (255, 115, 102)
 WARNING_INK = (255, 204, 77)
+# The History panel's first step (x, y) and the distance between steps, in
+# the window: below the panel's title and its line of keys.
+HISTORY_ROWS = (WINDOW_SIZE[0] - RIGHT_WIDTH + 40, 524, 17)
 # A panel's background over the cleared window.
 PANEL = (16, 16, 16)
 # A dialog: its title bar, centred in the window.
@@ -101,7 +104,7 @@ class EditorTest(EditorTestCase):
         starts = sorted((float(w[0]), float(w[1])) for w in walls)
         self.assertEqual(starts, sorted((float(x), float(y)) for x, y in ROOM))
 
-    def test_undo_and_redo_with_keys(self):
+    def test_undo_and_redo_with_keys_and_the_history_panel(self):
         editor = self.open_editor("room.txt")
         self.draw_room(editor)
         for key, shown, what in [
@@ -111,6 +114,16 @@ class EditorTest(EditorTestCase):
             ("ctrl+y", SINGLE_FLOOR_FILL, "the room redone with Ctrl+Y"),
         ]:
             editor.key(key)
+            editor.wait_colour(*INSIDE, shown, what)
+        # A click on a step of the History panel goes back to it, and forth.
+        wx, wy = editor.window.geometry()[:2]
+        for step, shown, what in [
+            (0, BACKGROUND, "the first step, from the history"),
+            (1, SINGLE_FLOOR_FILL, "the drawn room, from the history"),
+        ]:
+            x, y = HISTORY_ROWS[0], HISTORY_ROWS[1] + step * HISTORY_ROWS[2]
+            editor.display.xdotool("mousemove", wx + x, wy + y)
+            editor.display.xdotool("click", 1)
             editor.wait_colour(*INSIDE, shown, what)
         # Back at the opened (empty) document there is nothing to save.
         editor.key("ctrl+z")
