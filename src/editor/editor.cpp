@@ -248,6 +248,10 @@ void Editor::refresh() {
         return;
     }
     cachedRevision_ = revision_;
+    // What a drag holds refers to the document it started on: a change
+    // under it (an undo, a nudge) ends it.
+    select_.cancel();
+    preview_.reset();
     const doc::Document& d = document();
     geometry_.sectors.clear();
     floors_.clear();

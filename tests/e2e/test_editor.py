@@ -147,6 +147,23 @@ class EditorTest(EditorTestCase):
         self.assertNotIn("4 4 ", text)
         self.assertEqual(sectormap_check(self.scratch.path("map.txt"))[0], 0)
 
+    def test_an_undo_in_the_middle_of_a_drag_ends_the_drag(self):
+        editor = self.open_editor("room.txt")
+        self.draw_room(editor)
+        editor.key("s")
+        editor.move_to(2.25, 1.25)
+        editor.display.xdotool("mousedown", 1)
+        editor.move_to(3, 2)
+        # The drag's sector goes with the undo; the drag must not outlive it.
+        editor.key("ctrl+z")
+        editor.move_to(3.5, 2.5)
+        editor.display.xdotool("mouseup", 1)
+        editor.wait_colour(*INSIDE, BACKGROUND, "the room undone")
+        editor.wait_title(lambda t: t == "room.txt - sectoredit", "nothing to save")
+        editor.key("ctrl+y")
+        editor.wait_colour(*INSIDE, SINGLE_FLOOR_FILL, "the room back where it was drawn")
+        self.assertTrue(editor.process.running(), editor.process.describe())
+
     def test_closing_with_unsaved_changes_asks_and_cancel_keeps_the_window(self):
         editor = self.open_editor("room.txt")
         self.draw_room(editor)

@@ -50,6 +50,9 @@ class EditorSoakTest(EditorTestCase):
                     "mousemove", *(a + (b - a) * i // 4 for a, b in zip(start, stop))
                 )
                 time.sleep(0.02)
+                # Now and then a key that changes the document mid-drag.
+                if rng.random() < 0.1:
+                    editor.key(rng.choice(["ctrl+z", "ctrl+y", "Delete", "Left", "Escape"]))
             editor.display.xdotool("mouseup", 1)
 
         while time.monotonic() < end:
