@@ -5,6 +5,7 @@
 #include "editor.h"
 
 #include "document/operations.h"
+#include "map/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,17 +35,9 @@ const ImU32 BALL_MARK = IM_COL32(230, 60, 200, 255);
 // Where the viewer starts (looking along map -y, up the plan) and the ball drops.
 constexpr glm::vec2 START_POINT{1.0f, 1.0f};
 
-// A ramp from deep blue through teal and green to yellow (the SVG plan's).
 ImU32 ramp(double t) {
-    static const double STOPS[][3] = {{49, 54, 149}, {33, 145, 140}, {94, 201, 98}, {253, 231, 37}};
-    t = std::clamp(t, 0.0, 1.0) * 3.0;
-    const std::size_t k = std::min<std::size_t>(2, static_cast<std::size_t>(t));
-    const double f = t - static_cast<double>(k);
-    int rgb[3];
-    for (int c = 0; c < 3; ++c) {
-        rgb[c] = int(std::lround(STOPS[k][c] + (STOPS[k + 1][c] - STOPS[k][c]) * f));
-    }
-    return IM_COL32(rgb[0], rgb[1], rgb[2], 255);
+    const Rgb c = floor_ramp(t);
+    return IM_COL32(int(std::lround(c.r)), int(std::lround(c.g)), int(std::lround(c.b)), 255);
 }
 
 void dashed(ImDrawList* list, ImVec2 a, ImVec2 b, ImU32 colour, float thickness, float dash) {
