@@ -26,6 +26,9 @@ WARNING_INK = (255, 204, 77)
 # The History panel's first step (x, y) and the distance between steps, in
 # the window: below the panel's title and its line of keys.
 HISTORY_ROWS = (WINDOW_SIZE[0] - RIGHT_WIDTH + 40, 524, 17)
+# The sector being drawn: fine, or refused.
+DRAWING_INK = (120, 255, 140)
+REFUSED_INK = (255, 70, 60)
 # A panel's background over the cleared window.
 PANEL = (16, 16, 16)
 # A dialog: its title bar, centred in the window.
@@ -36,6 +39,15 @@ DIALOG_BOX = (WINDOW_SIZE[0] // 2 - 150, WINDOW_SIZE[1] // 2 - 80,
 
 def dialog_shown(image):
     return ink_pixels(image, DIALOG_BOX, DIALOG_TITLE) > 200
+
+
+def dialog_width(image):
+    """The width of the dialog's title bar, which tells the dialogs apart."""
+    middle = WINDOW_SIZE[1] // 2
+    return max(
+        sum(1 for x in range(WINDOW_SIZE[0]) if harness.close_to(image.pixel(x, y), DIALOG_TITLE, 2))
+        for y in range(middle - 120, middle + 20, 2)
+    )
 
 # A 4 x 3 room drawn by clicks from the origin, and a point inside it that
 # lies between the grid lines at the empty map's 32 pixels a unit.
@@ -147,6 +159,26 @@ class EditorTest(EditorTestCase):
         self.assertNotIn("4 4 ", text)
         self.assertEqual(sectormap_check(self.scratch.path("map.txt"))[0], 0)
 
+    def test_a_shape_that_would_be_refused_is_drawn_red_with_the_reason(self):
+        editor = self.open_editor("map.txt", harness.square_room(0, 0, 16, 16))
+        status_line = (LEFT_WIDTH, WINDOW_SIZE[1] - 22, WINDOW_SIZE[0], WINDOW_SIZE[1])
+        editor.key("d")
+        editor.click_map(-2, 2)
+        editor.click_map(-1, 2)
+        # The corners' dots take the shape's colour: green while it would do,
+        # red with the reason in the status line once it would overlap the room.
+        for pointer, dot, reason in [((-1, 5), DRAWING_INK, False), ((6, 6), REFUSED_INK, True)]:
+            editor.move_to(*pointer)
+            image = editor.wait_colour(-2, 2, dot, f"the drawing's colour with the pointer at {pointer}")
+            red = editor.window.wait_until(
+                lambda image: (ink_pixels(image, status_line, ERROR_INK) > 20) == reason,
+                "the status line",
+            )
+            self.assertTrue(red)
+        editor.key("Escape")
+        editor.wait_colour(-2, 2, BACKGROUND, "the drawing given up", tolerance=30)
+        editor.wait_title(lambda t: t == "map.txt - sectoredit", "nothing drawn")
+
     def test_an_undo_in_the_middle_of_a_drag_ends_the_drag(self):
         editor = self.open_editor("room.txt")
         self.draw_room(editor)
@@ -169,12 +201,30 @@ class EditorTest(EditorTestCase):
         self.draw_room(editor)
         empty_spot = (-3.25, -3.25)
         editor.window.request_close()
-        editor.window.wait_until(dialog_shown, "the unsaved-changes dialog")
+        shown = editor.window.wait_until(dialog_shown, "the unsaved-changes dialog")
+        unsaved_width = dialog_width(shown)
         editor.key("Escape")
         editor.window.wait_until(lambda image: not dialog_shown(image), "the dialog gone")
         editor.wait_colour(*empty_spot, BACKGROUND, "nothing dimmed", tolerance=4)
         self.assertTrue(editor.process.running())
         editor.wait_colour(*INSIDE, SINGLE_FLOOR_FILL, "the room still there")
+
+        # Opening another map asks too; cancelling keeps this one.
+        editor.key("ctrl+o")
+        editor.window.wait_until(
+            lambda image: dialog_width(image) > unsaved_width + 50, "the open dialog"
+        )
+        editor.hold_key("ctrl+a")
+        editor.type_text("other.txt")
+        editor.key("Return")
+        editor.window.wait_until(
+            lambda image: abs(dialog_width(image) - unsaved_width) <= 2,
+            "the unsaved-changes dialog on open",
+        )
+        editor.key("Escape")
+        editor.window.wait_until(lambda image: not dialog_shown(image), "the dialog gone")
+        editor.wait_colour(*INSIDE, SINGLE_FLOOR_FILL, "the room still there")
+        self.assertTrue(editor.window.title().startswith("room.txt *"))
 
         # Asked again, discarding ends the editor and writes nothing.
         editor.window.request_close()
