@@ -91,6 +91,7 @@ struct Document {
     std::string tail;         // lines after the last record
     std::vector<OpenNote> open_report; // what opening found and kept (see OpenNote)
 
+    // Everything but the open report, which tells how the document came about.
     bool operator==(const Document& other) const;
     bool operator!=(const Document& other) const { return !(*this == other); }
 };

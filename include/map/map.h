@@ -51,6 +51,9 @@ bool load_map_stream(FILE* file, const char* path);
 // The counts as they stand, then "Failed to parse map file!".
 void report_map_failure();
 
+// The two tables hold the same sectors and walls in their used slots.
+bool same_tables(const MapState& a, const MapState& b);
+
 // Slot of the first sector containing the map point (x, z) by the even-odd
 // rule, or -1 when none does.
 int get_sector_at(float x, float z);

@@ -399,6 +399,8 @@ bool open_document(const std::string& text, const std::string& path, Document& o
                                  std::to_string(MAX_WALLS) +
                                  ": it cannot be saved until sectors are deleted"});
     }
+    // The walls are written in slot order, which need not be the file's.
+    settle_notes(doc);
     doc.open_report = std::move(report);
     out = std::move(doc);
     return true;

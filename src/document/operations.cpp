@@ -413,6 +413,21 @@ std::string point_name(PointRef p) {
     return "point " + std::to_string(p.point) + " of " + sector_name(p.sector);
 }
 
+// Where the selected points are; refused for none, or for one that is not there.
+Result positions_of(const Document& doc, const std::vector<PointRef>& points,
+                    std::vector<glm::vec2>& positions) {
+    if (points.empty()) {
+        return refuse("no point is selected");
+    }
+    for (PointRef p : points) {
+        if (!valid_point(doc, p)) {
+            return refuse(point_name(p) + " does not exist");
+        }
+        positions.push_back(doc.sectors[p.sector].points[p.point]);
+    }
+    return done("");
+}
+
 // Every point of every sector at one of the positions, marking their sectors.
 template <typename Visit>
 void at_positions(Document& d, const std::vector<glm::vec2>& positions, std::vector<bool>& shaped,
@@ -443,18 +458,13 @@ Result draw_sector(Document& doc, const std::vector<glm::vec2>& points,
 }
 
 Result move_points(Document& doc, const std::vector<PointRef>& points, glm::vec2 delta) {
-    if (points.empty()) {
-        return refuse("no point is selected");
-    }
     if (!finite(delta)) {
         return refuse("the move is not a finite number");
     }
     std::vector<glm::vec2> positions;
-    for (PointRef p : points) {
-        if (!valid_point(doc, p)) {
-            return refuse(point_name(p) + " does not exist");
-        }
-        positions.push_back(doc.sectors[p.sector].points[p.point]);
+    const Result selected = positions_of(doc, points, positions);
+    if (!selected) {
+        return selected;
     }
     Document d = doc;
     std::vector<bool> shaped(d.sectors.size(), false);
@@ -537,15 +547,10 @@ Result split_wall(Document& doc, WallRef wall, glm::vec2 at) {
 }
 
 Result delete_points(Document& doc, const std::vector<PointRef>& points) {
-    if (points.empty()) {
-        return refuse("no point is selected");
-    }
     std::vector<glm::vec2> positions;
-    for (PointRef p : points) {
-        if (!valid_point(doc, p)) {
-            return refuse(point_name(p) + " does not exist");
-        }
-        positions.push_back(doc.sectors[p.sector].points[p.point]);
+    const Result selected = positions_of(doc, points, positions);
+    if (!selected) {
+        return selected;
     }
     Document d = doc;
     std::vector<bool> shaped(d.sectors.size(), false);

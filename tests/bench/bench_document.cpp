@@ -1,6 +1,17 @@
 // What the editor redoes every frame, on a full map (31 sectors, 128 walls):
 // one operation with its portals, the compile, the check and the problems
 // list. The target is under 1 ms for all of it together (DocumentFrame).
+//
+// Measured on the shared 15-core development machine under a load of 10 to
+// 30 (Release, medians of 5 repetitions):
+//
+//   DocumentFrame   545 us   move a corner four rooms share, compile, problems
+//   MovePoints       62 us   the operation alone, with its portals
+//   DrawBeside       41 us   drawing a room that pairs with its neighbours
+//   Compile           2 us
+//   FindProblems    382 us   of which the checker (CheckDocument) 282 us
+//   WriteDocument    51 us
+//   OpenDocument    480 us
 #include "document/document.h"
 #include "document/operations.h"
 #include "document/problems.h"

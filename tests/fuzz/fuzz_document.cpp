@@ -39,29 +39,6 @@ bool load_text(const std::string& text) {
     return ok;
 }
 
-bool same_tables(const MapState& a, const MapState& b) {
-    if (a.sectors.count != b.sectors.count || a.walls.count != b.walls.count) {
-        return false;
-    }
-    for (std::size_t i = 1; i < a.sectors.count; ++i) {
-        const Sector& x = a.sectors.items[i];
-        const Sector& y = b.sectors.items[i];
-        if (x.id != y.id || x.floor_height != y.floor_height ||
-            x.ceiling_height != y.ceiling_height || x.first_wall != y.first_wall ||
-            x.wall_count != y.wall_count) {
-            return false;
-        }
-    }
-    for (std::size_t i = 0; i < a.walls.count; ++i) {
-        const Wall& x = a.walls.items[i];
-        const Wall& y = b.walls.items[i];
-        if (x.start != y.start || x.end != y.end || x.portal != y.portal) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The save loads, into the compiled tables.
 MapState require_loads(const doc::Document& d) {
     doc::Compiled compiled;

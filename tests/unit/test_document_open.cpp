@@ -59,6 +59,12 @@ TEST(DocumentOpen, WhatTheDocumentCannotHoldIsKeptAndReported) {
         {"a half-made portal, kept as it is", half_file, "", half_file},
         {"walls out of order: comments and trailing text go with their records", reordered_file, "",
          reordered_saved},
+        {"walls out of order, a blank line before the ones written first",
+         "[SECTOR]\n1 4 4 0 4\n2 0 4 0 4\n[WALL]\n2 0 4 0 0\n4 0 4 2 0\n4 2 2 2 0\n2 2 2 0 "
+         "0\n\n# west\n0 0 2 0 0\n2 0 2 2 0\n2 2 0 2 0\n0 2 0 0 0\n",
+         "",
+         "[SECTOR]\n1 0 4 0 4\n2 4 4 0 4\n[WALL]\n\n# west\n0 0 2 0 0\n2 0 2 2 0\n2 2 0 2 "
+         "0\n0 2 0 0 0\n2 0 4 0 0\n4 0 4 2 0\n4 2 2 2 0\n2 2 2 0 0\n"},
         {"carriage returns",
          "[SECTOR]\r\n1 0 4 0 4 # a\r\n[WALL]\r\n0 0 2 0 0\r\n2 0 2 2 0\r\n2 2 0 2 0\r\n0 2 0 0 "
          "0\r\n",
