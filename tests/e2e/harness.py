@@ -24,7 +24,7 @@ poll after it moved, so a 1-pixel nudge that has been undone proves that an
 event poll ran.
 
 Environment: SECTORWALK_BIN (the built viewer), SECTORMAP_BIN (the map
-tool), SECTORWALK_SOURCE (the repository root), optional SECTORWALK_E2E_TIMEOUT (seconds a wait may take,
+tool), SECTOREDIT_BIN (the editor), SECTORWALK_SOURCE (the repository root), optional SECTORWALK_E2E_TIMEOUT (seconds a wait may take,
 default 60; llvmpipe on two cores is slow) and SECTORWALK_E2E_ARTIFACTS
 (where failure screenshots go, default e2e-artifacts/ beside the viewer).
 """
@@ -126,6 +126,10 @@ def viewer_binary():
 
 def sectormap_binary():
     return os.environ.get("SECTORMAP_BIN", os.path.join(source_root(), "build", "sectormap"))
+
+
+def editor_binary():
+    return os.environ["SECTOREDIT_BIN"]
 
 
 def run_sectormap(*args, cwd=None, timeout=None):
@@ -482,8 +486,10 @@ class ViewerError(AssertionError):
 class Viewer:
     """The viewer process, run in scratch.build with stdout and stderr captured."""
 
-    def __init__(self, scratch, display=None, env=None):
-        """display None runs with no window system at all (no DISPLAY, no WAYLAND_DISPLAY)."""
+    def __init__(self, scratch, display=None, env=None, command=None, cwd=None):
+        """display None runs with no window system at all (no DISPLAY, no WAYLAND_DISPLAY).
+        command (default: the viewer, no arguments) and cwd (default
+        scratch.build) run another program the same way."""
         self.display = display
         if env is None:
             if display is not None:
@@ -496,8 +502,8 @@ class Viewer:
         self._err = bytearray()
         self._lock = threading.Lock()
         self.process = subprocess.Popen(
-            _dies_with_us("KILL", [viewer_binary()]),
-            cwd=scratch.build,
+            _dies_with_us("KILL", command or [viewer_binary()]),
+            cwd=cwd or scratch.build,
             env=env,
             stdin=subprocess.DEVNULL,
             stdout=subprocess.PIPE,
