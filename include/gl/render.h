@@ -29,3 +29,7 @@ struct FrameScene {
 // Clears and draws the ball, then the map, from the camera.
 void drawFrame(const FrameScene& scene, int framebufferWidth, int framebufferHeight,
                const Camera& cam, const glm::vec3& ballPosition);
+
+// Clears the colour of the whole framebuffer, for programs whose frame is
+// drawn by someone else (the editor's interface).
+void clearFrame(float red, float green, float blue);

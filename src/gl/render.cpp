@@ -46,3 +46,8 @@ void drawFrame(const FrameScene& scene, int framebufferWidth, int framebufferHei
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(scene.mapVertexCount));
     glBindVertexArray(0);
 }
+
+void clearFrame(float red, float green, float blue) {
+    glClearColor(red, green, blue, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}

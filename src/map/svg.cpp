@@ -6,6 +6,7 @@
 #include "map/check.h"
 #include "map/float_text.h"
 #include "map/map.h"
+#include "map/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -228,17 +229,14 @@ double niceStep(double least) {
     return power * 10.0;
 }
 
-// A light ramp from low (blue) over teal and green to high (yellow).
+// The floors' ramp, lightened so that ink stays readable on it.
 std::string rampColour(double t) {
-    static const double STOPS[][3] = {{49, 54, 149}, {33, 145, 140}, {94, 201, 98}, {253, 231, 37}};
-    constexpr double LIGHTEN = 0.4; // towards white, so that ink stays readable on it
-    t = std::clamp(t, 0.0, 1.0) * 3.0;
-    const std::size_t k = std::min<std::size_t>(2, static_cast<std::size_t>(t));
-    const double f = t - static_cast<double>(k);
+    constexpr double LIGHTEN = 0.4; // towards white
+    const Rgb ramp = floor_ramp(t);
     int rgb[3];
+    const double channels[3] = {ramp.r, ramp.g, ramp.b};
     for (int c = 0; c < 3; ++c) {
-        const double v = STOPS[k][c] + (STOPS[k + 1][c] - STOPS[k][c]) * f;
-        rgb[c] = static_cast<int>(std::lround(v + (255.0 - v) * LIGHTEN));
+        rgb[c] = static_cast<int>(std::lround(channels[c] + (255.0 - channels[c]) * LIGHTEN));
     }
     char text[8];
     std::snprintf(text, sizeof text, "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);

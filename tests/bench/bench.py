@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The benchmark: each figure of the viewer and of sectormap beside its floor,
-the smallest program of our own that does the part the platform must do.
+"""The benchmark: each figure of the programs beside its floor, the smallest
+program of our own that does the part the platform must do, or its target.
 
     tools/bench.sh [--rounds N] [--frames N] [--warmup N]
 
@@ -44,6 +44,7 @@ SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
 os.environ.setdefault("SECTORWALK_SOURCE", SOURCE)
 import harness  # noqa: E402  (found through the path set just above)
+import editor  # noqa: E402  (beside this file)
 
 # Three sectors in a row, joined by portals, each a step above the last; the
 # player starts in the first.
@@ -195,6 +196,17 @@ def viewer_run(ctx, program, scratch):
     return {key: float(value) for key, value in fields.items()}
 
 
+def editor_run(ctx):
+    """sectoredit on a full map (tests/bench/editor.py): its share of a core
+    while idle, and its frame times while a point is dragged and otherwise."""
+    figures = editor.measure(ctx.binary("sectoredit"))
+    return {
+        "idle_cpu_percent": figures["idle_cpu_percent"],
+        "drag_frame": figures["drag_frame_ms_median"] / 1000.0,
+        "other_frame": figures["other_frame_ms_median"] / 1000.0,
+    }
+
+
 def shot_run(ctx, command):
     """Runs a command that writes a PNG to the path given last; removes it."""
     out = os.path.join(ctx.bundled.root, "bench-shot.png")
@@ -220,6 +232,7 @@ RUNS: Dict[str, Callable[[Context], dict]] = {
         [ctx.binary("sectormap"), "check", ctx.bundled.path(harness.MAP_FILE)]
     ),
     "cat": lambda ctx: timed_run(["cat", ctx.bundled.path(harness.MAP_FILE)]),
+    "editor, full map": lambda ctx: editor_run(ctx),
     "document, full map": lambda ctx: benchmark_run(
         [ctx.binary("tests/bench/bench_document"), "--benchmark_filter=DocumentFrame"]
     ),
@@ -285,6 +298,19 @@ ROWS = [
         ("document, full map", "DocumentFrame"),
         target=0.001,
     ),
+    Row(
+        "sectoredit idle, full map: share of a core",
+        "%",
+        ("editor, full map", "idle_cpu_percent"),
+        target=2.0,
+    ),
+    Row(
+        "sectoredit frame while dragging a point, full map",
+        "s",
+        ("editor, full map", "drag_frame"),
+        ("editor, full map", "other_frame"),
+        floor_name="its frames with nothing dragged",
+    ),
 ]
 
 
@@ -336,7 +362,7 @@ def table(samples, rounds, load_before, load_after):
         f"{rounds} round{'s' if rounds != 1 else ''}, medians, programs and floors alternating; "
         f"{os.cpu_count()} cores; load average {load_before:.1f} before, {load_after:.1f} after",
         "",
-        "| figure | sectorwalk / sectormap | floor | ratio |",
+        "| figure | program | floor | ratio |",
         "|---|---|---|---|",
     ]
     for row in ROWS:

@@ -24,7 +24,7 @@ poll after it moved, so a 1-pixel nudge that has been undone proves that an
 event poll ran.
 
 Environment: SECTORWALK_BIN (the built viewer), SECTORMAP_BIN (the map
-tool), SECTORWALK_SOURCE (the repository root), optional SECTORWALK_E2E_TIMEOUT (seconds a wait may take,
+tool), SECTOREDIT_BIN (the editor), SECTORWALK_SOURCE (the repository root), optional SECTORWALK_E2E_TIMEOUT (seconds a wait may take,
 default 60; llvmpipe on two cores is slow) and SECTORWALK_E2E_ARTIFACTS
 (where failure screenshots go, default e2e-artifacts/ beside the viewer).
 """
@@ -126,6 +126,10 @@ def viewer_binary():
 
 def sectormap_binary():
     return os.environ.get("SECTORMAP_BIN", os.path.join(source_root(), "build", "sectormap"))
+
+
+def editor_binary():
+    return os.environ["SECTOREDIT_BIN"]
 
 
 def run_sectormap(*args, cwd=None, timeout=None):

@@ -28,6 +28,14 @@ NOT_RUN = {
     "build/sectormap walk map.txt": "opens the viewer's window: test_sectormap_walk.py runs it",
     "tools/bench.sh": "builds its own Release tree; the test command runs it once itself",
     "tools/bench.sh --rounds 15": "the same, for longer",
+    "build/sectoredit [MAP]": "the editor's synopsis, not a command",
+    # The editor's walk-through: test_editor drives its steps with real input
+    # and checks the saved map as the README says.
+    "build/sectoredit rooms.txt": "a window the author draws in",
+    "build/sectormap check rooms.txt": "checks the map the walk-through draws in the editor",
+    "mkdir -p walk/build && cp rooms.txt walk/map.txt": "lays out the walk-through's map",
+    "cp -r vertexshader.glsl fragmentshader.glsl sources walk/": "lays out the walk-through's map",
+    "(cd walk/build && ../../build/sectorwalk)": "the viewer's window, walked by hand",
 }
 COMMAND_START = ("build/", "python3 ", "./")
 # What the commands read, copied from the repository into the scratch.
@@ -98,7 +106,8 @@ class ReadmeTest(unittest.TestCase):
         # The screenshot script and its harness, where the README runs them from.
         e2e = os.path.join(self.folder, "tests", "e2e")
         os.makedirs(e2e)
-        for name in ("harness.py", "take_screenshot.py"):
+        for name in ("harness.py", "editor_app.py", "take_screenshot.py",
+                     "take_editor_screenshot.py"):
             shutil.copyfile(os.path.join(harness.source_root(), "tests", "e2e", name),
                             os.path.join(e2e, name))
 

@@ -1,0 +1,19 @@
+// Where a point the author places lands: on an existing point within reach,
+// else on the nearest grid crossing; with snapping off, where it was put.
+#pragma once
+
+#include <glm/vec2.hpp>
+#include <vector>
+
+enum class SnapKind { None, Grid, Point };
+
+struct Snapped {
+    glm::vec2 at;
+    SnapKind kind;
+};
+
+// `reach` is in map units (the pick radius in pixels over the scale). An
+// existing point wins over the grid when it is within reach, the nearest one
+// first; `gridStep` > 0.
+Snapped snap_point(glm::dvec2 raw, double gridStep, const std::vector<glm::vec2>& points,
+                   double reach, bool enabled);

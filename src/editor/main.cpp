@@ -1,0 +1,355 @@
+// sectoredit's shell: the window and its context, Dear ImGui, the input
+// queue and a frame loop that sleeps while nothing happens.
+//
+//     sectoredit [MAP]
+//
+// The editor itself (editor.h) sees input as a queue of events in the order
+// they came, so that a click whose press and release arrive in one event
+// poll is still a click; ImGui gets the same events through its backend.
+#include "editor.h"
+#include "gl/render.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui/backends/imgui_impl_glfw.h>
+#include <imgui/backends/imgui_impl_opengl3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Shell {
+    std::vector<InputEvent> events;
+    bool closeRequested = false;
+    bool rescale = false;
+};
+
+Shell& shell(GLFWwindow* window) {
+    return *static_cast<Shell*>(glfwGetWindowUserPointer(window));
+}
+
+// In window coordinates, as ImGui sees the pointer.
+glm::dvec2 cursorPosition(GLFWwindow* window) {
+    double x = 0.0;
+    double y = 0.0;
+    glfwGetCursorPos(window, &x, &y);
+    return {x, y};
+}
+
+int modifiers(GLFWwindow* window) {
+    int mods = 0;
+    const auto held = [window](int left, int right) {
+        return glfwGetKey(window, left) == GLFW_PRESS || glfwGetKey(window, right) == GLFW_PRESS;
+    };
+    if (held(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT)) {
+        mods |= MOD_SHIFT;
+    }
+    if (held(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL)) {
+        mods |= MOD_CONTROL;
+    }
+    if (held(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT)) {
+        mods |= MOD_ALT;
+    }
+    if (glfwGetKey(window, GLFW_KEY_SPACE) == GLFW_PRESS) {
+        mods |= MOD_SPACE;
+    }
+    return mods;
+}
+
+void push(GLFWwindow* window, InputEvent event) {
+    event.at = cursorPosition(window);
+    event.mods = modifiers(window);
+    shell(window).events.push_back(event);
+}
+
+EditorKey editorKey(int key) {
+    switch (key) {
+    case GLFW_KEY_ESCAPE:
+        return EditorKey::Escape;
+    case GLFW_KEY_ENTER:
+    case GLFW_KEY_KP_ENTER:
+        return EditorKey::Enter;
+    case GLFW_KEY_DELETE:
+        return EditorKey::Delete;
+    case GLFW_KEY_BACKSPACE:
+        return EditorKey::Backspace;
+    case GLFW_KEY_LEFT:
+        return EditorKey::Left;
+    case GLFW_KEY_RIGHT:
+        return EditorKey::Right;
+    case GLFW_KEY_UP:
+        return EditorKey::Up;
+    case GLFW_KEY_DOWN:
+        return EditorKey::Down;
+    case GLFW_KEY_F1:
+        return EditorKey::F1;
+    case GLFW_KEY_HOME:
+        return EditorKey::Home;
+    default:
+        // Letters by the key's name, so that shortcuts follow the layout.
+        if (const char* name = glfwGetKeyName(key, 0); name != nullptr && name[1] == '\0') {
+            const char c = name[0];
+            if (c >= 'a' && c <= 'z') {
+                return static_cast<EditorKey>(static_cast<int>(EditorKey::A) + (c - 'a'));
+            }
+        }
+        if (key >= GLFW_KEY_A && key <= GLFW_KEY_Z) {
+            return static_cast<EditorKey>(static_cast<int>(EditorKey::A) + (key - GLFW_KEY_A));
+        }
+        return EditorKey::None;
+    }
+}
+
+void key_callback(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
+    InputEvent event;
+    event.kind = action == GLFW_RELEASE ? InputKind::KeyUp : InputKind::KeyDown;
+    event.key = editorKey(key);
+    event.repeat = action == GLFW_REPEAT;
+    push(window, event);
+    // The modifiers as they are after this key, not before it.
+    shell(window).events.back().mods = modifiers(window);
+}
+
+void char_callback(GLFWwindow* window, unsigned int c) {
+    ImGui_ImplGlfw_CharCallback(window, c);
+}
+
+void mouse_button_callback(GLFWwindow* window, int button, int action, int mods) {
+    ImGui_ImplGlfw_MouseButtonCallback(window, button, action, mods);
+    InputEvent event;
+    event.kind = action == GLFW_PRESS ? InputKind::ButtonDown : InputKind::ButtonUp;
+    event.button = button == GLFW_MOUSE_BUTTON_LEFT     ? MouseButton::Left
+                   : button == GLFW_MOUSE_BUTTON_MIDDLE ? MouseButton::Middle
+                   : button == GLFW_MOUSE_BUTTON_RIGHT  ? MouseButton::Right
+                                                        : MouseButton::Other;
+    push(window, event);
+}
+
+void cursor_pos_callback(GLFWwindow* window, double, double) {
+    InputEvent event;
+    event.kind = InputKind::Move;
+    push(window, event);
+}
+
+void scroll_callback(GLFWwindow* window, double dx, double dy) {
+    ImGui_ImplGlfw_ScrollCallback(window, dx, dy);
+    InputEvent event;
+    event.kind = InputKind::Scroll;
+    event.wheel = dy;
+    push(window, event);
+}
+
+void focus_callback(GLFWwindow* window, int focused) {
+    ImGui_ImplGlfw_WindowFocusCallback(window, focused);
+    InputEvent event;
+    event.kind = InputKind::Focus;
+    push(window, event);
+}
+
+void enter_callback(GLFWwindow* window, int entered) {
+    ImGui_ImplGlfw_CursorEnterCallback(window, entered);
+    InputEvent event;
+    event.kind = InputKind::Move;
+    push(window, event);
+}
+
+void close_callback(GLFWwindow* window) {
+    // The editor decides: it may ask first.
+    glfwSetWindowShouldClose(window, GLFW_FALSE);
+    shell(window).closeRequested = true;
+}
+
+void refresh_callback(GLFWwindow* window) {
+    InputEvent event;
+    event.kind = InputKind::Focus;
+    push(window, event);
+}
+
+void content_scale_callback(GLFWwindow* window, float, float) {
+    shell(window).rescale = true;
+}
+
+float contentScale(GLFWwindow* window) {
+    float x = 1.0f;
+    float y = 1.0f;
+    glfwGetWindowContentScale(window, &x, &y);
+    return std::clamp(std::max(x, y), 1.0f, 4.0f);
+}
+
+// The default font rasterised at the content scale (a scaled small bitmap
+// would be blurred), and the style's sizes to match.
+void applyScale(float scale) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.Fonts->Clear();
+    ImFontConfig font;
+    font.SizePixels = 13.0f * scale;
+    io.Fonts->AddFontDefault(&font);
+    ImGuiStyle style;
+    ImGui::StyleColorsDark(&style);
+    style.ScaleAllSizes(scale);
+    style.WindowRounding = 0.0f;
+    ImGui::GetStyle() = style;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 2) {
+        std::fprintf(stderr, "sectoredit: one map at most\nusage: sectoredit [MAP]\n");
+        return 2;
+    }
+    Editor editor(argc == 2 ? std::string(argv[1]) : std::string());
+
+    if (!glfwInit()) {
+        std::printf("sectoredit: no window system\n");
+        return 1;
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_TRUE);
+    glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_TRUE);
+    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+#ifdef GLFW_WAYLAND_APP_ID
+    glfwWindowHintString(GLFW_WAYLAND_APP_ID, "sectoredit");
+#endif
+    // 1280 x 800 at content scale 1, the window system scaling it up on a
+    // dense screen; smaller when the screen's work area is smaller.
+    int width = 1280;
+    int height = 800;
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor(); monitor != nullptr) {
+        float sx = 1.0f;
+        float sy = 1.0f;
+        int x = 0;
+        int y = 0;
+        int areaWidth = 0;
+        int areaHeight = 0;
+        glfwGetMonitorContentScale(monitor, &sx, &sy);
+        glfwGetMonitorWorkarea(monitor, &x, &y, &areaWidth, &areaHeight);
+        if (areaWidth > 0 && areaHeight > 0 && sx > 0.0f && sy > 0.0f) {
+            width = std::clamp(int(areaWidth / sx * 0.95f), 640, width);
+            height = std::clamp(int(areaHeight / sy * 0.95f), 480, height);
+        }
+    }
+    GLFWwindow* window = glfwCreateWindow(width, height, editor.title().c_str(), nullptr, nullptr);
+    if (window == nullptr) {
+        std::printf("sectoredit: failed to create window\n");
+        glfwTerminate();
+        return 1;
+    }
+    glfwMakeContextCurrent(window);
+    if (!loadGL(glfwGetProcAddress)) {
+        std::printf("sectoredit: failed to load OpenGL\n");
+        glfwTerminate();
+        return 1;
+    }
+    glfwSwapInterval(1);
+
+    Shell state;
+    glfwSetWindowUserPointer(window, &state);
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;              // a fixed layout: nothing to remember
+    io.ConfigInputTextCursorBlink = false; // a blinking caret would keep the loop awake
+    ImGui_ImplGlfw_InitForOpenGL(window, false);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    glfwSetKeyCallback(window, key_callback);
+    glfwSetCharCallback(window, char_callback);
+    glfwSetMouseButtonCallback(window, mouse_button_callback);
+    glfwSetCursorPosCallback(window, cursor_pos_callback);
+    glfwSetScrollCallback(window, scroll_callback);
+    glfwSetWindowFocusCallback(window, focus_callback);
+    glfwSetCursorEnterCallback(window, enter_callback);
+    glfwSetWindowCloseCallback(window, close_callback);
+    glfwSetWindowRefreshCallback(window, refresh_callback);
+    glfwSetWindowContentScaleCallback(window, content_scale_callback);
+
+    float scale = contentScale(window);
+    applyScale(scale);
+    // For the benchmark: one line a drawn frame, "DRAGGING SECONDS", the
+    // time from the frame's start to its buffer swap.
+    FILE* frameTimes = nullptr;
+    if (const char* log = std::getenv("SECTOREDIT_FRAME_TIMES"); log != nullptr && *log != '\0') {
+        frameTimes = std::fopen(log, "w");
+    }
+    std::string title = editor.title();
+
+    // ImGui settles hover and layout a frame after the input that changed
+    // them, so every wake-up draws a few frames, then the loop sleeps.
+    constexpr int FRAMES_PER_WAKE = 3;
+    constexpr double IDLE_WAIT = 1.0; // seconds: the recovery timer's resolution
+    int framesLeft = FRAMES_PER_WAKE;
+    while (!editor.quit()) {
+        if (framesLeft > 0 || editor.animating()) {
+            glfwPollEvents();
+        } else {
+            glfwWaitEventsTimeout(IDLE_WAIT);
+        }
+        if (state.rescale) {
+            state.rescale = false;
+            scale = contentScale(window);
+            applyScale(scale);
+            ImGui_ImplOpenGL3_DestroyFontsTexture();
+            ImGui_ImplOpenGL3_CreateFontsTexture();
+            framesLeft = FRAMES_PER_WAKE;
+        }
+        if (state.closeRequested) {
+            state.closeRequested = false;
+            editor.requestClose();
+            framesLeft = FRAMES_PER_WAKE;
+        }
+        if (!state.events.empty()) {
+            framesLeft = FRAMES_PER_WAKE;
+        }
+        if (editor.tick(glfwGetTime())) {
+            framesLeft = std::max(framesLeft, 1);
+        }
+        if (framesLeft == 0 && !editor.animating()) {
+            continue;
+        }
+        --framesLeft;
+
+        const auto started = std::chrono::steady_clock::now();
+        glfwGetFramebufferSize(window, &width, &height);
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplGlfw_NewFrame();
+        ImGui::NewFrame();
+        std::vector<InputEvent> events;
+        events.swap(state.events);
+        if (editor.frame(events, scale)) {
+            framesLeft = FRAMES_PER_WAKE; // the document changed: show it settled
+        }
+        ImGui::Render();
+        setViewport(width, height);
+        clearFrame(0.12f, 0.12f, 0.13f);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        glfwSwapBuffers(window);
+        if (frameTimes != nullptr) {
+            const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
+            std::fprintf(frameTimes, "%d %.6f\n", editor.dragging() ? 1 : 0, spent.count());
+            std::fflush(frameTimes);
+        }
+
+        if (const std::string now = editor.title(); now != title) {
+            title = now;
+            glfwSetWindowTitle(window, title.c_str());
+        }
+    }
+    if (frameTimes != nullptr) {
+        std::fclose(frameTimes);
+    }
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    return 0;
+}

@@ -1,0 +1,338 @@
+// The plan drawn with ImGui's draw list: grid, sectors filled by floor
+// height, walls (solid, portal, direction), the start and the ball's drop,
+// problem marks, the selection, what is under the cursor, and the tools'
+// previews.
+#include "editor.h"
+
+#include "document/operations.h"
+#include "map/palette.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <glm/geometric.hpp>
+#include <imgui.h>
+
+namespace {
+
+const ImU32 BACKGROUND = IM_COL32(24, 26, 30, 255);
+const ImU32 GRID_MINOR = IM_COL32(44, 47, 54, 255);
+const ImU32 GRID_MAJOR = IM_COL32(66, 70, 80, 255);
+const ImU32 GRID_AXIS = IM_COL32(96, 102, 116, 255);
+const ImU32 GRID_LABEL = IM_COL32(130, 136, 150, 255);
+const ImU32 SOLID_WALL = IM_COL32(235, 235, 235, 255);
+const ImU32 PORTAL_WALL = IM_COL32(255, 196, 40, 255);
+const ImU32 LOOSE_WALL = IM_COL32(140, 140, 140, 255);
+const ImU32 SELECTED = IM_COL32(255, 120, 30, 255);
+const ImU32 HOVERED = IM_COL32(80, 220, 255, 255);
+const ImU32 DRAWING = IM_COL32(120, 255, 140, 255);
+const ImU32 REFUSED = IM_COL32(255, 70, 60, 255);
+const ImU32 ERROR_MARK = IM_COL32(230, 50, 50, 255);
+const ImU32 WARNING_MARK = IM_COL32(240, 170, 20, 255);
+const ImU32 START_MARK = IM_COL32(255, 255, 255, 255);
+const ImU32 BALL_MARK = IM_COL32(230, 60, 200, 255);
+
+// Where the viewer starts (looking along map -y, up the plan) and the ball drops.
+constexpr glm::vec2 START_POINT{1.0f, 1.0f};
+
+ImU32 ramp(double t) {
+    const Rgb c = floor_ramp(t);
+    return IM_COL32(int(std::lround(c.r)), int(std::lround(c.g)), int(std::lround(c.b)), 255);
+}
+
+void dashed(ImDrawList* list, ImVec2 a, ImVec2 b, ImU32 colour, float thickness, float dash) {
+    const float dx = b.x - a.x;
+    const float dy = b.y - a.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length < 1e-3f) {
+        return;
+    }
+    const int pieces = std::max(1, int(length / dash));
+    for (int i = 0; i < pieces; i += 2) {
+        const float t0 = float(i) / float(pieces);
+        const float t1 = std::min(1.0f, float(i + 1) / float(pieces));
+        list->AddLine(ImVec2(a.x + dx * t0, a.y + dy * t0), ImVec2(a.x + dx * t1, a.y + dy * t1),
+                      colour, thickness);
+    }
+}
+
+} // namespace
+
+unsigned Editor::floorColour(float floor) const {
+    const auto found = std::find(floors_.begin(), floors_.end(), floor);
+    if (found == floors_.end()) {
+        return IM_COL32(110, 110, 110, 255);
+    }
+    const double rank = double(found - floors_.begin());
+    return ramp(floors_.size() > 1 ? rank / double(floors_.size() - 1) : 0.5);
+}
+
+void Editor::drawPlan() {
+    const ImGuiIO& io = ImGui::GetIO();
+    const float top = ImGui::GetFrameHeight();
+    const float left = LEFT_PANEL_WIDTH * scale_;
+    const float bottom = ImGui::GetFrameHeightWithSpacing();
+    const ImVec2 origin(left, top);
+    const ImVec2 size(std::max(1.0f, io.DisplaySize.x - left - RIGHT_PANEL_WIDTH * scale_),
+                      std::max(1.0f, io.DisplaySize.y - top - bottom));
+    planOrigin_ = {origin.x, origin.y};
+    view_.size = {size.x, size.y};
+    if (!viewFramed_) {
+        viewFramed_ = true;
+        frameMap();
+    }
+
+    ImGui::SetNextWindowPos(origin);
+    ImGui::SetNextWindowSize(size);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::Begin("Plan", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                     ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
+    ImGui::PopStyleVar(2);
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const ImVec2 end(origin.x + size.x, origin.y + size.y);
+    list->PushClipRect(origin, end, true);
+    list->AddRectFilled(origin, end, BACKGROUND);
+
+    const auto screen = [this](glm::dvec2 map) {
+        const glm::dvec2 p = to_screen(view_, map) + planOrigin_;
+        return ImVec2(float(p.x), float(p.y));
+    };
+
+    // Grid: every line of the step, every eighth brighter and labelled.
+    const double step = grid_step(view_.scale, 16.0 * scale_);
+    const glm::dvec2 low = mapAt(planOrigin_);
+    const glm::dvec2 high = mapAt(planOrigin_ + view_.size);
+    for (int axis = 0; axis < 2; ++axis) {
+        const double from = std::floor(low[axis] / step);
+        const double to = std::ceil(high[axis] / step);
+        for (double k = from; k <= to; ++k) {
+            const double value = k * step;
+            const bool isMajor = std::fmod(std::abs(k), 8.0) == 0.0;
+            const ImU32 colour = k == 0.0 ? GRID_AXIS : isMajor ? GRID_MAJOR : GRID_MINOR;
+            const ImVec2 a = axis == 0 ? screen({value, low.y}) : screen({low.x, value});
+            const ImVec2 b = axis == 0 ? screen({value, high.y}) : screen({high.x, value});
+            list->AddLine(a, b, colour, 1.0f);
+            if (isMajor) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%g", value);
+                const ImVec2 at = axis == 0 ? ImVec2(a.x + 3.0f, origin.y + 2.0f)
+                                            : ImVec2(origin.x + 3.0f, a.y + 1.0f);
+                list->AddText(at, GRID_LABEL, text);
+            }
+        }
+    }
+
+    const bool dragging = preview_.has_value();
+    const doc::Document& shown = dragging ? *preview_ : document();
+    const PlanGeometry& geometry = dragging ? previewGeometry_ : geometry_;
+    const std::vector<doc::Problem>& problems = dragging ? previewProblems_ : problems_;
+    const bool refusedDrag = dragging && !previewRefusal_.empty();
+
+    // Sector fills, then walls over them.
+    std::vector<ImVec2> corners;
+    for (std::size_t s = 0; s < geometry.sectors.size() && s < shown.sectors.size(); ++s) {
+        corners.clear();
+        for (const glm::vec2& p : geometry.sectors[s]) {
+            corners.push_back(screen(p));
+        }
+        if (corners.size() >= 3) {
+            const ImU32 fill = (floorColour(shown.sectors[s].floor) & 0x00FFFFFFu) | (200u << 24);
+            list->AddConvexPolyFilled(corners.data(), int(corners.size()), fill);
+        }
+    }
+    const float wallWidth = 2.0f * scale_;
+    for (std::size_t s = 0; s < geometry.sectors.size() && s < shown.sectors.size(); ++s) {
+        const auto& outline = geometry.sectors[s];
+        for (std::size_t w = 0; w < outline.size(); ++w) {
+            const ImVec2 a = screen(outline[w]);
+            const ImVec2 b = screen(outline[(w + 1) % outline.size()]);
+            const bool portal =
+                w < shown.sectors[s].walls.size() && shown.sectors[s].walls[w].portal != 0;
+            if (portal) {
+                dashed(list, a, b, PORTAL_WALL, wallWidth, 6.0f * scale_);
+            } else {
+                list->AddLine(a, b, SOLID_WALL, wallWidth);
+            }
+            // The wall's direction: a chevron at its middle.
+            const float dx = b.x - a.x;
+            const float dy = b.y - a.y;
+            const float length = std::sqrt(dx * dx + dy * dy);
+            if (length > 24.0f * scale_) {
+                const float ux = dx / length;
+                const float uy = dy / length;
+                const float h = 5.0f * scale_;
+                const ImVec2 m((a.x + b.x) * 0.5f + ux * h * 0.5f,
+                               (a.y + b.y) * 0.5f + uy * h * 0.5f);
+                const ImU32 ink = portal ? PORTAL_WALL : SOLID_WALL;
+                list->AddLine(m, ImVec2(m.x - ux * h - uy * h, m.y - uy * h + ux * h), ink, 1.5f);
+                list->AddLine(m, ImVec2(m.x - ux * h + uy * h, m.y - uy * h - ux * h), ink, 1.5f);
+            }
+        }
+    }
+    for (const doc::LooseWall& wall : shown.loose_walls) {
+        dashed(list, screen(wall.start), screen(wall.end), LOOSE_WALL, 1.0f, 3.0f * scale_);
+    }
+    // Corners.
+    const float dot = 2.5f * scale_;
+    for (const glm::vec2& p : plan_points(geometry)) {
+        const ImVec2 c = screen(p);
+        list->AddRectFilled(ImVec2(c.x - dot, c.y - dot), ImVec2(c.x + dot, c.y + dot), SOLID_WALL);
+    }
+
+    // The start point, looking up the plan, and the ball's drop around it.
+    {
+        const ImVec2 c = screen(START_POINT);
+        const float r = 7.0f * scale_;
+        list->AddCircle(c, r * 1.6f, BALL_MARK, 20, 2.0f);
+        list->AddTriangleFilled(ImVec2(c.x, c.y - r), ImVec2(c.x - r * 0.7f, c.y + r * 0.6f),
+                                ImVec2(c.x + r * 0.7f, c.y + r * 0.6f), START_MARK);
+    }
+
+    // The selection and what is under the cursor.
+    const auto highlight = [&](const Item& item, ImU32 colour) {
+        switch (item.kind) {
+        case ItemKind::Point: {
+            const ImVec2 c = screen(item.point);
+            const float r = 5.0f * scale_;
+            list->AddRect(ImVec2(c.x - r, c.y - r), ImVec2(c.x + r, c.y + r), colour, 0.0f, 0,
+                          2.0f);
+            break;
+        }
+        case ItemKind::Wall: {
+            const std::vector<glm::vec2> ends = item_points(geometry, item);
+            if (ends.size() == 2) {
+                list->AddLine(screen(ends[0]), screen(ends[1]), colour, wallWidth * 2.0f);
+            }
+            break;
+        }
+        case ItemKind::Sector: {
+            const std::vector<glm::vec2> outline = item_points(geometry, item);
+            corners.clear();
+            for (const glm::vec2& p : outline) {
+                corners.push_back(screen(p));
+            }
+            if (corners.size() >= 2) {
+                list->AddPolyline(corners.data(), int(corners.size()), colour, ImDrawFlags_Closed,
+                                  wallWidth * 1.5f);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    };
+    std::vector<Item> selection = selectedItems();
+    if (dragging) {
+        for (Item& item : selection) {
+            if (item.kind == ItemKind::Point) {
+                item.point += previewDelta_;
+            }
+        }
+    }
+    for (const Item& item : selection) {
+        highlight(item, refusedDrag ? REFUSED : SELECTED);
+    }
+    const bool hoverPlan = overPlan(cursor_) && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+    if (hoverPlan && tool_ == Tool::Select && !dragging && !select_.boxing()) {
+        highlight(hit_test(geometry_, mapAt(cursor_), context(0).reach), HOVERED);
+    }
+    if (hoverPlan && tool_ == Tool::Split) {
+        const ToolAction cut = split_at(context(mods_), mapAt(cursor_));
+        if (cut.kind == ToolAction::SplitWall) {
+            highlight(cut.item, HOVERED);
+            const ImVec2 c = screen(cut.at);
+            list->AddCircleFilled(c, 4.0f * scale_, HOVERED);
+        }
+    }
+    if (select_.boxing()) {
+        const ImVec2 a = screen(select_.boxFrom());
+        const ImVec2 b = screen(select_.boxTo());
+        list->AddRectFilled(ImVec2(std::min(a.x, b.x), std::min(a.y, b.y)),
+                            ImVec2(std::max(a.x, b.x), std::max(a.y, b.y)),
+                            IM_COL32(80, 220, 255, 40));
+        list->AddRect(ImVec2(std::min(a.x, b.x), std::min(a.y, b.y)),
+                      ImVec2(std::max(a.x, b.x), std::max(a.y, b.y)), HOVERED);
+    }
+
+    // Problem marks, numbered as the list numbers them.
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        const doc::Problem& problem = problems[i];
+        glm::dvec2 at(0.0);
+        bool placed = problem.placed;
+        if (placed) {
+            at = problem.where;
+        } else if (problem.target == doc::Problem::Sector &&
+                   problem.sector < geometry.sectors.size() &&
+                   !geometry.sectors[problem.sector].empty()) {
+            for (const glm::vec2& p : geometry.sectors[problem.sector]) {
+                at += glm::dvec2(p);
+            }
+            at /= double(geometry.sectors[problem.sector].size());
+            placed = true;
+        } else if (problem.target == doc::Problem::Wall &&
+                   problem.sector < geometry.sectors.size() &&
+                   problem.wall < geometry.sectors[problem.sector].size()) {
+            const auto& outline = geometry.sectors[problem.sector];
+            at = (glm::dvec2(outline[problem.wall]) +
+                  glm::dvec2(outline[(problem.wall + 1) % outline.size()])) *
+                 0.5;
+            placed = true;
+        }
+        if (!placed) {
+            continue;
+        }
+        const ImVec2 c = screen(at);
+        const float r = 8.0f * scale_;
+        list->AddCircleFilled(c, r,
+                              problem.severity == Severity::Error ? ERROR_MARK : WARNING_MARK);
+        char text[24];
+        std::snprintf(text, sizeof text, "%zu", i + 1);
+        const ImVec2 extent = ImGui::CalcTextSize(text);
+        list->AddText(ImVec2(c.x - extent.x * 0.5f, c.y - extent.y * 0.5f), IM_COL32_WHITE, text);
+    }
+
+    // The sector being drawn, red with the reason when it would be refused.
+    drawRefusal_.clear();
+    if (tool_ == Tool::Draw && draw_.drawing()) {
+        std::vector<glm::vec2> outline = draw_.corners();
+        const glm::vec2 next = place_point(context(mods_), mapAt(cursor_));
+        const bool closing =
+            outline.size() >= 3 &&
+            glm::distance(glm::dvec2(outline.front()), mapAt(cursor_)) <= context(0).reach;
+        if (hoverPlan && !closing && next != outline.back()) {
+            outline.push_back(next);
+        }
+        ImU32 ink = DRAWING;
+        if (outline.size() >= 3) {
+            const doc::Result check = doc::check_draw(document(), outline, drawOptions_);
+            if (!check) {
+                ink = REFUSED;
+                drawRefusal_ = "Would be refused: " + check.reason;
+            }
+        }
+        corners.clear();
+        for (const glm::vec2& p : outline) {
+            corners.push_back(screen(p));
+        }
+        list->AddPolyline(corners.data(), int(corners.size()), ink, 0, wallWidth);
+        if (corners.size() >= 3) {
+            dashed(list, corners.back(), corners.front(), ink, 1.0f, 4.0f * scale_);
+        }
+        for (const ImVec2& c : corners) {
+            list->AddCircleFilled(c, 3.5f * scale_, ink);
+        }
+        if (!drawRefusal_.empty() && hoverPlan) {
+            const ImVec2 c = screen(mapAt(cursor_));
+            list->AddText(ImVec2(c.x + 12.0f * scale_, c.y + 8.0f * scale_), REFUSED,
+                          drawRefusal_.c_str());
+        }
+    } else if (tool_ == Tool::Draw && hoverPlan) {
+        list->AddCircle(screen(place_point(context(mods_), mapAt(cursor_))), 4.0f * scale_,
+                        DRAWING);
+    }
+    list->PopClipRect();
+    ImGui::End();
+}

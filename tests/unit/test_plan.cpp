@@ -1,0 +1,359 @@
+// The editor's plan without a window: view transform, grid step, snapping,
+// hit-testing and the tools' state machines.
+#include "plan/hit.h"
+#include "plan/snap.h"
+#include "plan/tools.h"
+#include "plan/view.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Two unit squares side by side sharing the edge x = 1, and a small square
+// inside a big one.
+PlanGeometry fixture() {
+    PlanGeometry g;
+    g.sectors.push_back({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    g.sectors.push_back({{1, 0}, {2, 0}, {2, 1}, {1, 1}});
+    g.sectors.push_back({{10, 10}, {20, 10}, {20, 20}, {10, 20}});
+    g.sectors.push_back({{14, 14}, {16, 14}, {16, 16}, {14, 16}});
+    return g;
+}
+
+TEST(PlanView, ScreenAndMapAreInverse) {
+    PlanView view;
+    view.centre = {3.5, -2.0};
+    view.scale = 20.0;
+    view.size = {640.0, 480.0};
+    for (const glm::dvec2 p : {glm::dvec2(0, 0), glm::dvec2(3.5, -2), glm::dvec2(-100, 7.25)}) {
+        const glm::dvec2 back = to_map(view, to_screen(view, p));
+        EXPECT_NEAR(back.x, p.x, 1e-9);
+        EXPECT_NEAR(back.y, p.y, 1e-9);
+    }
+    // The centre is shown in the middle; map y grows down the screen.
+    EXPECT_EQ(to_screen(view, {3.5, -2.0}), glm::dvec2(320.0, 240.0));
+    EXPECT_GT(to_screen(view, {3.5, -1.0}).y, 240.0);
+}
+
+TEST(PlanView, ZoomKeepsThePointUnderTheCursor) {
+    struct Case {
+        glm::dvec2 cursor;
+        double factor;
+        double scale; // expected, after clamping
+    };
+    const Case cases[] = {
+        {{100, 50}, 2.0, 64.0},
+        {{600, 400}, 0.5, 16.0},
+        {{0, 0}, 1e6, MAX_PLAN_SCALE},
+        {{320, 240}, 1e-6, MIN_PLAN_SCALE},
+    };
+    for (const Case& c : cases) {
+        PlanView view;
+        view.centre = {1.0, 2.0};
+        view.scale = 32.0;
+        view.size = {640.0, 480.0};
+        const glm::dvec2 before = to_map(view, c.cursor);
+        const PlanView zoomed = zoomed_at(view, c.cursor, c.factor);
+        EXPECT_DOUBLE_EQ(zoomed.scale, c.scale);
+        const glm::dvec2 after = to_map(zoomed, c.cursor);
+        EXPECT_NEAR(after.x, before.x, 1e-9) << c.factor;
+        EXPECT_NEAR(after.y, before.y, 1e-9) << c.factor;
+    }
+}
+
+TEST(PlanView, PanMovesTheMapWithTheDrag) {
+    PlanView view;
+    const glm::dvec2 grabbed = to_map(view, {100, 100});
+    const PlanView moved = panned(view, {30, -20});
+    EXPECT_EQ(to_map(moved, {130, 80}), grabbed);
+}
+
+TEST(PlanView, FramingShowsTheWholeBoxAtAPowerOfTwo) {
+    struct Case {
+        glm::dvec2 low, high;
+    };
+    const Case cases[] = {
+        {{-5, -5}, {5, 5}}, {{0, 0}, {100, 3}}, {{2, 2}, {2, 2}}, {{1, 1}, {-1, -1}}};
+    for (const Case& c : cases) {
+        const PlanView view = framed(c.low, c.high, {800.0, 600.0});
+        EXPECT_EQ(std::exp2(std::round(std::log2(view.scale))), view.scale);
+        if (c.low.x <= c.high.x) {
+            for (const glm::dvec2 corner : {c.low, c.high}) {
+                const glm::dvec2 s = to_screen(view, corner);
+                EXPECT_GE(s.x, 0.0);
+                EXPECT_LE(s.x, 800.0);
+                EXPECT_GE(s.y, 0.0);
+                EXPECT_LE(s.y, 600.0);
+            }
+        } else {
+            EXPECT_EQ(view.centre, glm::dvec2(0.0, 0.0));
+        }
+    }
+}
+
+TEST(GridStep, IsTheSmallestPowerOfTwoFarEnoughApart) {
+    struct Case {
+        double scale, minPixels, step;
+    };
+    const Case cases[] = {
+        {32.0, 16.0, 0.5}, {16.0, 16.0, 1.0},        {15.9, 16.0, 2.0},   {1.0, 16.0, 16.0},
+        {0.5, 16.0, 32.0}, {1024.0, 16.0, 1.0 / 64}, {100.0, 16.0, 0.25},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(grid_step(c.scale, c.minPixels), c.step) << c.scale;
+        EXPECT_GE(grid_step(c.scale, c.minPixels) * c.scale, c.minPixels);
+    }
+}
+
+TEST(Snap, PointsBeforeGridAndAltTurnsItOff) {
+    const std::vector<glm::vec2> points = {{1.0f, 1.0f}, {1.1f, 1.0f}, {5.3f, 5.3f}};
+    struct Case {
+        glm::dvec2 raw;
+        bool enabled;
+        glm::vec2 at;
+        SnapKind kind;
+    };
+    const Case cases[] = {
+        {{1.02, 0.99}, true, {1.0f, 1.0f}, SnapKind::Point},   // nearest of two within reach
+        {{1.08, 1.0}, true, {1.1f, 1.0f}, SnapKind::Point},    //
+        {{5.2, 5.2}, true, {5.3f, 5.3f}, SnapKind::Point},     // off the grid, still reached
+        {{3.3, -2.6}, true, {3.5f, -2.5f}, SnapKind::Grid},    // half-unit grid
+        {{3.24, 0.0}, true, {3.0f, 0.0f}, SnapKind::Grid},     //
+        {{1.02, 0.99}, false, {1.02f, 0.99f}, SnapKind::None}, // Alt: where it was put
+    };
+    for (const Case& c : cases) {
+        const Snapped s = snap_point(c.raw, 0.5, points, 0.2, c.enabled);
+        EXPECT_EQ(s.kind, c.kind) << c.raw.x << "," << c.raw.y;
+        EXPECT_FLOAT_EQ(s.at.x, c.at.x);
+        EXPECT_FLOAT_EQ(s.at.y, c.at.y);
+    }
+}
+
+TEST(HitTest, PointThenWallThenInnermostSector) {
+    const PlanGeometry g = fixture();
+    struct Case {
+        glm::dvec2 at;
+        ItemKind kind;
+        std::size_t sector, wall;
+        glm::vec2 point;
+    };
+    const Case cases[] = {
+        {{1.05, 0.95}, ItemKind::Point, 0, 0, {1, 1}}, // the shared corner
+        {{0.5, 0.03}, ItemKind::Wall, 0, 0, {}},       // bottom wall of the first
+        {{1.95, 0.5}, ItemKind::Wall, 1, 1, {}},       // right wall of the second
+        {{0.5, 0.5}, ItemKind::Sector, 0, 0, {}},      {{1.5, 0.5}, ItemKind::Sector, 1, 0, {}},
+        {{15, 15}, ItemKind::Sector, 3, 0, {}}, // the small one inside the big one
+        {{12, 12}, ItemKind::Sector, 2, 0, {}},        {{5, 5}, ItemKind::None, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        const Item hit = hit_test(g, c.at, 0.1);
+        EXPECT_EQ(hit.kind, c.kind) << c.at.x << "," << c.at.y;
+        if (c.kind == ItemKind::Point) {
+            EXPECT_EQ(hit.point, c.point);
+        } else if (c.kind != ItemKind::None) {
+            EXPECT_EQ(hit.sector, c.sector) << c.at.x << "," << c.at.y;
+        }
+        if (c.kind == ItemKind::Wall) {
+            EXPECT_EQ(hit.wall, c.wall);
+        }
+    }
+}
+
+TEST(HitTest, BoxHoldsWhatIsWhollyInside) {
+    const PlanGeometry g = fixture();
+    const std::vector<Item> items = items_in_box(g, {-0.5, -0.5}, {1.5, 1.5});
+    std::size_t points = 0;
+    std::size_t walls = 0;
+    std::vector<std::size_t> sectors;
+    for (const Item& item : items) {
+        points += item.kind == ItemKind::Point;
+        walls += item.kind == ItemKind::Wall;
+        if (item.kind == ItemKind::Sector) {
+            sectors.push_back(item.sector);
+        }
+    }
+    EXPECT_EQ(points, 4u); // the shared corners count once
+    EXPECT_EQ(walls, 5u);  // the first square's four and the second's shared one
+    EXPECT_EQ(sectors, std::vector<std::size_t>{0});
+    // Drawn the other way round, the same box.
+    EXPECT_EQ(items_in_box(g, {1.5, 1.5}, {-0.5, -0.5}).size(), items.size());
+}
+
+ToolContext contextOf(const PlanGeometry& g, int mods = 0) {
+    ToolContext c;
+    c.geometry = &g;
+    c.gridStep = 0.5;
+    c.reach = 0.1;
+    c.mods = mods;
+    return c;
+}
+
+TEST(SelectTool, ClickSelectsAndShiftAddsWithoutAStep) {
+    const PlanGeometry g = fixture();
+    SelectTool tool;
+    tool.press(contextOf(g), {0.5, 0.5}, {});
+    const ToolAction click = tool.release(contextOf(g), {0.52, 0.5}); // under the drag threshold
+    EXPECT_EQ(click.kind, ToolAction::Select);
+    ASSERT_EQ(click.items.size(), 1u);
+    EXPECT_EQ(click.items[0].kind, ItemKind::Sector);
+    EXPECT_FALSE(click.additive);
+
+    tool.press(contextOf(g, MOD_SHIFT), {1.5, 0.5}, click.items);
+    const ToolAction added = tool.release(contextOf(g, MOD_SHIFT), {1.5, 0.5});
+    EXPECT_TRUE(added.additive);
+    EXPECT_EQ(added.items[0].sector, 1u);
+}
+
+TEST(SelectTool, DragMovesOnceOnReleaseWithTheGrabbedPointSnapped) {
+    const PlanGeometry g = fixture();
+    struct Case {
+        int mods;
+        glm::dvec2 to;
+        glm::vec2 delta;
+    };
+    const Case cases[] = {
+        {0, {3.2, 2.9}, {2.0f, 2.0f}},       // point (1, 1) lands on grid (3, 3)
+        {0, {2.04, 1.02}, {1.0f, 0.0f}},     // on the point (2, 1), which does not move
+        {MOD_ALT, {3.2, 2.9}, {2.2f, 1.9f}}, // unsnapped
+        {0, {1.02, 1.01}, {0.0f, 0.0f}},     // back where it was: no step
+    };
+    for (const Case& c : cases) {
+        SelectTool tool;
+        tool.press(contextOf(g, c.mods), {1.0, 1.0}, {});
+        tool.move(contextOf(g, c.mods), {1.5, 1.5});
+        EXPECT_TRUE(tool.dragging());
+        tool.move(contextOf(g, c.mods), c.to);
+        const ToolAction action = tool.release(contextOf(g, c.mods), c.to);
+        if (c.delta == glm::vec2(0.0f)) {
+            EXPECT_EQ(action.kind, ToolAction::None);
+            continue;
+        }
+        ASSERT_EQ(action.kind, ToolAction::Move) << c.to.x;
+        EXPECT_NEAR(action.delta.x, c.delta.x, 1e-5) << c.to.x;
+        EXPECT_NEAR(action.delta.y, c.delta.y, 1e-5) << c.to.x;
+        ASSERT_EQ(action.items.size(), 1u);
+        EXPECT_EQ(action.items[0].kind, ItemKind::Point);
+        EXPECT_FALSE(tool.dragging());
+    }
+}
+
+TEST(SelectTool, DragOfASelectedItemMovesTheWholeSelection) {
+    const PlanGeometry g = fixture();
+    Item first;
+    first.kind = ItemKind::Sector;
+    first.sector = 0;
+    Item second = first;
+    second.sector = 1;
+    SelectTool tool;
+    tool.press(contextOf(g), {0.5, 0.5}, {first, second});
+    tool.move(contextOf(g), {2.5, 0.5});
+    const ToolAction action = tool.release(contextOf(g), {2.5, 0.5});
+    ASSERT_EQ(action.kind, ToolAction::Move);
+    EXPECT_EQ(action.items.size(), 2u);
+    EXPECT_EQ(action.delta, glm::vec2(2.0f, 0.0f));
+}
+
+TEST(SelectTool, PressOnNothingDragsABox) {
+    const PlanGeometry g = fixture();
+    SelectTool tool;
+    tool.press(contextOf(g), {9, 9}, {});
+    tool.move(contextOf(g), {21, 21});
+    EXPECT_TRUE(tool.boxing());
+    const ToolAction action = tool.release(contextOf(g), {21, 21});
+    EXPECT_EQ(action.kind, ToolAction::Select);
+    std::size_t sectors = 0;
+    for (const Item& item : action.items) {
+        sectors += item.kind == ItemKind::Sector;
+    }
+    EXPECT_EQ(sectors, 2u);
+}
+
+TEST(DrawTool, ClosesOnTheFirstCornerOrEnterAndCancelsOnEscape) {
+    const PlanGeometry empty;
+    const ToolContext c = contextOf(empty);
+    struct Case {
+        const char* name;
+        std::vector<glm::dvec2> clicks;
+        int finish; // 0 none, 1 Enter, 2 Escape
+        ToolAction::Kind kind;
+        std::size_t corners;
+    };
+    const Case cases[] = {
+        {"first corner closes",
+         {{0, 0}, {4, 0}, {4, 3}, {0.05, 0.02}},
+         0,
+         ToolAction::DrawSector,
+         3},
+        {"Enter closes", {{0, 0}, {4, 0}, {4, 3}, {0, 3}}, 1, ToolAction::DrawSector, 4},
+        {"Enter with two corners", {{0, 0}, {4, 0}}, 1, ToolAction::None, 2},
+        {"a repeated click adds nothing",
+         {{0, 0}, {4, 0}, {4.1, 0.1}, {4, 3}},
+         1,
+         ToolAction::DrawSector,
+         3},
+        {"Escape gives up", {{0, 0}, {4, 0}, {4, 3}}, 2, ToolAction::Cancelled, 0},
+    };
+    for (const Case& cs : cases) {
+        DrawTool tool;
+        ToolAction last;
+        for (const glm::dvec2& p : cs.clicks) {
+            last = tool.click(c, p);
+        }
+        if (cs.finish == 1) {
+            last = tool.finish();
+        } else if (cs.finish == 2) {
+            last = tool.cancel();
+        }
+        EXPECT_EQ(last.kind, cs.kind) << cs.name;
+        if (cs.kind == ToolAction::DrawSector) {
+            EXPECT_EQ(last.outline.size(), cs.corners) << cs.name;
+            EXPECT_FALSE(tool.drawing()) << cs.name;
+        } else {
+            EXPECT_EQ(tool.corners().size(), cs.corners) << cs.name;
+        }
+    }
+}
+
+TEST(DrawTool, CornersSnapToTheGridAndToPoints) {
+    const PlanGeometry g = fixture();
+    DrawTool tool;
+    tool.click(contextOf(g), {2.04, 0.97});        // the point (2, 1)
+    tool.click(contextOf(g), {3.3, 0.8});          // grid (3.5, 1)
+    tool.click(contextOf(g, MOD_ALT), {3.3, 2.7}); // as put
+    ASSERT_EQ(tool.corners().size(), 3u);
+    EXPECT_EQ(tool.corners()[0], glm::vec2(2.0f, 1.0f));
+    EXPECT_EQ(tool.corners()[1], glm::vec2(3.5f, 1.0f));
+    EXPECT_EQ(tool.corners()[2], glm::vec2(3.3f, 2.7f));
+    tool.undoCorner();
+    EXPECT_EQ(tool.corners().size(), 2u);
+}
+
+TEST(SplitTool, CutsTheWallUnderTheCursorOnTheGrid) {
+    const PlanGeometry g = fixture();
+    struct Case {
+        glm::dvec2 at;
+        int mods;
+        ToolAction::Kind kind;
+        std::size_t sector, wall;
+        glm::vec2 cut;
+    };
+    const Case cases[] = {
+        {{12.7, 10.05}, 0, ToolAction::SplitWall, 2, 0, {12.5f, 10.0f}},
+        {{12.7, 10.05}, MOD_ALT, ToolAction::SplitWall, 2, 0, {12.7f, 10.0f}},
+        {{20.02, 17.1}, 0, ToolAction::SplitWall, 2, 1, {20.0f, 17.0f}},
+        {{12.7, 12.0}, 0, ToolAction::None, 0, 0, {}}, // inside, far from walls
+    };
+    for (const Case& c : cases) {
+        const ToolAction action = split_at(contextOf(g, c.mods), c.at);
+        EXPECT_EQ(action.kind, c.kind) << c.at.x;
+        if (c.kind == ToolAction::SplitWall) {
+            EXPECT_EQ(action.item.sector, c.sector);
+            EXPECT_EQ(action.item.wall, c.wall);
+            EXPECT_NEAR(action.at.x, c.cut.x, 1e-5);
+            EXPECT_NEAR(action.at.y, c.cut.y, 1e-5);
+        }
+    }
+}
+
+} // namespace
