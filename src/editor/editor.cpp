@@ -4,6 +4,7 @@
 
 #include "document/operations.h"
 #include "files/output_file.h"
+#include "gl/preview.h"
 #include "map/check.h"
 
 #include <algorithm>
@@ -105,6 +106,8 @@ void Editor::openMap(const std::string& path) {
     draw_.cancel();
     select_.cancel();
     viewFramed_ = false;
+    orbitSet_ = false;
+    sceneDataFor_.reset();
     lastRecovery_ = now_;
     wroteRecovery_ = false;
     ++revision_;
@@ -170,6 +173,9 @@ void Editor::removeRecovery() {
 
 bool Editor::tick(double now) {
     now_ = now;
+    if (viewerEnded()) {
+        return true;
+    }
     if (lastRecovery_ < 0.0) {
         lastRecovery_ = now;
     }
@@ -579,6 +585,9 @@ void Editor::handle(const InputEvent& event) {
     mods_ = event.mods;
     const ImGuiIO& io = ImGui::GetIO();
     const bool popup = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+    if (!popup && previewInput(event)) {
+        return;
+    }
     const bool typing = io.WantTextInput;
     const bool ctrl = (event.mods & MOD_CONTROL) != 0;
     const bool shift = (event.mods & MOD_SHIFT) != 0;
@@ -774,8 +783,14 @@ void Editor::handle(const InputEvent& event) {
 bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
     changed_ = false;
     scale_ = scale;
+    if (drawWalk(events)) {
+        return true;
+    }
+    // The events of the frame that ended a walk were the walk's.
+    const bool walked = walkEnded_;
+    walkEnded_ = false;
     refresh();
-    for (const InputEvent& event : events) {
+    for (const InputEvent& event : walked ? std::vector<InputEvent>() : events) {
         handle(event);
         refresh();
     }
@@ -788,6 +803,7 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
     drawRightPanel();
     drawStatus();
     drawPlan();
+    drawPreview();
     drawModals();
     refresh();
     return changed_;

@@ -10,14 +10,21 @@
 #include "document/document.h"
 #include "document/history.h"
 #include "document/problems.h"
+#include "files/viewer_folder.h"
 #include "plan/hit.h"
 #include "plan/tools.h"
 #include "plan/view.h"
+#include "world/orbit.h"
+#include "world/walk.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+class Preview;
+struct ImDrawList;
 
 enum class InputKind { KeyDown, KeyUp, ButtonDown, ButtonUp, Move, Scroll, Focus };
 enum class MouseButton { Left, Middle, Right, Other };
@@ -81,6 +88,12 @@ class Editor {
     // Opens `path` (or starts a new map there when there is no such file), or
     // an untitled map when it is empty. Writes nothing.
     explicit Editor(std::string path);
+    ~Editor();
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    // The preview's GL objects go while the context is still current.
+    void releaseGL();
 
     // Builds one frame of the interface from the events since the last one;
     // true when the document or the view changed (more frames to settle).
@@ -89,11 +102,23 @@ class Editor {
     // Work between frames (the recovery file); true when it wants a frame.
     bool tick(double now);
     // A dialog fades the window behind it in over a few frames.
-    bool animating() const { return now_ < animateUntil_; }
+    // Walking and flying the preview's camera animate too.
+    bool animating() const { return now_ < animateUntil_ || walking_ || flying_; }
     bool dragging() const { return select_.dragging(); }
 
     // The window's close button: asks first when there are unsaved changes.
     void requestClose();
+
+    // Walking the map in the whole window, as the viewer does: one frame with
+    // the walking keys as held now (polled as the viewer polls them) and the
+    // frame's time. The shell captures the cursor while walking() and gives
+    // the cursor's and the wheel's motion to the camera, as the viewer does.
+    bool walking() const { return walking_; }
+    void walkFrame(const KeyStates& keys, float dt);
+
+    // Files dropped on the window: the first is opened (asking first when
+    // there are unsaved changes).
+    void dropped(const std::vector<std::string>& paths);
     bool quit() const { return quit_; }
 
     std::string title() const;
@@ -138,6 +163,23 @@ class Editor {
     void updateDragPreview();
     void frameMap();
     void setTool(Tool tool);
+
+    // The preview, walking and the real viewer (preview_panel.cpp).
+    bool compiledShown(MapState& map) const;
+    void resetOrbit();
+    void aimAtSelection();
+    bool overPreview(glm::dvec2 at) const;
+    bool overSplitter(glm::dvec2 at) const;
+    float planWidth(float area) const;
+    bool previewInput(const InputEvent& event);
+    void drawPreview();
+    void drawCameraMarker(ImDrawList* list) const;
+    void walkFromHere();
+    void startWalk(glm::vec2 at, float yaw);
+    void stopWalking();
+    bool drawWalk(const std::vector<InputEvent>& events);
+    void openInViewer();
+    bool viewerEnded();
 
     // Panels (panels.cpp) and the plan (plan_draw.cpp).
     void drawMenu();
@@ -205,4 +247,33 @@ class Editor {
     bool wroteRecovery_ = false; // this run wrote the map's recovery file
     bool quit_ = false;
     bool changed_ = false;
+
+    // The preview beside the plan.
+    std::unique_ptr<Preview> scene_;
+    std::optional<std::string> sceneDataFor_; // the map path whose data the preview has
+    std::string sceneProblem_;
+    bool showPreview_ = true;
+    float previewShare_ = 0.5f; // of the area between the panels
+    float planAreaWidth_ = 1.0f;
+    double splitterX_ = 0.0;
+    glm::dvec2 previewOrigin_{0.0, 0.0}; // the picture's top-left corner in the window
+    glm::dvec2 previewSize_{1.0, 1.0};
+    OrbitView orbit_;
+    bool orbitSet_ = false;
+    doc::Selection aimedSelection_;
+    bool orbiting_ = false;
+    bool flying_ = false;
+    bool splitting_ = false;
+    bool flyKeys_[4] = {}; // W, A, S, D
+    double flownAt_ = 0.0;
+    glm::dvec2 dragFrom_{0.0, 0.0};
+
+    // Walking.
+    bool walking_ = false;
+    bool walkEnded_ = false; // in the frame that ended it: its events were the walk's
+    Ball ball_;
+    bool wireframe_ = false;
+    MapState ownersMap_{};
+
+    ViewerRun viewerRun_;
 };

@@ -8,6 +8,9 @@
 // poll is still a click; ImGui gets the same events through its backend.
 #include "editor.h"
 #include "gl/render.h"
+#include "window/walk_keys.h"
+#include "world/camera.h"
+#include "world/frame_clock.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -25,7 +28,9 @@
 namespace {
 
 struct Shell {
+    Editor* editor = nullptr;
     std::vector<InputEvent> events;
+    std::vector<std::string> dropped;
     bool closeRequested = false;
     bool rescale = false;
 };
@@ -132,13 +137,22 @@ void mouse_button_callback(GLFWwindow* window, int button, int action, int mods)
     push(window, event);
 }
 
-void cursor_pos_callback(GLFWwindow* window, double, double) {
+void cursor_pos_callback(GLFWwindow* window, double x, double y) {
+    // Walking, the cursor turns the camera as the viewer's does.
+    if (shell(window).editor->walking()) {
+        cursorMoved(x, y);
+        return;
+    }
     InputEvent event;
     event.kind = InputKind::Move;
     push(window, event);
 }
 
 void scroll_callback(GLFWwindow* window, double dx, double dy) {
+    if (shell(window).editor->walking()) {
+        wheelScrolled(dy);
+        return;
+    }
     ImGui_ImplGlfw_ScrollCallback(window, dx, dy);
     InputEvent event;
     event.kind = InputKind::Scroll;
@@ -158,6 +172,12 @@ void enter_callback(GLFWwindow* window, int entered) {
     InputEvent event;
     event.kind = InputKind::Move;
     push(window, event);
+}
+
+void drop_callback(GLFWwindow* window, int count, const char** paths) {
+    for (int i = 0; i < count; ++i) {
+        shell(window).dropped.emplace_back(paths[i]);
+    }
 }
 
 void close_callback(GLFWwindow* window) {
@@ -253,6 +273,7 @@ int main(int argc, char** argv) {
     glfwSwapInterval(1);
 
     Shell state;
+    state.editor = &editor;
     glfwSetWindowUserPointer(window, &state);
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -269,6 +290,7 @@ int main(int argc, char** argv) {
     glfwSetWindowFocusCallback(window, focus_callback);
     glfwSetCursorEnterCallback(window, enter_callback);
     glfwSetWindowCloseCallback(window, close_callback);
+    glfwSetDropCallback(window, drop_callback);
     glfwSetWindowRefreshCallback(window, refresh_callback);
     glfwSetWindowContentScaleCallback(window, content_scale_callback);
 
@@ -287,6 +309,7 @@ int main(int argc, char** argv) {
     constexpr int FRAMES_PER_WAKE = 3;
     constexpr double IDLE_WAIT = 1.0; // seconds: the recovery timer's resolution
     int framesLeft = FRAMES_PER_WAKE;
+    bool cursorCaptured = false;
     while (!editor.quit()) {
         if (framesLeft > 0 || editor.animating()) {
             glfwPollEvents();
@@ -306,8 +329,26 @@ int main(int argc, char** argv) {
             editor.requestClose();
             framesLeft = FRAMES_PER_WAKE;
         }
+        if (!state.dropped.empty()) {
+            editor.dropped(state.dropped);
+            state.dropped.clear();
+            framesLeft = FRAMES_PER_WAKE;
+        }
         if (!state.events.empty()) {
             framesLeft = FRAMES_PER_WAKE;
+        }
+        // Walking: the cursor is captured, and each frame is the viewer's,
+        // from its clock to its keys.
+        if (editor.walking() != cursorCaptured) {
+            cursorCaptured = editor.walking();
+            glfwSetInputMode(window, GLFW_CURSOR,
+                             cursorCaptured ? GLFW_CURSOR_DISABLED : GLFW_CURSOR_NORMAL);
+            lastFrame = static_cast<float>(glfwGetTime());
+            framesLeft = FRAMES_PER_WAKE;
+        }
+        if (editor.walking()) {
+            advanceClock(glfwGetTime());
+            editor.walkFrame(pollKeys(window), deltaTime);
         }
         if (editor.tick(glfwGetTime())) {
             framesLeft = std::max(framesLeft, 1);
@@ -346,6 +387,7 @@ int main(int argc, char** argv) {
     if (frameTimes != nullptr) {
         std::fclose(frameTimes);
     }
+    editor.releaseGL();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext();

@@ -80,6 +80,10 @@ void Editor::drawMenu() {
             openModal_ = true;
         }
         ImGui::Separator();
+        if (ImGui::MenuItem("Open in the viewer", "Ctrl+R")) {
+            openInViewer();
+        }
+        ImGui::Separator();
         if (ImGui::MenuItem("Quit")) {
             requestClose();
         }
@@ -104,6 +108,12 @@ void Editor::drawMenu() {
     if (ImGui::BeginMenu("View")) {
         if (ImGui::MenuItem("Frame the map", "F, Home")) {
             frameMap();
+        }
+        if (ImGui::MenuItem("3D preview", "P", showPreview_)) {
+            showPreview_ = !showPreview_;
+        }
+        if (ImGui::MenuItem("Walk from here", "G")) {
+            walkFromHere();
         }
         if (ImGui::MenuItem("Help", "F1")) {
             modal_ = Modal::Help;
@@ -549,6 +559,12 @@ void Editor::drawModals() {
             {"Ctrl+S", "save"},
             {"Ctrl+Shift+S", "save under another name"},
             {"Ctrl+O, Ctrl+N", "open another map, start a new one"},
+            {"P", "show or hide the 3D preview (drag the bar between them to share the room)"},
+            {"Preview: drag, wheel", "orbit the selection, come closer"},
+            {"Preview: right drag + W, A, S, D", "look around and fly"},
+            {"G", "walk from the point under the cursor, or from the preview's camera"},
+            {"Walking: Escape", "back to the plan"},
+            {"Ctrl+R", "open the map in the viewer (a copy: the file is left alone)"},
             {"F1", "this help"},
         };
         if (ImGui::BeginTable("keys", 2, ImGuiTableFlags_RowBg)) {

@@ -73,8 +73,9 @@ void Editor::drawPlan() {
     const float left = LEFT_PANEL_WIDTH * scale_;
     const float bottom = ImGui::GetFrameHeightWithSpacing();
     const ImVec2 origin(left, top);
-    const ImVec2 size(std::max(1.0f, io.DisplaySize.x - left - RIGHT_PANEL_WIDTH * scale_),
-                      std::max(1.0f, io.DisplaySize.y - top - bottom));
+    planAreaWidth_ = std::max(1.0f, io.DisplaySize.x - left - RIGHT_PANEL_WIDTH * scale_);
+    const ImVec2 size(planWidth(planAreaWidth_), std::max(1.0f, io.DisplaySize.y - top - bottom));
+    splitterX_ = origin.x + size.x;
     planOrigin_ = {origin.x, origin.y};
     view_.size = {size.x, size.y};
     if (!viewFramed_) {
@@ -181,6 +182,8 @@ void Editor::drawPlan() {
         const ImVec2 c = screen(p);
         list->AddRectFilled(ImVec2(c.x - dot, c.y - dot), ImVec2(c.x + dot, c.y + dot), SOLID_WALL);
     }
+
+    drawCameraMarker(list);
 
     // The start point, looking up the plan, and the ball's drop around it.
     {

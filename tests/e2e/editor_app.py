@@ -32,15 +32,34 @@ STATUS_HEIGHT = 23
 LEFT_WIDTH = 250
 RIGHT_WIDTH = 340
 PLAN_ORIGIN = (LEFT_WIDTH, MENU_HEIGHT)
+# Between the side panels: the plan on the left, the 3D preview on the right,
+# half each at first, with a 6-pixel bar between them; the preview's picture
+# sits under a row of buttons.
+SPLITTER_WIDTH = 6
+_AREA_WIDTH = WINDOW_SIZE[0] - LEFT_WIDTH - RIGHT_WIDTH
 PLAN_SIZE = (
-    WINDOW_SIZE[0] - LEFT_WIDTH - RIGHT_WIDTH,
+    (_AREA_WIDTH - SPLITTER_WIDTH) // 2,
     WINDOW_SIZE[1] - MENU_HEIGHT - STATUS_HEIGHT,
+)
+BUTTON_ROW = 23  # the buttons (the frame height) and the spacing under them
+PREVIEW_PICTURE = (  # x, y, width, height in the window
+    LEFT_WIDTH + PLAN_SIZE[0] + SPLITTER_WIDTH,
+    MENU_HEIGHT + BUTTON_ROW,
+    _AREA_WIDTH - PLAN_SIZE[0] - SPLITTER_WIDTH,
+    PLAN_SIZE[1] - BUTTON_ROW,
 )
 # The plan's background, where neither grid nor map is drawn.
 BACKGROUND = (24, 26, 30)
 # A sector's fill (alpha 200 of 255 over the background): one floor height
 # alone takes the middle of the ramp.
 SINGLE_FLOOR_FILL = (55, 141, 100)
+
+
+def plan_pixels(image):
+    """Every pixel of the plan, row by row."""
+    return [image.pixel(x, y)
+            for y in range(PLAN_ORIGIN[1], PLAN_ORIGIN[1] + PLAN_SIZE[1])
+            for x in range(PLAN_ORIGIN[0], PLAN_ORIGIN[0] + PLAN_SIZE[0])]
 
 
 def plan_background_share(image, step=16):
