@@ -45,6 +45,7 @@ sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
 os.environ.setdefault("SECTORWALK_SOURCE", SOURCE)
 import harness  # noqa: E402  (found through the path set just above)
 import editor  # noqa: E402  (beside this file)
+import preview  # noqa: E402  (beside this file)
 
 # Three sectors in a row, joined by portals, each a step above the last; the
 # player starts in the first.
@@ -233,6 +234,7 @@ RUNS: Dict[str, Callable[[Context], dict]] = {
     ),
     "cat": lambda ctx: timed_run(["cat", ctx.bundled.path(harness.MAP_FILE)]),
     "editor, full map": lambda ctx: editor_run(ctx),
+    "editor with the preview, bundled map": lambda ctx: preview.measure(ctx.binary("sectoredit")),
     "document, full map": lambda ctx: benchmark_run(
         [ctx.binary("tests/bench/bench_document"), "--benchmark_filter=DocumentFrame"]
     ),
@@ -311,6 +313,30 @@ ROWS = [
         ("editor, full map", "other_frame"),
         floor_name="its frames with nothing dragged",
     ),
+    Row(
+        "sectoredit idle, 3D preview 800×600 on, bundled map: frames drawn in 10 s",
+        "count",
+        ("editor with the preview, bundled map", "idle_frames"),
+        target=0.0,
+    ),
+    Row(
+        "sectoredit idle, 3D preview 800×600 on, bundled map: share of a core",
+        "%",
+        ("editor with the preview, bundled map", "idle_cpu_percent"),
+        target=2.0,
+    ),
+    Row(
+        "sectoredit frame while dragging a point, preview 800×600 drawn again each frame",
+        "s",
+        ("editor with the preview, bundled map", "drag_frame_median"),
+        target=1.0 / 30.0,
+    ),
+    Row(
+        "a change (a nudge key) → the frame showing it in the preview swapped",
+        "s",
+        ("editor with the preview, bundled map", "change_to_preview"),
+        target=0.05,
+    ),
 ]
 
 
@@ -370,7 +396,7 @@ def table(samples, rounds, load_before, load_after):
         program = statistics.median(programs)
         if row.floor is None:
             floor = row.target
-            floor_text = f"target < {show(row.target, row.unit)}"
+            floor_text = f"target ≤ {show(row.target, row.unit)}"
         else:
             floor = statistics.median(floors)
             floor_text = f"{show(floor, row.unit)} ({row.floor_name})"
