@@ -76,7 +76,7 @@ void Editor::resetOrbit() {
 }
 
 // A new selection becomes what the camera orbits: the middle of its corners,
-// at the floor there.
+// at the eye height over the floor there.
 void Editor::aimAtSelection() {
     const doc::Selection& selection = history_.selection();
     if (selection == aimedSelection_) {
@@ -101,8 +101,8 @@ void Editor::aimAtSelection() {
     compiledShown(map);
     const MapStandIn standIn(map);
     const int s = get_sector_at(middle.x, middle.y);
-    const float floor = s < 0 ? 0.0f : state.sectors.items[s].floor_height;
-    orbit_ = aimedAt(orbit_, {middle.x, floor, middle.y});
+    const float eye = s < 0 ? EYE_HEIGHT : state.sectors.items[s].floor_height + EYE_HEIGHT;
+    orbit_ = aimedAt(orbit_, {middle.x, eye, middle.y});
 }
 
 bool Editor::overPreview(glm::dvec2 at) const {

@@ -1,6 +1,7 @@
 """Takes the README's picture of the editor: the real sectoredit on the
 repository's own map under a private Xvfb, with a sector selected and the
-draw tool half way through a new room; writes docs/editor.png.
+draw tool half way through a new room, the 3D preview beside the plan;
+writes docs/editor.png.
 
     python3 tests/e2e/take_editor_screenshot.py [out.png]
 
@@ -26,8 +27,8 @@ import harness  # noqa: E402
 # Map points: a sector of the bundled map to select, then the corners of a
 # room being drawn beside the map, the pointer resting on the next corner.
 SELECT_AT = (1.0, -2.0)
-DRAWN = [(-15.0, -2.0), (-11.0, -2.0), (-11.0, 2.0)]
-POINTER_AT = (-15.0, 2.0)
+DRAWN = [(-14.0, -2.0), (-10.0, -2.0), (-10.0, 2.0)]
+POINTER_AT = (-14.0, 2.0)
 
 
 def take(out_path):

@@ -33,9 +33,7 @@ NOT_RUN = {
     # and checks the saved map as the README says.
     "build/sectoredit rooms.txt": "a window the author draws in",
     "build/sectormap check rooms.txt": "checks the map the walk-through draws in the editor",
-    "mkdir -p walk/build && cp rooms.txt walk/map.txt": "lays out the walk-through's map",
-    "cp -r vertexshader.glsl fragmentshader.glsl sources walk/": "lays out the walk-through's map",
-    "(cd walk/build && ../../build/sectorwalk)": "the viewer's window, walked by hand",
+    "build/sectormap walk rooms.txt": "the viewer's window on the walk-through's map, walked by hand",
 }
 COMMAND_START = ("build/", "python3 ", "./")
 # What the commands read, copied from the repository into the scratch.
