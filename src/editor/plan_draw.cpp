@@ -183,8 +183,6 @@ void Editor::drawPlan() {
         list->AddRectFilled(ImVec2(c.x - dot, c.y - dot), ImVec2(c.x + dot, c.y + dot), SOLID_WALL);
     }
 
-    drawCameraMarker(list);
-
     // The start point, looking up the plan, and the ball's drop around it.
     {
         const ImVec2 c = screen(START_POINT);
@@ -193,6 +191,7 @@ void Editor::drawPlan() {
         list->AddTriangleFilled(ImVec2(c.x, c.y - r), ImVec2(c.x - r * 0.7f, c.y + r * 0.6f),
                                 ImVec2(c.x + r * 0.7f, c.y + r * 0.6f), START_MARK);
     }
+    drawCameraMarker(list);
 
     // The selection and what is under the cursor.
     const auto highlight = [&](const Item& item, ImU32 colour) {

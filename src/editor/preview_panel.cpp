@@ -24,7 +24,7 @@ constexpr float MIN_SHARE = 0.1f;
 constexpr float MAX_SHARE = 0.95f;
 constexpr float PREVIEW_DISTANCE = 6.0f; // the first orbit: this far in front of the start eye
 
-const ImU32 CAMERA_MARK = IM_COL32(90, 200, 255, 255);
+const ImU32 CAMERA_MARK = IM_COL32(180, 140, 255, 255);
 const ImU32 SPLITTER = IM_COL32(60, 62, 70, 255);
 
 // The compiled map stands in the loaded map (`state`) for the lookups that

@@ -28,6 +28,7 @@ os.environ.setdefault("SECTORWALK_SOURCE", ROOT)
 
 import harness  # noqa: E402
 import editor_app  # noqa: E402
+from editor import cpu_seconds  # noqa: E402  (beside this file)
 
 SCREEN = (2400, 1000)
 PREVIEW = (800, 600)
@@ -41,12 +42,6 @@ PLAN = ((AREA - editor_app.SPLITTER_WIDTH) // 2,
 IDLE_SECONDS = 10.0
 DRAG_SECONDS = 5.0
 NUDGES = 20
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def log_lines(path):

@@ -216,6 +216,59 @@ class PreviewTest(EditorTestCase):
         finally:
             editor.display.xdotool("mouseup", 1)
 
+    def test_the_preview_camera_orbits_zooms_and_flies_and_the_plan_marks_it(self):
+        editor = self.open_on(harness.ROOM_MAP)
+        x0, y0, w, h = editor_app.PREVIEW_PICTURE
+        wx, wy = editor.window.geometry()[:2]
+        middle = (wx + x0 + w // 2, wy + y0 + h // 2)
+
+        def drag(button, dx, keys=()):
+            editor.display.xdotool("mousemove", *middle)
+            time.sleep(0.05)
+            editor.display.xdotool("mousedown", button)
+            for i in range(1, 6):
+                editor.display.xdotool("mousemove", middle[0] + dx * i // 5, middle[1])
+                time.sleep(0.03)
+            for key in keys:
+                editor.display.xdotool("keydown", key)
+                time.sleep(0.3)
+                editor.display.xdotool("keyup", key)
+            editor.display.xdotool("mouseup", button)
+
+        def wheel(steps):
+            editor.display.xdotool("mousemove", *middle)
+            time.sleep(0.05)
+            editor.display.xdotool("click", "--repeat", steps, "--delay", 30, 4)
+
+        marker = (180, 140, 255)  # the camera's mark on the plan
+
+        def marks(image):
+            return {(x, y) for y in range(editor_app.PLAN_ORIGIN[1], editor_app.PLAN_ORIGIN[1]
+                                          + editor_app.PLAN_SIZE[1], 2)
+                    for x in range(editor_app.PLAN_ORIGIN[0], editor_app.PLAN_ORIGIN[0]
+                                   + editor_app.PLAN_SIZE[0], 2)
+                    if harness.close_to(image.pixel(x, y), marker, 12)}
+
+        steps = [
+            ("a drag orbits", lambda: drag(1, 120)),
+            ("the wheel comes closer", lambda: wheel(4)),
+            ("a right drag looks around, W flies", lambda: drag(3, -60, keys=["w"])),
+        ]
+        before = editor.window.screenshot()
+        self.assertTrue(marks(before), "the plan marks the preview's camera")
+        for name, steer in steps:
+            with self.subTest(name):
+                steer()
+                after = editor.window.wait_until(
+                    lambda image: differing(preview_pixels(image), preview_pixels(before))
+                    > len(preview_pixels(before)) // 20
+                    and marks(image) != marks(before),
+                    f"the preview and its mark on the plan after: {name}",
+                )
+                # Steering the camera is no edit.
+                self.assertEqual(editor.window.title(), "map.txt - sectoredit")
+                before = after
+
     def walk_map(self):
         """A marker wall 10 units up the plan from y = 0, against the clear
         colour, over two invisible floors: 2 west of x = 0, 0.5 east of it."""
