@@ -5,9 +5,9 @@ first line that differs, the repairs written with a line per change, and
 
 import os
 import stat
-import tempfile
 import unittest
 
+import harness
 from harness import run_sectormap
 
 # Two rooms with a half-made portal against part of a longer wall, a ceiling
@@ -68,9 +68,7 @@ FIXED = """# two rooms
 
 class FmtFixTest(unittest.TestCase):
     def setUp(self):
-        folder = tempfile.TemporaryDirectory(prefix="sectormap-fmt-")
-        self.addCleanup(folder.cleanup)
-        self.folder = folder.name
+        self.folder = harness.scratch_folder(self, "fmt")
         self.map = self.write("map.txt", HALF_MADE)
 
     def write(self, name, text):

@@ -1,5 +1,6 @@
 // Opening map texts into documents, the canonical writer and the compile.
 #include "document_support.h"
+#include "scratch_file.h"
 
 #include "document/document.h"
 #include "document/operations.h"
@@ -84,16 +85,10 @@ TEST(DocumentFile, TheBundledMapCompilesToTheLoadersTables) {
     EXPECT_NE(d.header.find("# sectorwalk: the bundled map."), std::string::npos);
 }
 
-TEST(DocumentFile, SavingReplacesTheFileWholeAndKeepsItsMode) {
-    char pattern[] = "/tmp/sectorwalk-save-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path folder = pattern;
-    struct Cleanup {
-        std::filesystem::path folder;
-        ~Cleanup() { std::filesystem::remove_all(folder); }
-    } cleanup{folder};
-    const std::string path = (folder / "map.txt").string();
-    std::ofstream(path) << "old\n";
+class DocumentSave : public ScratchFile {};
+
+TEST_F(DocumentSave, ReplacesTheFileWholeAndKeepsItsMode) {
+    write("old\n");
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
 
     doc::Document d;
