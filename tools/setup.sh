@@ -9,6 +9,7 @@ SECTORWALK_PACKAGES=(
     xvfb xauth xdotool imagemagick
     clang libclang-rt-14-dev
     libbenchmark-dev
+    libimgui-dev
 )
 
 install_missing_packages() {
