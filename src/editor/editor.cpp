@@ -320,13 +320,14 @@ void Editor::joinSelection() {
     apply(doc::join_sectors(changed, selection.sectors[0], selection.sectors[1]), changed, after);
 }
 
-doc::Result Editor::moveResult(doc::Document& changed, const std::vector<Item>& items,
+doc::Result Editor::moveResult(doc::Document& changed, const std::vector<plan::Item>& items,
                                glm::vec2 delta) const {
-    const bool onlySectors = std::all_of(
-        items.begin(), items.end(), [](const Item& item) { return item.kind == ItemKind::Sector; });
+    const bool onlySectors = std::all_of(items.begin(), items.end(), [](const plan::Item& item) {
+        return item.kind == plan::ItemKind::Sector;
+    });
     if (onlySectors) {
         std::vector<std::size_t> sectors;
-        for (const Item& item : items) {
+        for (const plan::Item& item : items) {
             sectors.push_back(item.sector);
         }
         return doc::move_sectors(changed, sectors, delta);
@@ -335,7 +336,7 @@ doc::Result Editor::moveResult(doc::Document& changed, const std::vector<Item>& 
 }
 
 void Editor::nudge(glm::vec2 delta) {
-    const std::vector<Item> items = selectedItems();
+    const std::vector<plan::Item> items = selectedItems();
     if (items.empty()) {
         status("Select something to nudge it.");
         return;
@@ -347,7 +348,7 @@ void Editor::nudge(glm::vec2 delta) {
 
 // ---- selection ----
 
-std::vector<doc::PointRef> Editor::pointsOf(const std::vector<Item>& items) const {
+std::vector<doc::PointRef> Editor::pointsOf(const std::vector<plan::Item>& items) const {
     std::set<doc::PointRef> refs;
     const doc::Document& d = document();
     const auto at = [&](glm::vec2 p) {
@@ -359,27 +360,27 @@ std::vector<doc::PointRef> Editor::pointsOf(const std::vector<Item>& items) cons
             }
         }
     };
-    for (const Item& item : items) {
-        for (const glm::vec2& p : item_points(geometry_, item)) {
+    for (const plan::Item& item : items) {
+        for (const glm::vec2& p : plan::item_points(geometry_, item)) {
             at(p);
         }
     }
     return {refs.begin(), refs.end()};
 }
 
-doc::Selection Editor::toSelection(const std::vector<Item>& items) const {
+doc::Selection Editor::toSelection(const std::vector<plan::Item>& items) const {
     doc::Selection selection;
-    for (const Item& item : items) {
+    for (const plan::Item& item : items) {
         switch (item.kind) {
-        case ItemKind::Point:
+        case plan::ItemKind::Point:
             for (const doc::PointRef& ref : pointsOf({item})) {
                 selection.points.push_back(ref);
             }
             break;
-        case ItemKind::Wall:
+        case plan::ItemKind::Wall:
             selection.walls.push_back({item.sector, item.wall});
             break;
-        case ItemKind::Sector:
+        case plan::ItemKind::Sector:
             selection.sectors.push_back(item.sector);
             break;
         default:
@@ -389,14 +390,14 @@ doc::Selection Editor::toSelection(const std::vector<Item>& items) const {
     return selection;
 }
 
-std::vector<Item> Editor::selectedItems() const {
+std::vector<plan::Item> Editor::selectedItems() const {
     const doc::Selection& selection = history_.selection();
     const doc::Document& d = document();
-    std::vector<Item> items;
+    std::vector<plan::Item> items;
     for (const doc::PointRef& ref : selection.points) {
         if (ref.sector < d.sectors.size() && ref.point < d.sectors[ref.sector].points.size()) {
-            Item item;
-            item.kind = ItemKind::Point;
+            plan::Item item;
+            item.kind = plan::ItemKind::Point;
             item.point = d.sectors[ref.sector].points[ref.point];
             if (std::find(items.begin(), items.end(), item) == items.end()) {
                 items.push_back(item);
@@ -405,8 +406,8 @@ std::vector<Item> Editor::selectedItems() const {
     }
     for (const doc::WallRef& ref : selection.walls) {
         if (ref.sector < d.sectors.size() && ref.point < d.sectors[ref.sector].walls.size()) {
-            Item item;
-            item.kind = ItemKind::Wall;
+            plan::Item item;
+            item.kind = plan::ItemKind::Wall;
             item.sector = ref.sector;
             item.wall = ref.point;
             items.push_back(item);
@@ -414,8 +415,8 @@ std::vector<Item> Editor::selectedItems() const {
     }
     for (std::size_t s : selection.sectors) {
         if (s < d.sectors.size()) {
-            Item item;
-            item.kind = ItemKind::Sector;
+            plan::Item item;
+            item.kind = plan::ItemKind::Sector;
             item.sector = s;
             items.push_back(item);
         }
@@ -426,7 +427,7 @@ std::vector<Item> Editor::selectedItems() const {
 // ---- the plan's input ----
 
 glm::dvec2 Editor::mapAt(glm::dvec2 windowAt) const {
-    return to_map(view_, windowAt - planOrigin_);
+    return plan::to_map(view_, windowAt - planOrigin_);
 }
 
 bool Editor::overPlan(glm::dvec2 at) const {
@@ -434,16 +435,16 @@ bool Editor::overPlan(glm::dvec2 at) const {
     return local.x >= 0.0 && local.y >= 0.0 && local.x < view_.size.x && local.y < view_.size.y;
 }
 
-ToolContext Editor::context(int mods) const {
-    ToolContext c;
+plan::ToolContext Editor::context(int mods) const {
+    plan::ToolContext c;
     c.geometry = &geometry_;
-    c.gridStep = grid_step(view_.scale, GRID_PIXELS * scale_);
+    c.gridStep = plan::grid_step(view_.scale, GRID_PIXELS * scale_);
     c.reach = PICK_PIXELS * scale_ / view_.scale;
     c.mods = mods;
     return c;
 }
 
-void Editor::setTool(Tool tool) {
+void Editor::setTool(plan::Tool tool) {
     if (tool != tool_) {
         draw_.cancel();
         select_.cancel();
@@ -462,7 +463,7 @@ void Editor::frameMap() {
             high = glm::max(high, glm::dvec2(p));
         }
     }
-    view_ = framed(low, high, view_.size);
+    view_ = plan::framed(low, high, view_.size);
     changed_ = true;
 }
 
@@ -496,9 +497,10 @@ void Editor::updateDragPreview() {
         for (const doc::PointRef& ref : moving) {
             previewGeometry_.sectors[ref.sector][ref.point] += delta;
         }
-        if (std::all_of(select_.dragged().begin(), select_.dragged().end(),
-                        [](const Item& item) { return item.kind == ItemKind::Sector; })) {
-            for (const Item& item : select_.dragged()) {
+        if (std::all_of(
+                select_.dragged().begin(), select_.dragged().end(),
+                [](const plan::Item& item) { return item.kind == plan::ItemKind::Sector; })) {
+            for (const plan::Item& item : select_.dragged()) {
                 previewGeometry_.sectors[item.sector] = geometry_.sectors[item.sector];
                 for (glm::vec2& p : previewGeometry_.sectors[item.sector]) {
                     p += delta;
@@ -509,16 +511,17 @@ void Editor::updateDragPreview() {
     }
 }
 
-void Editor::takeAction(const ToolAction& action) {
+void Editor::takeAction(const plan::ToolAction& action) {
     switch (action.kind) {
-    case ToolAction::Select: {
-        std::vector<Item> items = action.items;
-        items.erase(std::remove_if(items.begin(), items.end(),
-                                   [](const Item& item) { return item.kind == ItemKind::None; }),
+    case plan::ToolAction::Select: {
+        std::vector<plan::Item> items = action.items;
+        items.erase(std::remove_if(
+                        items.begin(), items.end(),
+                        [](const plan::Item& item) { return item.kind == plan::ItemKind::None; }),
                     items.end());
         if (action.additive) {
-            std::vector<Item> now = selectedItems();
-            for (const Item& item : items) {
+            std::vector<plan::Item> now = selectedItems();
+            for (const plan::Item& item : items) {
                 const auto found = std::find(now.begin(), now.end(), item);
                 if (found != now.end()) {
                     now.erase(found);
@@ -531,13 +534,13 @@ void Editor::takeAction(const ToolAction& action) {
         history_.select(toSelection(items));
         break;
     }
-    case ToolAction::Move: {
+    case plan::ToolAction::Move: {
         doc::Document changed = document();
         const doc::Result result = moveResult(changed, action.items, action.delta);
         // The same things stay selected, where they now are.
-        std::vector<Item> moved = selectedItems();
-        for (Item& item : moved) {
-            if (item.kind == ItemKind::Point) {
+        std::vector<plan::Item> moved = selectedItems();
+        for (plan::Item& item : moved) {
+            if (item.kind == plan::ItemKind::Point) {
                 item.point += action.delta;
             }
         }
@@ -550,7 +553,7 @@ void Editor::takeAction(const ToolAction& action) {
         }
         break;
     }
-    case ToolAction::DrawSector: {
+    case plan::ToolAction::DrawSector: {
         doc::Document changed = document();
         const doc::Result result = doc::draw_sector(changed, action.outline, drawOptions_);
         doc::Selection selection;
@@ -558,24 +561,24 @@ void Editor::takeAction(const ToolAction& action) {
         if (!apply(result, changed, selection)) {
             // Keep the corners so the author can mend the shape.
             for (const glm::vec2& p : action.outline) {
-                ToolContext c = context(MOD_ALT);
+                plan::ToolContext c = context(plan::MOD_ALT);
                 draw_.click(c, p);
             }
         }
         drawRefusal_.clear();
         break;
     }
-    case ToolAction::SplitWall: {
+    case plan::ToolAction::SplitWall: {
         doc::Document changed = document();
         apply(doc::split_wall(changed, {action.item.sector, action.item.wall}, action.at), changed,
               {});
         break;
     }
-    case ToolAction::Cancelled:
+    case plan::ToolAction::Cancelled:
         status("Drawing cancelled.");
         drawRefusal_.clear();
         break;
-    case ToolAction::None:
+    case plan::ToolAction::None:
         break;
     }
 }
@@ -589,8 +592,8 @@ void Editor::handle(const InputEvent& event) {
         return;
     }
     const bool typing = io.WantTextInput;
-    const bool ctrl = (event.mods & MOD_CONTROL) != 0;
-    const bool shift = (event.mods & MOD_SHIFT) != 0;
+    const bool ctrl = (event.mods & plan::MOD_CONTROL) != 0;
+    const bool shift = (event.mods & plan::MOD_SHIFT) != 0;
 
     if (event.kind == InputKind::KeyDown) {
         if (popup) {
@@ -656,7 +659,7 @@ void Editor::handle(const InputEvent& event) {
             openModal_ = true;
             break;
         case EditorKey::Escape:
-            if (tool_ == Tool::Draw && draw_.drawing()) {
+            if (tool_ == plan::Tool::Draw && draw_.drawing()) {
                 takeAction(draw_.cancel());
             } else if (select_.dragging() || select_.boxing()) {
                 select_.cancel();
@@ -666,16 +669,16 @@ void Editor::handle(const InputEvent& event) {
             }
             break;
         case EditorKey::Enter:
-            if (tool_ == Tool::Draw) {
-                const ToolAction action = draw_.finish();
-                if (action.kind == ToolAction::None) {
+            if (tool_ == plan::Tool::Draw) {
+                const plan::ToolAction action = draw_.finish();
+                if (action.kind == plan::ToolAction::None) {
                     status("A sector needs three corners at least.", true);
                 }
                 takeAction(action);
             }
             break;
         case EditorKey::Backspace:
-            if (tool_ == Tool::Draw) {
+            if (tool_ == plan::Tool::Draw) {
                 draw_.undoCorner();
             }
             break;
@@ -699,11 +702,11 @@ void Editor::handle(const InputEvent& event) {
             break;
         default:
             if (event.key == EditorKey::S) {
-                setTool(Tool::Select);
+                setTool(plan::Tool::Select);
             } else if (event.key == EditorKey::D) {
-                setTool(Tool::Draw);
+                setTool(plan::Tool::Draw);
             } else if (event.key == EditorKey::W) {
-                setTool(Tool::Split);
+                setTool(plan::Tool::Split);
             } else if (event.key == EditorKey::J) {
                 joinSelection();
             } else if (event.key == EditorKey::F) {
@@ -719,11 +722,12 @@ void Editor::handle(const InputEvent& event) {
     }
 
     const glm::dvec2 at = mapAt(event.at);
-    const ToolContext c = context(event.mods);
+    const plan::ToolContext c = context(event.mods);
     switch (event.kind) {
     case InputKind::Scroll:
         if (overPlan(event.at)) {
-            view_ = zoomed_at(view_, event.at - planOrigin_, std::pow(WHEEL_ZOOM, event.wheel));
+            view_ =
+                plan::zoomed_at(view_, event.at - planOrigin_, std::pow(WHEEL_ZOOM, event.wheel));
             changed_ = true;
         }
         break;
@@ -732,22 +736,22 @@ void Editor::handle(const InputEvent& event) {
             break;
         }
         if (event.button == MouseButton::Middle ||
-            (event.button == MouseButton::Left && (event.mods & MOD_SPACE) != 0)) {
+            (event.button == MouseButton::Left && (event.mods & plan::MOD_SPACE) != 0)) {
             panning_ = true;
             panFrom_ = event.at;
         } else if (event.button == MouseButton::Left) {
-            if (tool_ == Tool::Select) {
+            if (tool_ == plan::Tool::Select) {
                 takeAction(select_.press(c, at, selectedItems()));
-            } else if (tool_ == Tool::Draw) {
+            } else if (tool_ == plan::Tool::Draw) {
                 takeAction(draw_.click(c, at));
-            } else if (tool_ == Tool::Split) {
-                const ToolAction action = split_at(c, at);
-                if (action.kind == ToolAction::None) {
+            } else if (tool_ == plan::Tool::Split) {
+                const plan::ToolAction action = plan::split_at(c, at);
+                if (action.kind == plan::ToolAction::None) {
                     status("Click on a wall to split it there.");
                 }
                 takeAction(action);
             }
-        } else if (event.button == MouseButton::Right && tool_ == Tool::Draw) {
+        } else if (event.button == MouseButton::Right && tool_ == plan::Tool::Draw) {
             takeAction(draw_.finish());
         }
         break;
@@ -755,10 +759,10 @@ void Editor::handle(const InputEvent& event) {
         if (panning_ &&
             (event.button == MouseButton::Middle || event.button == MouseButton::Left)) {
             panning_ = false;
-        } else if (event.button == MouseButton::Left && tool_ == Tool::Select) {
+        } else if (event.button == MouseButton::Left && tool_ == plan::Tool::Select) {
             const bool wasDragging = select_.dragging();
-            const ToolAction action = select_.release(c, at);
-            if (wasDragging && action.kind == ToolAction::None && !previewRefusal_.empty()) {
+            const plan::ToolAction action = select_.release(c, at);
+            if (wasDragging && action.kind == plan::ToolAction::None && !previewRefusal_.empty()) {
                 status("Refused: " + previewRefusal_, true);
             }
             preview_.reset();
@@ -768,10 +772,10 @@ void Editor::handle(const InputEvent& event) {
         break;
     case InputKind::Move:
         if (panning_) {
-            view_ = panned(view_, event.at - panFrom_);
+            view_ = plan::panned(view_, event.at - panFrom_);
             panFrom_ = event.at;
             changed_ = true;
-        } else if (tool_ == Tool::Select) {
+        } else if (tool_ == plan::Tool::Select) {
             select_.move(c, at);
         }
         break;
@@ -795,7 +799,7 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
         refresh();
     }
     // Once a frame, for where the drag has got to by now.
-    if (tool_ == Tool::Select) {
+    if (tool_ == plan::Tool::Select) {
         updateDragPreview();
     }
     drawMenu();

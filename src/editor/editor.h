@@ -148,21 +148,21 @@ class Editor {
     void nudge(glm::vec2 delta);
 
     // Selection, between the plan's items and the document's references.
-    std::vector<Item> selectedItems() const;
-    doc::Selection toSelection(const std::vector<Item>& items) const;
-    std::vector<doc::PointRef> pointsOf(const std::vector<Item>& items) const;
+    std::vector<plan::Item> selectedItems() const;
+    doc::Selection toSelection(const std::vector<plan::Item>& items) const;
+    std::vector<doc::PointRef> pointsOf(const std::vector<plan::Item>& items) const;
 
     // Input on the plan.
     void handle(const InputEvent& event);
     bool overPlan(glm::dvec2 at) const;
-    ToolContext context(int mods) const;
+    plan::ToolContext context(int mods) const;
     glm::dvec2 mapAt(glm::dvec2 windowAt) const;
-    void takeAction(const ToolAction& action);
-    doc::Result moveResult(doc::Document& changed, const std::vector<Item>& items,
+    void takeAction(const plan::ToolAction& action);
+    doc::Result moveResult(doc::Document& changed, const std::vector<plan::Item>& items,
                            glm::vec2 delta) const;
     void updateDragPreview();
     void frameMap();
-    void setTool(Tool tool);
+    void setTool(plan::Tool tool);
 
     // The preview, walking and the real viewer (preview_panel.cpp).
     bool compiledShown(MapState& map) const;
@@ -201,25 +201,25 @@ class Editor {
     // Caches of the shown document, per revision.
     std::uint64_t revision_ = 0;
     std::uint64_t cachedRevision_ = ~std::uint64_t(0);
-    PlanGeometry geometry_;
+    plan::Geometry geometry_;
     std::vector<doc::Problem> problems_;
     std::vector<float> floors_; // distinct floor heights, ascending
     std::size_t wallCount_ = 0;
 
     // A drag in progress is shown as the document it would give.
     std::optional<doc::Document> preview_;
-    PlanGeometry previewGeometry_;
+    plan::Geometry previewGeometry_;
     std::vector<doc::Problem> previewProblems_;
     std::string previewRefusal_;
     glm::vec2 previewDelta_{0.0f, 0.0f};
 
-    Tool tool_ = Tool::Select;
-    SelectTool select_;
-    DrawTool draw_;
+    plan::Tool tool_ = plan::Tool::Select;
+    plan::SelectTool select_;
+    plan::DrawTool draw_;
     doc::DrawOptions drawOptions_;
     std::string drawRefusal_;
 
-    PlanView view_;
+    plan::View view_;
     bool viewFramed_ = false;
     glm::dvec2 planOrigin_{0.0, 0.0}; // the plan's top-left corner in the window
     glm::dvec2 cursor_{0.0, 0.0};     // window coordinates

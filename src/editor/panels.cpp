@@ -138,14 +138,14 @@ void Editor::drawLeftPanel() {
     ImGui::ProgressBar(float(wallCount_) / float(doc::MAX_WALLS), ImVec2(-1.0f, 0.0f), "");
     ImGui::Separator();
 
-    const auto toolButton = [this](const char* label, Tool tool) {
+    const auto toolButton = [this](const char* label, plan::Tool tool) {
         if (ImGui::RadioButton(label, tool_ == tool)) {
             setTool(tool);
         }
     };
-    toolButton("Select and move (S)", Tool::Select);
-    toolButton("Draw a sector (D)", Tool::Draw);
-    toolButton("Split a wall (W)", Tool::Split);
+    toolButton("Select and move (S)", plan::Tool::Select);
+    toolButton("Draw a sector (D)", plan::Tool::Draw);
+    toolButton("Split a wall (W)", plan::Tool::Split);
     if (ImGui::Button("Delete (Del)")) {
         deleteSelection();
     }
@@ -153,7 +153,7 @@ void Editor::drawLeftPanel() {
     if (ImGui::Button("Join (J)")) {
         joinSelection();
     }
-    if (tool_ == Tool::Draw) {
+    if (tool_ == plan::Tool::Draw) {
         ImGui::TextWrapped("Click corners; click the first again or press Enter to close; "
                            "Escape cancels, Backspace takes a corner back.");
         ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x * 0.45f);

@@ -86,8 +86,8 @@ void Editor::aimAtSelection() {
     glm::vec2 low(1e30f);
     glm::vec2 high(-1e30f);
     bool any = false;
-    for (const Item& item : selectedItems()) {
-        for (const glm::vec2& p : item_points(geometry_, item)) {
+    for (const plan::Item& item : selectedItems()) {
+        for (const glm::vec2& p : plan::item_points(geometry_, item)) {
             low = glm::min(low, p);
             high = glm::max(high, p);
             any = true;
@@ -125,7 +125,7 @@ float Editor::planWidth(float area) const {
 }
 
 bool Editor::previewInput(const InputEvent& event) {
-    const bool ctrl = (event.mods & MOD_CONTROL) != 0;
+    const bool ctrl = (event.mods & plan::MOD_CONTROL) != 0;
     const bool typing = ImGui::GetIO().WantTextInput;
     if (event.kind == InputKind::KeyDown || event.kind == InputKind::KeyUp) {
         const bool down = event.kind == InputKind::KeyDown;
@@ -301,7 +301,7 @@ void Editor::drawCameraMarker(ImDrawList* list) const {
     }
     const Camera cam = orbitCamera(orbit_);
     const auto screen = [this](glm::dvec2 map) {
-        const glm::dvec2 p = to_screen(view_, map) + planOrigin_;
+        const glm::dvec2 p = plan::to_screen(view_, map) + planOrigin_;
         return ImVec2(float(p.x), float(p.y));
     };
     const ImVec2 eye = screen({cam.position.x, cam.position.z});
