@@ -5,6 +5,7 @@
 #include "editor.h"
 
 #include "document/operations.h"
+#include "editor/selection.h"
 #include "map/palette.h"
 
 #include <algorithm>
@@ -59,12 +60,12 @@ void dashed(ImDrawList* list, ImVec2 a, ImVec2 b, ImU32 colour, float thickness,
 } // namespace
 
 unsigned Editor::floorColour(float floor) const {
-    const auto found = std::find(floors_.begin(), floors_.end(), floor);
-    if (found == floors_.end()) {
+    const auto found = std::find(derived().floors.begin(), derived().floors.end(), floor);
+    if (found == derived().floors.end()) {
         return IM_COL32(110, 110, 110, 255);
     }
-    const double rank = double(found - floors_.begin());
-    return ramp(floors_.size() > 1 ? rank / double(floors_.size() - 1) : 0.5);
+    const double rank = double(found - derived().floors.begin());
+    return ramp(derived().floors.size() > 1 ? rank / double(derived().floors.size() - 1) : 0.5);
 }
 
 void Editor::drawPlan() {
@@ -127,10 +128,10 @@ void Editor::drawPlan() {
     }
 
     const bool dragging = preview_.has_value();
-    const doc::Document& shown = dragging ? *preview_ : document();
-    const plan::Geometry& geometry = dragging ? previewGeometry_ : geometry_;
-    const std::vector<doc::Problem>& problems = dragging ? previewProblems_ : problems_;
-    const bool refusedDrag = dragging && !previewRefusal_.empty();
+    const doc::Document& shown = dragging ? preview_->document : document();
+    const plan::Geometry& geometry = dragging ? preview_->geometry : derived().geometry;
+    const std::vector<doc::Problem>& problems = dragging ? preview_->problems : derived().problems;
+    const bool refusedDrag = dragging && !preview_->refusal.empty();
 
     // Sector fills, then walls over them.
     std::vector<ImVec2> corners;
@@ -226,11 +227,11 @@ void Editor::drawPlan() {
             break;
         }
     };
-    std::vector<plan::Item> selection = selectedItems();
+    std::vector<plan::Item> selection = items_of(document(), session_.selection());
     if (dragging) {
         for (plan::Item& item : selection) {
             if (item.kind == plan::ItemKind::Point) {
-                item.point += previewDelta_;
+                item.point += preview_->delta;
             }
         }
     }
@@ -239,7 +240,7 @@ void Editor::drawPlan() {
     }
     const bool hoverPlan = overPlan(cursor_) && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
     if (hoverPlan && tool_ == plan::Tool::Select && !dragging && !select_.boxing()) {
-        highlight(plan::hit_test(geometry_, mapAt(cursor_), context(0).reach), HOVERED);
+        highlight(plan::hit_test(derived().geometry, mapAt(cursor_), context(0).reach), HOVERED);
     }
     if (hoverPlan && tool_ == plan::Tool::Split) {
         const plan::ToolAction cut = plan::split_at(context(mods_), mapAt(cursor_));
