@@ -6,7 +6,7 @@
 // The editor itself (editor.h) sees input as a queue of events in the order
 // they came, so that a click whose press and release arrive in one event
 // poll is still a click; ImGui gets the same events through its backend.
-#include "editor.h"
+#include "editor/editor.h"
 #include "gl/render.h"
 #include "window/walk_keys.h"
 
