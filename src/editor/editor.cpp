@@ -1,5 +1,6 @@
 #include "editor/editor.h"
 
+#include "editor/command_buttons.h"
 #include "editor/edits.h"
 #include "gl/preview.h"
 
@@ -44,11 +45,9 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
     const std::uint64_t revision = session_.revision();
     layout_ = layOut(scale);
     if (walk_.walking()) {
-        // An Escape tapped between two polls of the keys still ends the walk.
+        // A key tapped between two polls of the keys still counts (Escape ends the walk).
         for (const InputEvent& event : events) {
-            if (event.kind == InputKind::KeyDown && event.key == EditorKey::Escape) {
-                walk_.stop();
-            }
+            key(event, false);
         }
         if (walk_.walking()) {
             walk_.draw(preview_.renderer());
@@ -69,7 +68,8 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
     preview_.update(session_, plan_.shown(), now_);
 
     drawMenu();
-    const ToolsPanel::Choice tool = tools_.draw(layout_.left, session_, plan_.tool());
+    const CommandButtons buttons(commands(), *this);
+    const ToolsPanel::Choice tool = tools_.draw(layout_.left, session_, plan_.tool(), buttons);
     if (!tool.command.empty()) {
         run(tool.command);
     }
@@ -96,16 +96,7 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
     }
     drawStatus();
     plan_.draw(preview_.cameraMark());
-    switch (preview_.draw(layout_, plan_.shown(), files_.path())) {
-    case PreviewPanel::Request::Walk:
-        walkFromHere();
-        break;
-    case PreviewPanel::Request::OpenInViewer:
-        openInViewer();
-        break;
-    case PreviewPanel::Request::None:
-        break;
-    }
+    run(preview_.draw(layout_, plan_.shown(), files_.path(), buttons));
     fileDialogs_.draw(scale, now_);
     drawHelp();
     return changed_ || session_.revision() != revision;
@@ -140,119 +131,29 @@ void Editor::route(const InputEvent& event) {
 }
 
 void Editor::key(const InputEvent& event, bool typing) {
-    const bool ctrl = (event.mods & plan::MOD_CONTROL) != 0;
-    const bool shift = (event.mods & plan::MOD_SHIFT) != 0;
-    if (!typing && !event.repeat) {
-        if (ctrl && event.key == EditorKey::R) {
-            openInViewer();
-            return;
-        }
-        if (!ctrl && event.key == EditorKey::G) {
-            walkFromHere();
-            return;
-        }
-        if (!ctrl && event.key == EditorKey::P) {
-            preview_.toggle();
-            changed_ = true;
-            return;
-        }
-    }
-    // Undo and redo in a text field are the field's own.
-    if (ctrl && typing && (event.key == EditorKey::Z || event.key == EditorKey::Y)) {
-        return;
-    }
-    if (ctrl) {
-        switch (event.key) {
-        case EditorKey::Z:
-            shift ? session_.redo() : session_.undo();
-            return;
-        case EditorKey::Y:
-            session_.redo();
-            return;
-        case EditorKey::S:
-            shift ? files_.saveAs() : files_.save();
-            return;
-        case EditorKey::O:
-            files_.openAnother();
-            return;
-        case EditorKey::N:
-            files_.newMap();
-            return;
-        case EditorKey::J:
-            join_selection(session_);
-            return;
-        default:
-            return;
-        }
-    }
-    if (typing) {
-        return;
-    }
-    const float step = float(plan_.gridStep());
-    switch (event.key) {
-    case EditorKey::F1:
-        helpShown_ = openHelp_ = true;
-        break;
-    case EditorKey::Escape:
-        if (!plan_.cancel()) {
-            session_.select({});
-        }
-        break;
-    case EditorKey::Enter:
-        plan_.finishDrawing(tools_.drawOptions());
-        break;
-    case EditorKey::Backspace:
-        plan_.takeBackCorner();
-        break;
-    case EditorKey::Delete:
-        delete_selection(session_);
-        break;
-    case EditorKey::Left:
-        nudge_selection(session_, {-step, 0.0f});
-        break;
-    case EditorKey::Right:
-        nudge_selection(session_, {step, 0.0f});
-        break;
-    case EditorKey::Up:
-        nudge_selection(session_, {0.0f, -step});
-        break;
-    case EditorKey::Down:
-        nudge_selection(session_, {0.0f, step});
-        break;
-    case EditorKey::Home:
-    case EditorKey::F:
-        plan_.frameMap();
-        changed_ = true;
-        break;
-    case EditorKey::S:
-        plan_.setTool(plan::Tool::Select);
-        break;
-    case EditorKey::D:
-        plan_.setTool(plan::Tool::Draw);
-        break;
-    case EditorKey::W:
-        plan_.setTool(plan::Tool::Split);
-        break;
-    case EditorKey::J:
-        join_selection(session_);
-        break;
-    default:
-        break;
+    KeyContext context;
+    context.typing = typing;
+    context.walking = walk_.walking();
+    context.drawing = plan_.tool() == plan::Tool::Draw;
+    if (const Command* command = find_command(commands(), event, context)) {
+        runCommand(*command);
     }
 }
 
-void Editor::run(const std::string& command) {
-    if (command == "select tool") {
-        plan_.setTool(plan::Tool::Select);
-    } else if (command == "draw tool") {
-        plan_.setTool(plan::Tool::Draw);
-    } else if (command == "split tool") {
-        plan_.setTool(plan::Tool::Split);
-    } else if (command == "delete") {
-        delete_selection(session_);
-    } else if (command == "join") {
-        join_selection(session_);
+void Editor::runCommand(const Command& command) {
+    command.run(*this);
+    changed_ = true;
+}
+
+void Editor::run(const std::string& name) {
+    if (const Command* command = command_named(commands(), name)) {
+        runCommand(*command);
     }
+}
+
+void Editor::nudge(float x, float y) {
+    const float step = float(plan_.gridStep());
+    nudge_selection(session_, {x * step, y * step});
 }
 
 // From the point under the cursor on the plan, facing up the plan as the

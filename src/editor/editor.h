@@ -6,6 +6,7 @@
 // events in the order they came; everything is drawn with ImGui.
 #pragma once
 
+#include "editor/commands.h"
 #include "editor/file_dialogs.h"
 #include "editor/file_side.h"
 #include "editor/history_panel.h"
@@ -62,11 +63,16 @@ class Editor {
 
     std::string title() const { return files_.title(); }
 
+    // Every command, one row each (command_table.cpp).
+    static const std::vector<Command>& commands();
+
   private:
     Layout layOut(float scale) const;
     void route(const InputEvent& event);
     void key(const InputEvent& event, bool typing);
-    void run(const std::string& command);
+    void runCommand(const Command& command);
+    void run(const std::string& name);
+    void nudge(float x, float y); // by grid steps
     void walkFromHere();
     void openInViewer();
     bool viewerEnded();

@@ -2,6 +2,7 @@
 // queue and a frame loop that sleeps while nothing happens.
 //
 //     sectoredit [MAP]
+//     sectoredit --list-commands   (the command table: name, keys, menu, label, help)
 //
 // The editor itself (editor.h) sees input as a queue of events in the order
 // they came, so that a click whose press and release arrive in one event
@@ -219,6 +220,10 @@ void applyScale(float scale) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--list-commands") {
+        std::fputs(list_commands(Editor::commands()).c_str(), stdout);
+        return 0;
+    }
     if (argc > 2) {
         std::fprintf(stderr, "sectoredit: one map at most\nusage: sectoredit [MAP]\n");
         return 2;

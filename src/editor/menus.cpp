@@ -1,71 +1,109 @@
-// The menu bar, the help dialog and the status line.
+// What the command table makes in the window: the menu bar, the buttons,
+// the F1 help; and the status line under them all.
+#include "editor/command_buttons.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
 #include "editor/panels.h"
 
 #include <imgui.h>
 
+namespace {
+
+// The pointer's share of the work, which no command does.
+const char* const GESTURES[][2] = {
+    {"Alt (held)", "no snapping"},
+    {"Wheel", "zoom at the cursor"},
+    {"Middle drag, Space+drag", "pan"},
+    {"Preview: drag, wheel", "orbit the selection, come closer"},
+    {"Preview: right drag + W, A, S, D", "look around and fly"},
+};
+
+} // namespace
+
+bool CommandButtons::button(const char* name) const {
+    const Command* command = command_named(table_, name);
+    if (command == nullptr) {
+        return false;
+    }
+    const std::string text = button_text(*command);
+    const bool enabled = command->enabled == nullptr || command->enabled(editor_);
+    if (!enabled) {
+        ImGui::BeginDisabled();
+    }
+    const bool pressed = command->checked != nullptr
+                             ? ImGui::RadioButton(text.c_str(), command->checked(editor_))
+                             : ImGui::Button(text.c_str());
+    if (!enabled) {
+        ImGui::EndDisabled();
+    }
+    return pressed;
+}
+
 void Editor::drawMenu() {
     if (!ImGui::BeginMainMenuBar()) {
         return;
     }
-    if (ImGui::BeginMenu("File")) {
-        if (ImGui::MenuItem("New", "Ctrl+N")) {
-            files_.newMap();
+    for (const auto& [menu, title] : {std::pair{Menu::File, "File"}, std::pair{Menu::Edit, "Edit"},
+                                      std::pair{Menu::View, "View"}}) {
+        if (!ImGui::BeginMenu(title)) {
+            continue;
         }
-        if (ImGui::MenuItem("Open...", "Ctrl+O")) {
-            files_.openAnother();
-        }
-        if (ImGui::MenuItem("Save", "Ctrl+S")) {
-            files_.save();
-        }
-        if (ImGui::MenuItem("Save as...", "Ctrl+Shift+S")) {
-            files_.saveAs();
-        }
-        ImGui::Separator();
-        if (ImGui::MenuItem("Open in the viewer", "Ctrl+R")) {
-            openInViewer();
-        }
-        ImGui::Separator();
-        if (ImGui::MenuItem("Quit")) {
-            requestClose();
-        }
-        ImGui::EndMenu();
-    }
-    if (ImGui::BeginMenu("Edit")) {
-        if (ImGui::MenuItem("Undo", "Ctrl+Z", false, session_.history().can_undo())) {
-            session_.undo();
-        }
-        if (ImGui::MenuItem("Redo", "Ctrl+Shift+Z, Ctrl+Y", false, session_.history().can_redo())) {
-            session_.redo();
-        }
-        ImGui::Separator();
-        if (ImGui::MenuItem("Delete", "Delete")) {
-            run("delete");
-        }
-        if (ImGui::MenuItem("Join two sectors", "J")) {
-            run("join");
-        }
-        ImGui::EndMenu();
-    }
-    if (ImGui::BeginMenu("View")) {
-        if (ImGui::MenuItem("Frame the map", "F, Home")) {
-            plan_.frameMap();
-            changed_ = true;
-        }
-        if (ImGui::MenuItem("3D preview", "P", preview_.shown())) {
-            preview_.toggle();
-            changed_ = true;
-        }
-        if (ImGui::MenuItem("Walk from here", "G")) {
-            walkFromHere();
-        }
-        if (ImGui::MenuItem("Help", "F1")) {
-            helpShown_ = openHelp_ = true;
+        for (const Command& command : commands()) {
+            if (command.menu != menu) {
+                continue;
+            }
+            if (command.separated) {
+                ImGui::Separator();
+            }
+            const bool checked = command.checked != nullptr && command.checked(*this);
+            const bool enabled = command.enabled == nullptr || command.enabled(*this);
+            if (ImGui::MenuItem(command.label, keys_text(command).c_str(), checked, enabled)) {
+                runCommand(command);
+            }
         }
         ImGui::EndMenu();
     }
     ImGui::EndMainMenuBar();
+}
+
+void Editor::drawHelp() {
+    const char* const HELP = "Help";
+    if (openHelp_) {
+        ImGui::OpenPopup(HELP);
+        openHelp_ = false;
+        helpFadeUntil_ = now_ + DIALOG_FADE_SECONDS;
+    }
+    centreNextDialog();
+    if (!ImGui::BeginPopupModal(HELP, nullptr,
+                                ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
+        return;
+    }
+    if (ImGui::BeginTable("keys", 2, ImGuiTableFlags_RowBg)) {
+        const auto row = [](const char* keys, const char* help) {
+            ImGui::TableNextRow();
+            ImGui::TableNextColumn();
+            ImGui::TextUnformatted(keys);
+            ImGui::TableNextColumn();
+            ImGui::TextUnformatted(help);
+        };
+        for (const Command& command : commands()) {
+            if (!command.keys.empty()) {
+                row(keys_text(command).c_str(), command.help);
+            }
+        }
+        for (const auto& gesture : GESTURES) {
+            row(gesture[0], gesture[1]);
+        }
+        ImGui::EndTable();
+    }
+    ImGui::TextWrapped("Points snap to the grid and to existing points. Walls are drawn "
+                       "solid (white) or as portals (dashed, yellow); the tick on a wall "
+                       "points into its sector.");
+    if (ImGui::Button("Close (Esc)") || !helpShown_) {
+        ImGui::CloseCurrentPopup();
+        helpShown_ = false;
+    }
+    ImGui::EndPopup();
 }
 
 void Editor::drawStatus() {
@@ -88,62 +126,6 @@ void Editor::drawStatus() {
         ImGui::PopStyleColor();
     }
     ImGui::End();
-}
-
-void Editor::drawHelp() {
-    const char* const HELP = "Help";
-    if (openHelp_) {
-        ImGui::OpenPopup(HELP);
-        openHelp_ = false;
-        helpFadeUntil_ = now_ + DIALOG_FADE_SECONDS;
-    }
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove;
-    centreNextDialog();
-    if (ImGui::BeginPopupModal(HELP, nullptr, flags)) {
-        static const char* const ROWS[][2] = {
-            {"S", "select and move: click, Shift+click, drag a box or the selection"},
-            {"D", "draw a sector: click corners, first corner or Enter closes"},
-            {"W", "split the wall where it is clicked"},
-            {"Delete", "delete the selection"},
-            {"J", "join the two selected sectors"},
-            {"Arrows", "nudge the selection by one grid step"},
-            {"Escape", "cancel the drawing, the drag or the selection"},
-            {"Alt (held)", "no snapping"},
-            {"Wheel", "zoom at the cursor"},
-            {"Middle drag, Space+drag", "pan"},
-            {"F, Home", "frame the whole map"},
-            {"Ctrl+Z", "undo"},
-            {"Ctrl+Shift+Z, Ctrl+Y", "redo"},
-            {"Ctrl+S", "save"},
-            {"Ctrl+Shift+S", "save under another name"},
-            {"Ctrl+O, Ctrl+N", "open another map, start a new one"},
-            {"P", "show or hide the 3D preview (drag the bar between them to share the room)"},
-            {"Preview: drag, wheel", "orbit the selection, come closer"},
-            {"Preview: right drag + W, A, S, D", "look around and fly"},
-            {"G", "walk from the point under the cursor, or from the preview's camera"},
-            {"Walking: Escape", "back to the plan"},
-            {"Ctrl+R", "open the map in the viewer (a copy: the file is left alone)"},
-            {"F1", "this help"},
-        };
-        if (ImGui::BeginTable("keys", 2, ImGuiTableFlags_RowBg)) {
-            for (const auto& row : ROWS) {
-                ImGui::TableNextRow();
-                ImGui::TableNextColumn();
-                ImGui::TextUnformatted(row[0]);
-                ImGui::TableNextColumn();
-                ImGui::TextUnformatted(row[1]);
-            }
-            ImGui::EndTable();
-        }
-        ImGui::TextWrapped("Points snap to the grid and to existing points. Walls are drawn "
-                           "solid (white) or as portals (dashed, yellow); the tick on a wall "
-                           "points into its sector.");
-        if (ImGui::Button("Close (Esc)") || !helpShown_) {
-            ImGui::CloseCurrentPopup();
-            helpShown_ = false;
-        }
-        ImGui::EndPopup();
-    }
 }
 
 void centreNextDialog() {

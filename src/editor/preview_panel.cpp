@@ -167,8 +167,8 @@ void PreviewPanel::update(const Session& session, const doc::Document& shown, do
     flownAt_ = now;
 }
 
-PreviewPanel::Request PreviewPanel::draw(const Layout& layout, const doc::Document& shown,
-                                         const std::string& mapPath) {
+std::string PreviewPanel::draw(const Layout& layout, const doc::Document& shown,
+                               const std::string& mapPath, const CommandButtons& buttons) {
     const Rect& area = layout.preview;
     const float scale = layout.scale;
     if (!scene_) {
@@ -187,7 +187,7 @@ PreviewPanel::Request PreviewPanel::draw(const Layout& layout, const doc::Docume
         }
     }
     if (!shown_) {
-        return Request::None;
+        return {};
     }
 
     const ImGuiIO& io = ImGui::GetIO();
@@ -203,13 +203,13 @@ PreviewPanel::Request PreviewPanel::draw(const Layout& layout, const doc::Docume
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                      ImGuiWindowFlags_NoScrollWithMouse);
     ImGui::PopStyleVar(3);
-    Request request = Request::None;
-    if (ImGui::Button("Walk from here (G)")) {
-        request = Request::Walk;
+    std::string request;
+    if (buttons.button("walk")) {
+        request = "walk";
     }
     ImGui::SameLine();
-    if (ImGui::Button("Open in the viewer (Ctrl+R)")) {
-        request = Request::OpenInViewer;
+    if (buttons.button("open_in_viewer")) {
+        request = "open_in_viewer";
     }
     const ImVec2 imageAt = ImGui::GetCursorScreenPos();
     std::string problem;

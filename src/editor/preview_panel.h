@@ -6,6 +6,7 @@
 // idle editor draws nothing.
 #pragma once
 
+#include "editor/command_buttons.h"
 #include "editor/input.h"
 #include "editor/layout.h"
 #include "editor/plan_panel.h"
@@ -20,8 +21,6 @@ class Preview;
 
 class PreviewPanel {
   public:
-    enum class Request { None, Walk, OpenInViewer };
-
     PreviewPanel();
     ~PreviewPanel();
     PreviewPanel(const PreviewPanel&) = delete;
@@ -38,8 +37,9 @@ class PreviewPanel {
     // Once a frame before the plan is drawn: the first camera, the camera
     // aimed at a new selection, a step of the flight.
     void update(const Session& session, const doc::Document& shown, double now);
-    // Draws into its area (when shown); a button pressed asks for a command.
-    Request draw(const Layout& layout, const doc::Document& shown, const std::string& mapPath);
+    // Draws into its area (when shown); the command of a button pressed, or "".
+    std::string draw(const Layout& layout, const doc::Document& shown, const std::string& mapPath,
+                     const CommandButtons& buttons);
 
     CameraMark cameraMark() const;
     const OrbitView& orbit() const { return orbit_; }

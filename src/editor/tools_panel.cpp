@@ -15,7 +15,8 @@ std::string number(float value) {
 
 } // namespace
 
-ToolsPanel::Choice ToolsPanel::draw(const Rect& area, const Session& session, plan::Tool tool) {
+ToolsPanel::Choice ToolsPanel::draw(const Rect& area, const Session& session, plan::Tool tool,
+                                    const CommandButtons& buttons) {
     Choice choice;
     placePanel(area);
     ImGui::Begin("Tools", nullptr, PANEL_FLAGS);
@@ -29,20 +30,13 @@ ToolsPanel::Choice ToolsPanel::draw(const Rect& area, const Session& session, pl
     ImGui::ProgressBar(float(derived.walls) / float(doc::MAX_WALLS), ImVec2(-1.0f, 0.0f), "");
     ImGui::Separator();
 
-    const auto toolButton = [&](const char* label, plan::Tool which, const char* command) {
-        if (ImGui::RadioButton(label, tool == which)) {
-            choice.command = command;
+    for (const char* name : {"select_tool", "draw_tool", "split_tool", "delete", "join"}) {
+        if (std::string(name) == "join") {
+            ImGui::SameLine();
         }
-    };
-    toolButton("Select and move (S)", plan::Tool::Select, "select tool");
-    toolButton("Draw a sector (D)", plan::Tool::Draw, "draw tool");
-    toolButton("Split a wall (W)", plan::Tool::Split, "split tool");
-    if (ImGui::Button("Delete (Del)")) {
-        choice.command = "delete";
-    }
-    ImGui::SameLine();
-    if (ImGui::Button("Join (J)")) {
-        choice.command = "join";
+        if (buttons.button(name)) {
+            choice.command = name;
+        }
     }
     if (tool == plan::Tool::Draw) {
         ImGui::TextWrapped("Click corners; click the first again or press Enter to close; "

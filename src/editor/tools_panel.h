@@ -3,6 +3,7 @@
 // legend of floor heights.
 #pragma once
 
+#include "editor/command_buttons.h"
 #include "editor/inspector.h"
 #include "editor/layout.h"
 #include "editor/session.h"
@@ -18,7 +19,8 @@ class ToolsPanel {
         Inspector::Edit edit;
     };
 
-    Choice draw(const Rect& area, const Session& session, plan::Tool tool);
+    Choice draw(const Rect& area, const Session& session, plan::Tool tool,
+                const CommandButtons& buttons);
 
     // The heights a drawn sector gets.
     const doc::DrawOptions& drawOptions() const { return drawOptions_; }
