@@ -135,7 +135,8 @@ bool Editor::save(const std::string& path) {
     }
     const std::string text = doc::write_document(document());
     std::string error;
-    if (!writeFileAtomically(path, text, error)) {
+    std::string warning;
+    if (!writeFileAtomically(path, text, Link::WriteThrough, error, warning)) {
         status("Not saved: " + error, true);
         return false;
     }
@@ -149,7 +150,8 @@ bool Editor::save(const std::string& path) {
     const std::size_t errors =
         std::count_if(problems_.begin(), problems_.end(),
                       [](const doc::Problem& p) { return p.severity == Severity::Error; });
-    status("Saved " + path + (errors > 0 ? " with " + std::to_string(errors) + " errors." : "."));
+    status("Saved " + path + (errors > 0 ? " with " + std::to_string(errors) + " errors." : ".") +
+           (warning.empty() ? "" : " " + warning + "."));
     return true;
 }
 
@@ -159,7 +161,9 @@ std::string Editor::recoveryPath() const {
 
 void Editor::writeRecovery() {
     std::string error;
-    if (writeFileAtomically(recoveryPath(), doc::write_document(document()), error)) {
+    std::string unused; // a hard link is no concern of the recovery file's
+    if (writeFileAtomically(recoveryPath(), doc::write_document(document()), Link::Replace, error,
+                            unused)) {
         recoveredRevision_ = revision_;
         wroteRecovery_ = true;
     } else {

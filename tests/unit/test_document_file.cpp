@@ -94,7 +94,9 @@ TEST_F(DocumentSave, ReplacesTheFileWholeAndKeepsItsMode) {
     doc::Document d;
     ASSERT_TRUE(doc::draw_sector(d, square(0, 0)).ok);
     std::string reason;
-    ASSERT_TRUE(doc::save_document(d, path, reason)) << reason;
+    std::string warning;
+    ASSERT_TRUE(doc::save_document(d, path, reason, warning)) << reason;
+    EXPECT_EQ(warning, "");
     EXPECT_EQ(read_file(path), doc::write_document(d));
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
@@ -105,7 +107,7 @@ TEST_F(DocumentSave, ReplacesTheFileWholeAndKeepsItsMode) {
     for (int i = 0; i < 70; ++i) {
         file += std::to_string(i) + " 0 " + std::to_string(i + 1) + " 0 0\n";
     }
-    EXPECT_FALSE(doc::save_document(open_text(file), path, reason));
+    EXPECT_FALSE(doc::save_document(open_text(file), path, reason, warning));
     EXPECT_EQ(reason,
               "cannot save " + path + ": too many walls: the map has 140, and the table holds 128");
     EXPECT_EQ(read_file(path), doc::write_document(d));
