@@ -10,7 +10,7 @@
 #include "document/document.h"
 #include "document/history.h"
 #include "document/problems.h"
-#include "files/viewer_folder.h"
+#include "files/viewer_run.h"
 #include "plan/hit.h"
 #include "plan/tools.h"
 #include "plan/view.h"

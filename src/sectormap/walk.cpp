@@ -4,7 +4,7 @@
 #include "command.h"
 
 #include "document/document.h"
-#include "files/viewer_folder.h"
+#include "files/viewer_run.h"
 
 #include <csignal>
 #include <sys/types.h>
