@@ -116,4 +116,38 @@ TEST_F(DocumentSave, ReplacesTheFileWholeAndKeepsItsMode) {
               1);
 }
 
+// As a text editor saves: through a link to the file it names, which keeps
+// its mode; the link stays a link. A hard link broken is told.
+TEST_F(DocumentSave, SavesThroughALinkAndTellsOfAHardLink) {
+    write("old\n");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    const std::string link = (folder / "link.txt").string();
+    std::filesystem::create_symlink("map.txt", link);
+    doc::Document d;
+    ASSERT_TRUE(doc::draw_sector(d, square(0, 0)).ok);
+    std::string reason;
+    std::string warning;
+    ASSERT_TRUE(doc::save_document(d, link, reason, warning)) << reason;
+    EXPECT_EQ(warning, "");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(read_file(path), doc::write_document(d));
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    const std::string other = (folder / "other.txt").string();
+    std::filesystem::create_hard_link(path, other);
+    doc::Document bigger = d;
+    ASSERT_TRUE(doc::draw_sector(bigger, square(10, 0)).ok);
+    ASSERT_TRUE(doc::save_document(bigger, link, reason, warning)) << reason;
+    EXPECT_EQ(warning, link + " had 1 other name (a hard link), which keeps the old text; " +
+                           link + " is now a file of its own");
+    EXPECT_EQ(read_file(path), doc::write_document(bigger));
+    EXPECT_EQ(read_file(other), doc::write_document(d));
+
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    EXPECT_FALSE(doc::save_document(d, link, reason, warning));
+    EXPECT_EQ(reason, "cannot write " + link + ": the file is read-only");
+}
+
 } // namespace
