@@ -44,14 +44,16 @@ bool followLinks(const std::string& path, std::string& target, std::string& reas
             reason = std::strerror(ELOOP);
             return false;
         }
-        target = next.is_absolute() ? next.string() : (fs::path(target).parent_path() / next).string();
+        target =
+            next.is_absolute() ? next.string() : (fs::path(target).parent_path() / next).string();
     }
 }
 
 std::string otherNames(nlink_t links) {
     const nlink_t others = links - 1;
-    return others == 1 ? "1 other name (a hard link), which keeps the old text"
-                       : std::to_string(others) + " other names (hard links), which keep the old text";
+    return others == 1
+               ? "1 other name (a hard link), which keeps the old text"
+               : std::to_string(others) + " other names (hard links), which keep the old text";
 }
 
 // What is at the path, or why it must not be written; `warning` for what a

@@ -140,8 +140,8 @@ TEST_F(DocumentSave, SavesThroughALinkAndTellsOfAHardLink) {
     doc::Document bigger = d;
     ASSERT_TRUE(doc::draw_sector(bigger, square(10, 0)).ok);
     ASSERT_TRUE(doc::save_document(bigger, link, reason, warning)) << reason;
-    EXPECT_EQ(warning, link + " had 1 other name (a hard link), which keeps the old text; " +
-                           link + " is now a file of its own");
+    EXPECT_EQ(warning, link + " had 1 other name (a hard link), which keeps the old text; " + link +
+                           " is now a file of its own");
     EXPECT_EQ(read_file(path), doc::write_document(bigger));
     EXPECT_EQ(read_file(other), doc::write_document(d));
 

@@ -132,7 +132,8 @@ TEST_F(OutputFolder, WhatIsNotARegularFileIsRefusedAndLeftAsItWas) {
 TEST_F(OutputFolder, AReadOnlyFileIsRefusedAndKept) {
     std::ofstream(at("map.txt")) << "old\n";
     ASSERT_EQ(chmod(at("map.txt").c_str(), 0444), 0);
-    EXPECT_EQ(writeRefusal(at("map.txt")), "cannot write " + at("map.txt") + ": the file is read-only");
+    EXPECT_EQ(writeRefusal(at("map.txt")),
+              "cannot write " + at("map.txt") + ": the file is read-only");
     EXPECT_FALSE(write(at("map.txt"), "new\n"));
     EXPECT_EQ(error, "cannot write " + at("map.txt") + ": the file is read-only");
     EXPECT_EQ(read(at("map.txt")), "old\n");
@@ -198,8 +199,9 @@ TEST_F(OutputFolder, AFileWithOtherNamesIsReplacedUnderThisNameWithAWarning) {
     std::ofstream(at("map.txt")) << "old\n";
     fs::create_hard_link(at("map.txt"), at("copy.txt"));
     ASSERT_TRUE(write(at("map.txt"), "new\n")) << error;
-    EXPECT_EQ(warning, at("map.txt") + " had 1 other name (a hard link), which keeps the old "
-                                       "text; " +
+    EXPECT_EQ(warning, at("map.txt") +
+                           " had 1 other name (a hard link), which keeps the old "
+                           "text; " +
                            at("map.txt") + " is now a file of its own");
     EXPECT_EQ(read(at("map.txt")), "new\n");
     EXPECT_EQ(read(at("copy.txt")), "old\n");
