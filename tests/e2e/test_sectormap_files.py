@@ -5,14 +5,13 @@ status 2, and -o and --in-place refuse what is not a regular file or is
 read-only, leaving it as it was. A link is written through to its file; a
 hard link is broken with a warning."""
 
-import hashlib
 import os
 import socket
 import stat
 import unittest
 
 import harness
-from harness import run_sectormap
+from harness import run_sectormap, snapshot
 
 ROOM = "[SECTOR]\n1 0 4 0 3\n[WALL]\n0 0 4 0 0\n4 0 4 4 0\n4 4 0 4 0\n0 4 0 0 0\n"
 # A portal without its twin: fix has something to do.
@@ -44,28 +43,6 @@ def make_node(kind, path):
         except PermissionError:
             return False
     return True
-
-
-def snapshot(folder):
-    """Every name under folder, links and special files included: its type,
-    inode, device numbers, mode, and the bytes of a regular file (its size and
-    time for a large one)."""
-    found = {}
-    for root, dirs, files in os.walk(folder):
-        for name in dirs + files:
-            path = os.path.join(root, name)
-            info = os.lstat(path)
-            digest = None
-            if stat.S_ISREG(info.st_mode) and info.st_size > 1 << 20:
-                digest = (info.st_size, info.st_mtime_ns)
-            elif stat.S_ISREG(info.st_mode):
-                with open(path, "rb") as f:
-                    digest = hashlib.sha256(f.read()).hexdigest()
-            elif stat.S_ISLNK(info.st_mode):
-                digest = os.readlink(path)
-            found[os.path.relpath(path, folder)] = (
-                info.st_mode, info.st_ino, info.st_rdev, info.st_nlink, digest)
-    return found
 
 
 class FilesTestCase(unittest.TestCase):

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -58,7 +59,7 @@ inline bool makeSpecial(Special kind, const std::string& path) {
     return false;
 }
 
-// What is at `path` now: its type and, for a device, its numbers.
+// What is at `path` now: its type, its device numbers and its inode.
 inline std::string describeNode(const std::string& path) {
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0) {
@@ -66,4 +67,23 @@ inline std::string describeNode(const std::string& path) {
     }
     return std::to_string(info.st_mode) + ":" + std::to_string(info.st_rdev) + ":" +
            std::to_string(info.st_ino);
+}
+
+// Makes each of SPECIAL_FILES in `folder` in turn, calls `test(c, path)` on
+// it and checks that it is left as it was. A device node is skipped where
+// this user cannot make one.
+template <typename Test> void forEachSpecialFile(const std::filesystem::path& folder, Test&& test) {
+    for (const SpecialCase& c : SPECIAL_FILES) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (folder / c.name).string();
+        if (!makeSpecial(c.kind, path)) {
+            ASSERT_EQ(c.kind, Special::Device) << "cannot make " << path;
+            continue;
+        }
+        const std::string before = describeNode(path);
+        test(c, path);
+        EXPECT_EQ(describeNode(path), before);
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
 }

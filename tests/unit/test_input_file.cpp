@@ -34,22 +34,14 @@ TEST_F(InputFile, ReadsARegularFileWholeThroughLinks) {
 // Each is refused at once, without waiting for a writer or reading forever,
 // and is left as it was.
 TEST_F(InputFile, WhatIsNotARegularFileIsRefusedAtOnce) {
-    for (const SpecialCase& c : SPECIAL_FILES) {
-        SCOPED_TRACE(c.name);
-        const std::string name = at(c.name);
-        if (!makeSpecial(c.kind, name)) {
-            ASSERT_EQ(c.kind, Special::Device) << "cannot make " << name;
-            continue; // a device node needs root
-        }
-        const std::string before = describeNode(name);
+    forEachSpecialFile(folder, [](const SpecialCase& c, const std::string& name) {
         std::string read;
         ReadFailure failure;
         EXPECT_FALSE(readMapFile(name, read, failure));
         EXPECT_EQ(failure.kind, ReadFailure::NOT_REGULAR);
         EXPECT_EQ(failure.message(name), "cannot read " + name + ": " + c.reason);
         EXPECT_EQ(read, "");
-        EXPECT_EQ(describeNode(name), before);
-    }
+    });
 }
 
 TEST_F(InputFile, FailuresOfOpenAndReadAreToldApart) {

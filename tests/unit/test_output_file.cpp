@@ -109,20 +109,11 @@ TEST_F(OutputFolder, FailuresSayWhyAndLeaveTheOldFileOrNone) {
 // Refused before anything is written, and left as they were: the type, the
 // device numbers and the inode are the same afterwards.
 TEST_F(OutputFolder, WhatIsNotARegularFileIsRefusedAndLeftAsItWas) {
-    for (const SpecialCase& c : SPECIAL_FILES) {
-        SCOPED_TRACE(c.name);
-        const std::string name = at(c.name);
-        if (!makeSpecial(c.kind, name)) {
-            ASSERT_EQ(c.kind, Special::Device) << "cannot make " << name;
-            continue; // a device node needs root
-        }
-        const std::string before = describeNode(name);
+    forEachSpecialFile(folder, [this](const SpecialCase& c, const std::string& name) {
         EXPECT_EQ(writeRefusal(name), "cannot write " + name + ": " + c.reason);
         EXPECT_FALSE(write(name, "data"));
         EXPECT_EQ(error, "cannot write " + name + ": " + c.reason);
-        EXPECT_EQ(describeNode(name), before);
-        fs::remove(name);
-    }
+    });
     EXPECT_TRUE(names().empty());
     // Looked at only, never written, so this is safe to ask as root.
     EXPECT_EQ(writeRefusal("/dev/null"),
