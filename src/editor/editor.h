@@ -110,11 +110,13 @@ class Editor {
     void requestClose();
 
     // Walking the map in the whole window, as the viewer does: one frame with
-    // the walking keys as held now (polled as the viewer polls them) and the
-    // frame's time. The shell captures the cursor while walking() and gives
+    // the walking keys as held now (polled as the viewer polls them) at the
+    // timer's `now`. The shell captures the cursor while walking() and gives
     // the cursor's and the wheel's motion to the camera, as the viewer does.
     bool walking() const { return walking_; }
-    void walkFrame(const KeyStates& keys, float dt);
+    void walkFrame(const KeyStates& keys, double now);
+    void walkCursor(double x, double y);
+    void walkWheel(double yoffset);
 
     // Files dropped on the window: the first is opened (asking first when
     // there are unsaved changes).
@@ -271,9 +273,9 @@ class Editor {
     // Walking.
     bool walking_ = false;
     bool walkEnded_ = false; // in the frame that ended it: its events were the walk's
-    Ball ball_;
+    WalkState walk_;
     bool wireframe_ = false;
-    MapState ownersMap_{};
+    MapState walkMap_{};
 
     ViewerRun viewerRun_;
 };

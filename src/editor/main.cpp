@@ -9,8 +9,6 @@
 #include "editor.h"
 #include "gl/render.h"
 #include "window/walk_keys.h"
-#include "world/camera.h"
-#include "world/frame_clock.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -140,7 +138,7 @@ void mouse_button_callback(GLFWwindow* window, int button, int action, int mods)
 void cursor_pos_callback(GLFWwindow* window, double x, double y) {
     // Walking, the cursor turns the camera as the viewer's does.
     if (shell(window).editor->walking()) {
-        cursorMoved(x, y);
+        shell(window).editor->walkCursor(x, y);
         return;
     }
     InputEvent event;
@@ -150,7 +148,7 @@ void cursor_pos_callback(GLFWwindow* window, double x, double y) {
 
 void scroll_callback(GLFWwindow* window, double dx, double dy) {
     if (shell(window).editor->walking()) {
-        wheelScrolled(dy);
+        shell(window).editor->walkWheel(dy);
         return;
     }
     ImGui_ImplGlfw_ScrollCallback(window, dx, dy);
@@ -272,9 +270,9 @@ int main(int argc, char** argv) {
     }
     glfwSwapInterval(1);
 
-    Shell state;
-    state.editor = &editor;
-    glfwSetWindowUserPointer(window, &state);
+    Shell inbox;
+    inbox.editor = &editor;
+    glfwSetWindowUserPointer(window, &inbox);
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -316,25 +314,25 @@ int main(int argc, char** argv) {
         } else {
             glfwWaitEventsTimeout(IDLE_WAIT);
         }
-        if (state.rescale) {
-            state.rescale = false;
+        if (inbox.rescale) {
+            inbox.rescale = false;
             scale = contentScale(window);
             applyScale(scale);
             ImGui_ImplOpenGL3_DestroyFontsTexture();
             ImGui_ImplOpenGL3_CreateFontsTexture();
             framesLeft = FRAMES_PER_WAKE;
         }
-        if (state.closeRequested) {
-            state.closeRequested = false;
+        if (inbox.closeRequested) {
+            inbox.closeRequested = false;
             editor.requestClose();
             framesLeft = FRAMES_PER_WAKE;
         }
-        if (!state.dropped.empty()) {
-            editor.dropped(state.dropped);
-            state.dropped.clear();
+        if (!inbox.dropped.empty()) {
+            editor.dropped(inbox.dropped);
+            inbox.dropped.clear();
             framesLeft = FRAMES_PER_WAKE;
         }
-        if (!state.events.empty()) {
+        if (!inbox.events.empty()) {
             framesLeft = FRAMES_PER_WAKE;
         }
         // Walking: the cursor is captured, and each frame is the viewer's,
@@ -343,12 +341,10 @@ int main(int argc, char** argv) {
             cursorCaptured = editor.walking();
             glfwSetInputMode(window, GLFW_CURSOR,
                              cursorCaptured ? GLFW_CURSOR_DISABLED : GLFW_CURSOR_NORMAL);
-            lastFrame = static_cast<float>(glfwGetTime());
             framesLeft = FRAMES_PER_WAKE;
         }
         if (editor.walking()) {
-            advanceClock(glfwGetTime());
-            editor.walkFrame(pollKeys(window), deltaTime);
+            editor.walkFrame(pollKeys(window), glfwGetTime());
         }
         if (editor.tick(glfwGetTime())) {
             framesLeft = std::max(framesLeft, 1);
@@ -364,7 +360,7 @@ int main(int argc, char** argv) {
         ImGui_ImplGlfw_NewFrame();
         ImGui::NewFrame();
         std::vector<InputEvent> events;
-        events.swap(state.events);
+        events.swap(inbox.events);
         if (editor.frame(events, scale)) {
             framesLeft = FRAMES_PER_WAKE; // the document changed: show it settled
         }

@@ -27,19 +27,6 @@ constexpr float PREVIEW_DISTANCE = 6.0f; // the first orbit: this far in front o
 const ImU32 CAMERA_MARK = IM_COL32(180, 140, 255, 255);
 const ImU32 SPLITTER = IM_COL32(60, 62, 70, 255);
 
-// The compiled map stands in the loaded map (`state`) for the lookups that
-// read it, and the editor's own is given back after.
-class MapStandIn {
-  public:
-    explicit MapStandIn(const MapState& map) : saved_(state) { state = map; }
-    ~MapStandIn() { state = saved_; }
-    MapStandIn(const MapStandIn&) = delete;
-    MapStandIn& operator=(const MapStandIn&) = delete;
-
-  private:
-    MapState saved_;
-};
-
 } // namespace
 
 Editor::~Editor() = default;
@@ -62,9 +49,8 @@ bool Editor::compiledShown(MapState& map) const {
 void Editor::resetOrbit() {
     MapState map{};
     compiledShown(map);
-    const MapStandIn standIn(map);
     const Camera start;
-    const glm::vec3 eye(start.position.x, settledEyeHeight(start.position.x, start.position.z),
+    const glm::vec3 eye(start.position.x, settledEyeHeight(map, start.position.x, start.position.z),
                         start.position.z);
     orbit_ = OrbitView();
     orbit_.yaw = start.yaw;
@@ -99,9 +85,7 @@ void Editor::aimAtSelection() {
     const glm::vec2 middle = (low + high) * 0.5f;
     MapState map{};
     compiledShown(map);
-    const MapStandIn standIn(map);
-    const int s = get_sector_at(middle.x, middle.y);
-    const float eye = s < 0 ? EYE_HEIGHT : state.sectors.items[s].floor_height + EYE_HEIGHT;
+    const float eye = settledEyeHeight(map, middle.x, middle.y);
     orbit_ = aimedAt(orbit_, {middle.x, eye, middle.y});
 }
 
@@ -337,11 +321,10 @@ void Editor::startWalk(glm::vec2 at, float yaw) {
         status("Nothing to walk: the map does not fit the viewer's tables.", true);
         return;
     }
-    if (!walking_) {
-        ownersMap_ = state;
-    }
-    state = map;
-    ball_ = startWalking(at, yaw);
+    walkMap_ = map;
+    startWalking(walkMap_, walk_, at, yaw);
+    // The first step runs from the frame that began the walk.
+    walk_.clock.last = float(now_);
     walking_ = true;
     wireframe_ = false;
     orbiting_ = flying_ = splitting_ = false;
@@ -355,21 +338,29 @@ void Editor::stopWalking() {
     }
     walking_ = false;
     walkEnded_ = true;
-    state = ownersMap_;
     status("Back on the plan.");
 }
 
-void Editor::walkFrame(const KeyStates& keys, float dt) {
+void Editor::walkFrame(const KeyStates& keys, double now) {
     if (!walking_) {
         return;
     }
-    const InputActions actions = stepWalking(keys, dt, ball_);
+    advanceClock(walk_.clock, now);
+    const InputActions actions = stepWalking(walkMap_, walk_, keys);
     if (actions.polygonMode != PolygonMode::Unchanged) {
         wireframe_ = actions.polygonMode == PolygonMode::Line;
     }
     if (actions.close) {
         stopWalking();
     }
+}
+
+void Editor::walkCursor(double x, double y) {
+    cursorMoved(walk_.camera, walk_.look, x, y);
+}
+
+void Editor::walkWheel(double yoffset) {
+    wheelScrolled(walk_.camera, yoffset);
 }
 
 // The whole window shows the walk, as the viewer's window would.
@@ -400,10 +391,10 @@ bool Editor::drawWalk(const std::vector<InputEvent>& events) {
         PreviewFrame frame;
         frame.width = int(std::lround(io.DisplaySize.x * io.DisplayFramebufferScale.x));
         frame.height = int(std::lround(io.DisplaySize.y * io.DisplayFramebufferScale.y));
-        frame.camera = camera;
-        frame.ballPosition = ball_.position;
+        frame.camera = walk_.camera;
+        frame.ballPosition = walk_.ball.position;
         frame.wireframe = wireframe_;
-        scene_->setMap(state);
+        scene_->setMap(walkMap_);
         scene_->draw(frame);
         if (scene_->texture() != 0) {
             ImGui::Image(ImTextureID(std::intptr_t(scene_->texture())), io.DisplaySize,

@@ -46,7 +46,7 @@ bool emit(const std::string& path, const std::string& bytes, const std::vector<s
     return true;
 }
 
-bool loadUsableMap(const std::string& path, MapCheck& check, std::string& reason) {
+bool loadUsableMap(const std::string& path, MapCheck& check, MapState& map, std::string& reason) {
     // Read once: the checker and the loader see the same bytes.
     std::string text;
     if (!doc::read_map_file(path, text, reason) ||
@@ -59,7 +59,7 @@ bool loadUsableMap(const std::string& path, MapCheck& check, std::string& reason
             return false;
         }
     }
-    if (!load_map_text(text, path.c_str())) {
+    if (!load_map_text(map, text, path.c_str())) {
         reason = path + ": the viewer refuses this map";
         return false;
     }
