@@ -22,8 +22,8 @@ struct ReadFailure {
         TOO_LARGE,   // over the limit
         READ_ERROR,  // a read failed, at the start or part way
     } kind = CANNOT_OPEN;
-    std::string
-        reason; // the system's words ("Is a directory") or ours ("a FIFO, not a regular file")
+    // The system's words ("Is a directory") or ours ("a FIFO, not a regular file").
+    std::string reason;
 
     // "cannot open PATH: REASON", or "cannot read PATH: REASON" for the others.
     std::string message(const std::string& path) const;
