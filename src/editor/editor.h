@@ -8,8 +8,12 @@
 #pragma once
 
 #include "document/document.h"
-#include "document/history.h"
 #include "document/problems.h"
+#include "editor/edits.h"
+#include "editor/file_dialogs.h"
+#include "editor/file_side.h"
+#include "editor/input.h"
+#include "editor/session.h"
 #include "files/viewer_folder.h"
 #include "plan/hit.h"
 #include "plan/tools.h"
@@ -25,59 +29,6 @@
 
 class Preview;
 struct ImDrawList;
-
-enum class InputKind { KeyDown, KeyUp, ButtonDown, ButtonUp, Move, Scroll, Focus };
-enum class MouseButton { Left, Middle, Right, Other };
-
-enum class EditorKey {
-    None,
-    Escape,
-    Enter,
-    Delete,
-    Backspace,
-    Left,
-    Right,
-    Up,
-    Down,
-    F1,
-    Home,
-    A,
-    B,
-    C,
-    D,
-    E,
-    F,
-    G,
-    H,
-    I,
-    J,
-    K,
-    L,
-    M,
-    N,
-    O,
-    P,
-    Q,
-    R,
-    S,
-    T,
-    U,
-    V,
-    W,
-    X,
-    Y,
-    Z,
-};
-
-struct InputEvent {
-    InputKind kind = InputKind::Move;
-    EditorKey key = EditorKey::None;
-    bool repeat = false;
-    MouseButton button = MouseButton::Other;
-    double wheel = 0.0;
-    glm::dvec2 at{0.0, 0.0}; // the pointer when it happened
-    int mods = 0;            // MOD_* as held after the event
-};
 
 // The layout, in pixels at content scale 1; the plan takes what is left.
 constexpr float LEFT_PANEL_WIDTH = 250.0f;
@@ -103,7 +54,9 @@ class Editor {
     bool tick(double now);
     // A dialog fades the window behind it in over a few frames.
     // Walking and flying the preview's camera animate too.
-    bool animating() const { return now_ < animateUntil_ || walking_ || flying_; }
+    bool animating() const {
+        return now_ < animateUntil_ || fileDialogs_.animating(now_) || walking_ || flying_;
+    }
     bool dragging() const { return select_.dragging(); }
 
     // The window's close button: asks first when there are unsaved changes.
@@ -119,50 +72,27 @@ class Editor {
     // Files dropped on the window: the first is opened (asking first when
     // there are unsaved changes).
     void dropped(const std::vector<std::string>& paths);
-    bool quit() const { return quit_; }
+    bool quit() const { return files_.quit(); }
 
-    std::string title() const;
+    std::string title() const { return files_.title(); }
 
   private:
-    enum class After { Nothing, Close, Open, New };
-    enum class Modal { None, Unsaved, SaveAs, Open, Recover, Help };
-
-    // Files.
-    void openMap(const std::string& path);
-    bool save(const std::string& path);
-    std::string recoveryPath() const;
-    void writeRecovery();
-    void removeRecovery();
-    void afterUnsaved(After what, std::string path = {});
-    void carryOut(After what);
-
     // The document.
-    const doc::Document& document() const { return history_.document(); }
-    bool apply(doc::Result result, doc::Document& changed, const doc::Selection& selection);
+    const doc::Document& document() const { return session_.document(); }
+    const Session::Derived& derived() const { return session_.derived(); }
     void refresh();
-    void status(const std::string& text, bool refusal = false);
-    void undo();
-    void redo();
-    void deleteSelection();
-    void joinSelection();
-    void nudge(glm::vec2 delta);
-
-    // Selection, between the plan's items and the document's references.
-    std::vector<Item> selectedItems() const;
-    doc::Selection toSelection(const std::vector<Item>& items) const;
-    std::vector<doc::PointRef> pointsOf(const std::vector<Item>& items) const;
+    void status(const std::string& text, bool refusal = false) { session_.status(text, refusal); }
+    void opened();
 
     // Input on the plan.
     void handle(const InputEvent& event);
     bool overPlan(glm::dvec2 at) const;
-    ToolContext context(int mods) const;
+    plan::ToolContext context(int mods) const;
     glm::dvec2 mapAt(glm::dvec2 windowAt) const;
-    void takeAction(const ToolAction& action);
-    doc::Result moveResult(doc::Document& changed, const std::vector<Item>& items,
-                           glm::vec2 delta) const;
+    void takeAction(const plan::ToolAction& action);
     void updateDragPreview();
     void frameMap();
-    void setTool(Tool tool);
+    void setTool(plan::Tool tool);
 
     // The preview, walking and the real viewer (preview_panel.cpp).
     bool compiledShown(MapState& map) const;
@@ -192,34 +122,22 @@ class Editor {
     // The fill of a floor height, by its rank among the map's floors.
     unsigned floorColour(float floor) const;
 
-    std::string path_;
-    doc::History history_;
-    bool refusedFile_ = false; // the file at path_ is no map the viewer loads: kept as it is
-    std::string refusedReason_;
-    std::vector<Diagnostic> fileDiagnostics_;
-
-    // Caches of the shown document, per revision.
-    std::uint64_t revision_ = 0;
+    Session session_;
+    FileSide files_{session_};
+    FileDialogs fileDialogs_{files_};
+    // The revision whose drag and caches these are.
     std::uint64_t cachedRevision_ = ~std::uint64_t(0);
-    PlanGeometry geometry_;
-    std::vector<doc::Problem> problems_;
-    std::vector<float> floors_; // distinct floor heights, ascending
-    std::size_t wallCount_ = 0;
 
     // A drag in progress is shown as the document it would give.
-    std::optional<doc::Document> preview_;
-    PlanGeometry previewGeometry_;
-    std::vector<doc::Problem> previewProblems_;
-    std::string previewRefusal_;
-    glm::vec2 previewDelta_{0.0f, 0.0f};
+    std::optional<DragResult> preview_;
 
-    Tool tool_ = Tool::Select;
-    SelectTool select_;
-    DrawTool draw_;
+    plan::Tool tool_ = plan::Tool::Select;
+    plan::SelectTool select_;
+    plan::DrawTool draw_;
     doc::DrawOptions drawOptions_;
     std::string drawRefusal_;
 
-    PlanView view_;
+    plan::View view_;
     bool viewFramed_ = false;
     glm::dvec2 planOrigin_{0.0, 0.0}; // the plan's top-left corner in the window
     glm::dvec2 cursor_{0.0, 0.0};     // window coordinates
@@ -228,24 +146,11 @@ class Editor {
     glm::dvec2 panFrom_{0.0, 0.0};
     float scale_ = 1.0f;
 
-    std::string status_;
-    bool statusRefusal_ = false;
-
-    Modal modal_ = Modal::None;
-    bool openModal_ = false;               // the popup is to be opened this frame
-    bool confirmModal_ = false;            // Enter in a dialog, seen in the event queue
-    EditorKey modalKey_ = EditorKey::None; // a dialog's letter key, likewise
-    After after_ = After::Nothing;
-    std::string afterPath_;
-    char pathInput_[1024] = {};
-    std::string recoveredText_;
+    bool helpShown_ = false;
+    bool openHelp_ = false; // the help is to be opened this frame
 
     double now_ = 0.0;
-    double lastRecovery_ = -1.0;
     double animateUntil_ = 0.0;
-    std::uint64_t recoveredRevision_ = 0;
-    bool wroteRecovery_ = false; // this run wrote the map's recovery file
-    bool quit_ = false;
     bool changed_ = false;
 
     // The preview beside the plan.

@@ -53,16 +53,16 @@ int modifiers(GLFWwindow* window) {
         return glfwGetKey(window, left) == GLFW_PRESS || glfwGetKey(window, right) == GLFW_PRESS;
     };
     if (held(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT)) {
-        mods |= MOD_SHIFT;
+        mods |= plan::MOD_SHIFT;
     }
     if (held(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL)) {
-        mods |= MOD_CONTROL;
+        mods |= plan::MOD_CONTROL;
     }
     if (held(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT)) {
-        mods |= MOD_ALT;
+        mods |= plan::MOD_ALT;
     }
     if (glfwGetKey(window, GLFW_KEY_SPACE) == GLFW_PRESS) {
-        mods |= MOD_SPACE;
+        mods |= plan::MOD_SPACE;
     }
     return mods;
 }

@@ -4,6 +4,7 @@
 #include "editor.h"
 
 #include "document/operations.h"
+#include "editor/dialogs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,9 +18,6 @@ constexpr ImGuiWindowFlags PANEL_FLAGS =
 
 const ImVec4 REFUSAL_INK(1.0f, 0.45f, 0.4f, 1.0f);
 const ImVec4 WARNING_INK(1.0f, 0.8f, 0.3f, 1.0f);
-
-// ImGui dims what lies behind a dialog over a fifth of a second or so.
-constexpr double MODAL_FADE_SECONDS = 0.5;
 
 float statusHeight() {
     return ImGui::GetFrameHeightWithSpacing();
@@ -59,25 +57,16 @@ void Editor::drawMenu() {
     }
     if (ImGui::BeginMenu("File")) {
         if (ImGui::MenuItem("New", "Ctrl+N")) {
-            afterUnsaved(After::New);
+            files_.newMap();
         }
         if (ImGui::MenuItem("Open...", "Ctrl+O")) {
-            std::snprintf(pathInput_, sizeof pathInput_, "%s", path_.c_str());
-            modal_ = Modal::Open;
-            openModal_ = true;
+            files_.openAnother();
         }
         if (ImGui::MenuItem("Save", "Ctrl+S")) {
-            if (path_.empty()) {
-                modal_ = Modal::SaveAs;
-                openModal_ = true;
-            } else {
-                save(path_);
-            }
+            files_.save();
         }
         if (ImGui::MenuItem("Save as...", "Ctrl+Shift+S")) {
-            std::snprintf(pathInput_, sizeof pathInput_, "%s", path_.c_str());
-            modal_ = Modal::SaveAs;
-            openModal_ = true;
+            files_.saveAs();
         }
         ImGui::Separator();
         if (ImGui::MenuItem("Open in the viewer", "Ctrl+R")) {
@@ -90,18 +79,18 @@ void Editor::drawMenu() {
         ImGui::EndMenu();
     }
     if (ImGui::BeginMenu("Edit")) {
-        if (ImGui::MenuItem("Undo", "Ctrl+Z", false, history_.can_undo())) {
-            undo();
+        if (ImGui::MenuItem("Undo", "Ctrl+Z", false, session_.history().can_undo())) {
+            session_.undo();
         }
-        if (ImGui::MenuItem("Redo", "Ctrl+Shift+Z, Ctrl+Y", false, history_.can_redo())) {
-            redo();
+        if (ImGui::MenuItem("Redo", "Ctrl+Shift+Z, Ctrl+Y", false, session_.history().can_redo())) {
+            session_.redo();
         }
         ImGui::Separator();
         if (ImGui::MenuItem("Delete", "Delete")) {
-            deleteSelection();
+            delete_selection(session_);
         }
         if (ImGui::MenuItem("Join two sectors", "J")) {
-            joinSelection();
+            join_selection(session_);
         }
         ImGui::EndMenu();
     }
@@ -116,8 +105,7 @@ void Editor::drawMenu() {
             walkFromHere();
         }
         if (ImGui::MenuItem("Help", "F1")) {
-            modal_ = Modal::Help;
-            openModal_ = true;
+            helpShown_ = openHelp_ = true;
         }
         ImGui::EndMenu();
     }
@@ -134,26 +122,26 @@ void Editor::drawLeftPanel() {
     const std::size_t sectors = document().sectors.size();
     ImGui::Text("Sectors %zu of %zu", sectors, doc::MAX_SECTORS);
     ImGui::ProgressBar(float(sectors) / float(doc::MAX_SECTORS), ImVec2(-1.0f, 0.0f), "");
-    ImGui::Text("Walls %zu of %zu", wallCount_, doc::MAX_WALLS);
-    ImGui::ProgressBar(float(wallCount_) / float(doc::MAX_WALLS), ImVec2(-1.0f, 0.0f), "");
+    ImGui::Text("Walls %zu of %zu", derived().walls, doc::MAX_WALLS);
+    ImGui::ProgressBar(float(derived().walls) / float(doc::MAX_WALLS), ImVec2(-1.0f, 0.0f), "");
     ImGui::Separator();
 
-    const auto toolButton = [this](const char* label, Tool tool) {
+    const auto toolButton = [this](const char* label, plan::Tool tool) {
         if (ImGui::RadioButton(label, tool_ == tool)) {
             setTool(tool);
         }
     };
-    toolButton("Select and move (S)", Tool::Select);
-    toolButton("Draw a sector (D)", Tool::Draw);
-    toolButton("Split a wall (W)", Tool::Split);
+    toolButton("Select and move (S)", plan::Tool::Select);
+    toolButton("Draw a sector (D)", plan::Tool::Draw);
+    toolButton("Split a wall (W)", plan::Tool::Split);
     if (ImGui::Button("Delete (Del)")) {
-        deleteSelection();
+        delete_selection(session_);
     }
     ImGui::SameLine();
     if (ImGui::Button("Join (J)")) {
-        joinSelection();
+        join_selection(session_);
     }
-    if (tool_ == Tool::Draw) {
+    if (tool_ == plan::Tool::Draw) {
         ImGui::TextWrapped("Click corners; click the first again or press Enter to close; "
                            "Escape cancels, Backspace takes a corner back.");
         ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x * 0.45f);
@@ -164,7 +152,7 @@ void Editor::drawLeftPanel() {
     ImGui::Separator();
 
     ImGui::TextUnformatted("Inspector");
-    const doc::Selection& selection = history_.selection();
+    const doc::Selection& selection = session_.selection();
     const doc::Document& d = document();
     std::vector<std::size_t> chosen;
     for (std::size_t s : selection.sectors) {
@@ -184,19 +172,16 @@ void Editor::drawLeftPanel() {
         ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x * 0.5f);
         if (ImGui::InputFloat("floor", &floor, 0.25f, 1.0f, "%g",
                               ImGuiInputTextFlags_EnterReturnsTrue)) {
-            doc::Document changed = d;
-            apply(doc::set_heights(changed, chosen, floor, std::nullopt), changed, selection);
+            set_floor(session_, floor);
         }
         if (ImGui::InputFloat("ceiling", &ceiling, 0.25f, 1.0f, "%g",
                               ImGuiInputTextFlags_EnterReturnsTrue)) {
-            doc::Document changed = d;
-            apply(doc::set_heights(changed, chosen, std::nullopt, ceiling), changed, selection);
+            set_ceiling(session_, ceiling);
         }
         if (chosen.size() == 1) {
             int id = first.id;
             if (ImGui::InputInt("id", &id, 1, 10, ImGuiInputTextFlags_EnterReturnsTrue)) {
-                doc::Document changed = d;
-                apply(doc::set_sector_id(changed, chosen.front(), id), changed, selection);
+                set_id(session_, id);
             }
             ImGui::Text("%zu walls", first.walls.size());
         }
@@ -215,8 +200,7 @@ void Editor::drawLeftPanel() {
         if (doc::twin_of(d, ref)) {
             bool sealed = wall.sealed;
             if (ImGui::Checkbox("sealed (solid both sides)", &sealed)) {
-                doc::Document changed = d;
-                apply(doc::set_sealed(changed, ref, sealed), changed, selection);
+                set_sealed(session_, ref, sealed);
             }
         }
         ImGui::PopID();
@@ -236,9 +220,7 @@ void Editor::drawLeftPanel() {
         ImGui::PushID(int(shown.size()));
         ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x * 0.7f);
         if (ImGui::InputFloat2("point", xy, "%g", ImGuiInputTextFlags_EnterReturnsTrue)) {
-            doc::Document changed = d;
-            doc::Selection after = selection;
-            apply(doc::place_point(changed, ref, {xy[0], xy[1]}), changed, after);
+            place_point(session_, ref, {xy[0], xy[1]});
         }
         ImGui::PopItemWidth();
         ImGui::PopID();
@@ -246,16 +228,16 @@ void Editor::drawLeftPanel() {
     ImGui::Separator();
 
     ImGui::TextUnformatted("Floor heights");
-    for (std::size_t i = 0; i < floors_.size(); ++i) {
-        const ImU32 colour = floorColour(floors_[i]);
+    for (std::size_t i = 0; i < derived().floors.size(); ++i) {
+        const ImU32 colour = floorColour(derived().floors[i]);
         const ImVec2 at = ImGui::GetCursorScreenPos();
         const float h = ImGui::GetTextLineHeight();
         ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + 2.0f * h, at.y + h), colour);
         ImGui::Dummy(ImVec2(2.0f * h, h));
         ImGui::SameLine();
-        ImGui::TextUnformatted(number(floors_[i]).c_str());
+        ImGui::TextUnformatted(number(derived().floors[i]).c_str());
     }
-    if (floors_.empty()) {
+    if (derived().floors.empty()) {
         ImGui::TextDisabled("no sectors yet");
     }
     ImGui::Separator();
@@ -264,31 +246,11 @@ void Editor::drawLeftPanel() {
 }
 
 void Editor::focusProblem(const doc::Problem& problem) {
-    doc::Selection selection;
-    const doc::Document& d = document();
-    glm::dvec2 centre = view_.centre;
-    if (problem.target == doc::Problem::Sector && problem.sector < d.sectors.size()) {
-        selection.sectors = {problem.sector};
-        glm::dvec2 sum(0.0);
-        for (const glm::vec2& p : d.sectors[problem.sector].points) {
-            sum += glm::dvec2(p);
-        }
-        if (!d.sectors[problem.sector].points.empty()) {
-            centre = sum / double(d.sectors[problem.sector].points.size());
-        }
-    } else if (problem.target == doc::Problem::Wall && problem.sector < d.sectors.size() &&
-               problem.wall < d.sectors[problem.sector].walls.size()) {
-        selection.walls = {{problem.sector, problem.wall}};
-        const doc::DocSector& sector = d.sectors[problem.sector];
-        centre = (glm::dvec2(sector.points[problem.wall]) +
-                  glm::dvec2(doc::wall_end(sector, problem.wall))) *
-                 0.5;
+    const Focus focus = focus_of(document(), problem);
+    session_.select(focus.selection);
+    if (focus.centre) {
+        view_.centre = *focus.centre;
     }
-    if (problem.placed) {
-        centre = problem.where;
-    }
-    history_.select(selection);
-    view_.centre = centre;
     changed_ = true;
 }
 
@@ -299,20 +261,20 @@ void Editor::drawRightPanel() {
     const float height = io.DisplaySize.y - top - statusHeight();
     placePanel(io.DisplaySize.x - width, top, width, height * 0.6f);
     ImGui::Begin("Problems", nullptr, PANEL_FLAGS);
-    if (refusedFile_) {
+    if (files_.refused()) {
         ImGui::PushStyleColor(ImGuiCol_Text, REFUSAL_INK);
-        ImGui::TextWrapped("%s", refusedReason_.c_str());
+        ImGui::TextWrapped("%s", files_.refusedReason().c_str());
         ImGui::PopStyleColor();
         ImGui::TextWrapped("The file is kept as it is; Save As writes the map elsewhere.");
-        for (const Diagnostic& diagnostic : fileDiagnostics_) {
+        for (const Diagnostic& diagnostic : files_.diagnostics()) {
             ImGui::TextWrapped("line %ld: %s: %s", diagnostic.line,
                                diagnostic.severity == Severity::Error ? "error" : "warning",
                                diagnostic.text.c_str());
         }
         ImGui::Separator();
     }
-    const std::vector<doc::Problem>& problems = preview_ ? previewProblems_ : problems_;
-    if (problems.empty() && !refusedFile_) {
+    const std::vector<doc::Problem>& problems = preview_ ? preview_->problems : derived().problems;
+    if (problems.empty() && !files_.refused()) {
         ImGui::TextDisabled("No problems.");
     }
     const doc::Problem* focus = nullptr;
@@ -369,22 +331,22 @@ void Editor::drawRightPanel() {
     }
     if (fix != nullptr) {
         const doc::Fix chosen = *fix;
-        doc::Document changed = document();
-        apply(doc::apply_fix(changed, chosen), changed, {});
+        apply_fix(session_, chosen);
     }
 
     placePanel(io.DisplaySize.x - width, top + height * 0.6f, width, height * 0.4f);
     ImGui::Begin("History", nullptr, PANEL_FLAGS);
     ImGui::TextDisabled("Ctrl+Z undo, Ctrl+Shift+Z or Ctrl+Y redo");
-    const auto& steps = history_.steps();
-    std::size_t chosenStep = history_.current();
+    const doc::History& history = session_.history();
+    const auto& steps = history.steps();
+    std::size_t chosenStep = history.current();
     for (std::size_t i = 0; i < steps.size(); ++i) {
         ImGui::PushID(int(i));
-        const bool undone = i > history_.current();
+        const bool undone = i > history.current();
         if (undone) {
             ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
         }
-        if (ImGui::Selectable(steps[i].name.c_str(), i == history_.current())) {
+        if (ImGui::Selectable(steps[i].name.c_str(), i == history.current())) {
             chosenStep = i;
         }
         if (undone) {
@@ -396,11 +358,7 @@ void Editor::drawRightPanel() {
         ImGui::SetScrollHereY(1.0f);
     }
     ImGui::End();
-    if (chosenStep != history_.current() && history_.go_to(chosenStep)) {
-        ++revision_;
-        changed_ = true;
-        status("Back at step: " + steps[chosenStep].name + ".");
-    }
+    session_.goTo(chosenStep);
 }
 
 void Editor::drawStatus() {
@@ -413,11 +371,11 @@ void Editor::drawStatus() {
     const glm::dvec2 at = mapAt(cursor_);
     ImGui::Text("x %.2f  y %.2f   grid %g", at.x, at.y, context(0).gridStep);
     ImGui::SameLine(220.0f * scale_);
-    const std::string& text = !drawRefusal_.empty()                  ? drawRefusal_
-                              : preview_ && !previewRefusal_.empty() ? previewRefusal_
-                                                                     : status_;
-    const bool refusal =
-        !drawRefusal_.empty() || (preview_ && !previewRefusal_.empty()) || statusRefusal_;
+    const bool dragRefused = preview_ && !preview_->refusal.empty();
+    const std::string& text = !drawRefusal_.empty() ? drawRefusal_
+                              : dragRefused         ? preview_->refusal
+                                                    : session_.statusText();
+    const bool refusal = !drawRefusal_.empty() || dragRefused || session_.statusRefusal();
     if (refusal) {
         ImGui::PushStyleColor(ImGuiCol_Text, REFUSAL_INK);
     }
@@ -429,119 +387,16 @@ void Editor::drawStatus() {
 }
 
 void Editor::drawModals() {
-    static const char* const NAMES[] = {"",           "Unsaved changes",       "Save as",
-                                        "Open a map", "Recover unsaved work?", "Help"};
-    if (openModal_ && modal_ != Modal::None) {
-        ImGui::OpenPopup(NAMES[int(modal_)]);
-        openModal_ = false;
-        animateUntil_ = now_ + MODAL_FADE_SECONDS;
+    fileDialogs_.draw(scale_, now_);
+    const char* const HELP = "Help";
+    if (openHelp_) {
+        ImGui::OpenPopup(HELP);
+        openHelp_ = false;
+        animateUntil_ = now_ + DIALOG_FADE_SECONDS;
     }
-    const ImGuiIO& io = ImGui::GetIO();
-    const auto centre = [&io] {
-        ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f),
-                                ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    };
     const ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove;
-
-    // Escape (seen in the event queue) has already set modal_ to None: a
-    // dialog whose modal_ is gone is dismissed. Every button is drawn, then
-    // the first choice made is carried out.
-    centre();
-    if (ImGui::BeginPopupModal(NAMES[int(Modal::Unsaved)], nullptr, flags)) {
-        const bool dismissed = modal_ != Modal::Unsaved;
-        ImGui::Text("%s has unsaved changes.", path_.empty() ? "The map" : path_.c_str());
-        const bool saveIt = ImGui::Button("Save (S)") || modalKey_ == EditorKey::S;
-        ImGui::SameLine();
-        const bool discard = ImGui::Button("Discard (D)") || modalKey_ == EditorKey::D;
-        ImGui::SameLine();
-        const bool cancel = ImGui::Button("Cancel (Esc)") || dismissed;
-        if (saveIt || discard || cancel) {
-            ImGui::CloseCurrentPopup();
-            modal_ = Modal::None;
-        }
-        if (saveIt) {
-            if (path_.empty()) {
-                std::snprintf(pathInput_, sizeof pathInput_, "%s", "");
-                modal_ = Modal::SaveAs;
-                openModal_ = true;
-            } else if (save(path_)) {
-                carryOut(after_);
-            }
-        } else if (discard) {
-            removeRecovery();
-            carryOut(after_);
-        } else if (cancel) {
-            after_ = After::Nothing;
-        }
-        ImGui::EndPopup();
-    }
-
-    const auto pathDialog = [&](Modal which, const char* prompt, const char* verb) {
-        centre();
-        if (!ImGui::BeginPopupModal(NAMES[int(which)], nullptr, flags)) {
-            return false;
-        }
-        const bool dismissed = modal_ != which;
-        ImGui::TextUnformatted(prompt);
-        if (ImGui::IsWindowAppearing()) {
-            ImGui::SetKeyboardFocusHere();
-        }
-        ImGui::SetNextItemWidth(420.0f * scale_);
-        const bool entered = ImGui::InputText("##path", pathInput_, sizeof pathInput_,
-                                              ImGuiInputTextFlags_EnterReturnsTrue);
-        const bool confirmed = ImGui::Button(verb) || entered || confirmModal_;
-        ImGui::SameLine();
-        const bool cancel = ImGui::Button("Cancel (Esc)") || dismissed;
-        if (confirmed || cancel) {
-            ImGui::CloseCurrentPopup();
-            modal_ = Modal::None;
-        }
-        ImGui::EndPopup();
-        if (cancel && !confirmed) {
-            after_ = After::Nothing;
-        }
-        return confirmed && !dismissed && pathInput_[0] != '\0';
-    };
-    if (pathDialog(Modal::SaveAs, "Save the map as:", "Save")) {
-        if (save(pathInput_)) {
-            carryOut(after_);
-        }
-    }
-    if (pathDialog(Modal::Open, "Open the map (a new one when there is no such file):", "Open")) {
-        afterUnsaved(After::Open, pathInput_);
-    }
-
-    centre();
-    if (ImGui::BeginPopupModal(NAMES[int(Modal::Recover)], nullptr, flags)) {
-        const bool dismissed = modal_ != Modal::Recover;
-        ImGui::Text("%s holds unsaved work newer than the map.", recoveryPath().c_str());
-        const bool recover = ImGui::Button("Recover (R)") || modalKey_ == EditorKey::R;
-        ImGui::SameLine();
-        const bool keep = ImGui::Button("Open the saved map (Esc)") || dismissed;
-        if (recover || keep) {
-            ImGui::CloseCurrentPopup();
-            modal_ = Modal::None;
-        }
-        if (recover) {
-            doc::Document recovered;
-            std::string reason;
-            if (doc::open_document(recoveredText_, recoveryPath(), recovered, reason)) {
-                history_.commit(std::move(recovered), {}, "recover unsaved work");
-                ++revision_;
-                changed_ = true;
-                viewFramed_ = false;
-                status("Recovered from " + recoveryPath() + "; save to keep it.");
-            } else {
-                status("The recovery file cannot be read: " + reason, true);
-            }
-        } else if (keep) {
-            status("The recovery file is kept until the next save.");
-        }
-        ImGui::EndPopup();
-    }
-
-    centre();
-    if (ImGui::BeginPopupModal(NAMES[int(Modal::Help)], nullptr, flags)) {
+    centreNextDialog();
+    if (ImGui::BeginPopupModal(HELP, nullptr, flags)) {
         static const char* const ROWS[][2] = {
             {"S", "select and move: click, Shift+click, drag a box or the selection"},
             {"D", "draw a sector: click corners, first corner or Enter closes"},
@@ -580,12 +435,16 @@ void Editor::drawModals() {
         ImGui::TextWrapped("Points snap to the grid and to existing points. Walls are drawn "
                            "solid (white) or as portals (dashed, yellow); the tick on a wall "
                            "points into its sector.");
-        if (ImGui::Button("Close (Esc)") || modal_ != Modal::Help) {
+        if (ImGui::Button("Close (Esc)") || !helpShown_) {
             ImGui::CloseCurrentPopup();
-            modal_ = Modal::None;
+            helpShown_ = false;
         }
         ImGui::EndPopup();
     }
-    confirmModal_ = false;
-    modalKey_ = EditorKey::None;
+}
+
+void centreNextDialog() {
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f),
+                            ImGuiCond_Always, ImVec2(0.5f, 0.5f));
 }

@@ -5,6 +5,7 @@
 #include "editor.h"
 
 #include "document/operations.h"
+#include "editor/selection.h"
 #include "map/palette.h"
 
 #include <algorithm>
@@ -59,12 +60,12 @@ void dashed(ImDrawList* list, ImVec2 a, ImVec2 b, ImU32 colour, float thickness,
 } // namespace
 
 unsigned Editor::floorColour(float floor) const {
-    const auto found = std::find(floors_.begin(), floors_.end(), floor);
-    if (found == floors_.end()) {
+    const auto found = std::find(derived().floors.begin(), derived().floors.end(), floor);
+    if (found == derived().floors.end()) {
         return IM_COL32(110, 110, 110, 255);
     }
-    const double rank = double(found - floors_.begin());
-    return ramp(floors_.size() > 1 ? rank / double(floors_.size() - 1) : 0.5);
+    const double rank = double(found - derived().floors.begin());
+    return ramp(derived().floors.size() > 1 ? rank / double(derived().floors.size() - 1) : 0.5);
 }
 
 void Editor::drawPlan() {
@@ -98,12 +99,12 @@ void Editor::drawPlan() {
     list->AddRectFilled(origin, end, BACKGROUND);
 
     const auto screen = [this](glm::dvec2 map) {
-        const glm::dvec2 p = to_screen(view_, map) + planOrigin_;
+        const glm::dvec2 p = plan::to_screen(view_, map) + planOrigin_;
         return ImVec2(float(p.x), float(p.y));
     };
 
     // Grid: every line of the step, every eighth brighter and labelled.
-    const double step = grid_step(view_.scale, 16.0 * scale_);
+    const double step = plan::grid_step(view_.scale, 16.0 * scale_);
     const glm::dvec2 low = mapAt(planOrigin_);
     const glm::dvec2 high = mapAt(planOrigin_ + view_.size);
     for (int axis = 0; axis < 2; ++axis) {
@@ -127,10 +128,10 @@ void Editor::drawPlan() {
     }
 
     const bool dragging = preview_.has_value();
-    const doc::Document& shown = dragging ? *preview_ : document();
-    const PlanGeometry& geometry = dragging ? previewGeometry_ : geometry_;
-    const std::vector<doc::Problem>& problems = dragging ? previewProblems_ : problems_;
-    const bool refusedDrag = dragging && !previewRefusal_.empty();
+    const doc::Document& shown = dragging ? preview_->document : document();
+    const plan::Geometry& geometry = dragging ? preview_->geometry : derived().geometry;
+    const std::vector<doc::Problem>& problems = dragging ? preview_->problems : derived().problems;
+    const bool refusedDrag = dragging && !preview_->refusal.empty();
 
     // Sector fills, then walls over them.
     std::vector<ImVec2> corners;
@@ -178,7 +179,7 @@ void Editor::drawPlan() {
     }
     // Corners.
     const float dot = 2.5f * scale_;
-    for (const glm::vec2& p : plan_points(geometry)) {
+    for (const glm::vec2& p : plan::distinct_points(geometry)) {
         const ImVec2 c = screen(p);
         list->AddRectFilled(ImVec2(c.x - dot, c.y - dot), ImVec2(c.x + dot, c.y + dot), SOLID_WALL);
     }
@@ -194,24 +195,24 @@ void Editor::drawPlan() {
     drawCameraMarker(list);
 
     // The selection and what is under the cursor.
-    const auto highlight = [&](const Item& item, ImU32 colour) {
+    const auto highlight = [&](const plan::Item& item, ImU32 colour) {
         switch (item.kind) {
-        case ItemKind::Point: {
+        case plan::ItemKind::Point: {
             const ImVec2 c = screen(item.point);
             const float r = 5.0f * scale_;
             list->AddRect(ImVec2(c.x - r, c.y - r), ImVec2(c.x + r, c.y + r), colour, 0.0f, 0,
                           2.0f);
             break;
         }
-        case ItemKind::Wall: {
-            const std::vector<glm::vec2> ends = item_points(geometry, item);
+        case plan::ItemKind::Wall: {
+            const std::vector<glm::vec2> ends = plan::item_points(geometry, item);
             if (ends.size() == 2) {
                 list->AddLine(screen(ends[0]), screen(ends[1]), colour, wallWidth * 2.0f);
             }
             break;
         }
-        case ItemKind::Sector: {
-            const std::vector<glm::vec2> outline = item_points(geometry, item);
+        case plan::ItemKind::Sector: {
+            const std::vector<glm::vec2> outline = plan::item_points(geometry, item);
             corners.clear();
             for (const glm::vec2& p : outline) {
                 corners.push_back(screen(p));
@@ -226,24 +227,24 @@ void Editor::drawPlan() {
             break;
         }
     };
-    std::vector<Item> selection = selectedItems();
+    std::vector<plan::Item> selection = items_of(document(), session_.selection());
     if (dragging) {
-        for (Item& item : selection) {
-            if (item.kind == ItemKind::Point) {
-                item.point += previewDelta_;
+        for (plan::Item& item : selection) {
+            if (item.kind == plan::ItemKind::Point) {
+                item.point += preview_->delta;
             }
         }
     }
-    for (const Item& item : selection) {
+    for (const plan::Item& item : selection) {
         highlight(item, refusedDrag ? REFUSED : SELECTED);
     }
     const bool hoverPlan = overPlan(cursor_) && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
-    if (hoverPlan && tool_ == Tool::Select && !dragging && !select_.boxing()) {
-        highlight(hit_test(geometry_, mapAt(cursor_), context(0).reach), HOVERED);
+    if (hoverPlan && tool_ == plan::Tool::Select && !dragging && !select_.boxing()) {
+        highlight(plan::hit_test(derived().geometry, mapAt(cursor_), context(0).reach), HOVERED);
     }
-    if (hoverPlan && tool_ == Tool::Split) {
-        const ToolAction cut = split_at(context(mods_), mapAt(cursor_));
-        if (cut.kind == ToolAction::SplitWall) {
+    if (hoverPlan && tool_ == plan::Tool::Split) {
+        const plan::ToolAction cut = plan::split_at(context(mods_), mapAt(cursor_));
+        if (cut.kind == plan::ToolAction::SplitWall) {
             highlight(cut.item, HOVERED);
             const ImVec2 c = screen(cut.at);
             list->AddCircleFilled(c, 4.0f * scale_, HOVERED);
@@ -298,9 +299,9 @@ void Editor::drawPlan() {
 
     // The sector being drawn, red with the reason when it would be refused.
     drawRefusal_.clear();
-    if (tool_ == Tool::Draw && draw_.drawing()) {
+    if (tool_ == plan::Tool::Draw && draw_.drawing()) {
         std::vector<glm::vec2> outline = draw_.corners();
-        const glm::vec2 next = place_point(context(mods_), mapAt(cursor_));
+        const glm::vec2 next = plan::snapped_click(context(mods_), mapAt(cursor_));
         const bool closing =
             outline.size() >= 3 &&
             glm::distance(glm::dvec2(outline.front()), mapAt(cursor_)) <= context(0).reach;
@@ -331,8 +332,8 @@ void Editor::drawPlan() {
             list->AddText(ImVec2(c.x + 12.0f * scale_, c.y + 8.0f * scale_), REFUSED,
                           drawRefusal_.c_str());
         }
-    } else if (tool_ == Tool::Draw && hoverPlan) {
-        list->AddCircle(screen(place_point(context(mods_), mapAt(cursor_))), 4.0f * scale_,
+    } else if (tool_ == plan::Tool::Draw && hoverPlan) {
+        list->AddCircle(screen(plan::snapped_click(context(mods_), mapAt(cursor_))), 4.0f * scale_,
                         DRAWING);
     }
     list->PopClipRect();

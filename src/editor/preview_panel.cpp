@@ -8,6 +8,7 @@
 // draws nothing.
 #include "editor.h"
 
+#include "editor/selection.h"
 #include "gl/preview.h"
 #include "world/ball.h"
 #include "world/player.h"
@@ -51,7 +52,7 @@ void Editor::releaseGL() {
 bool Editor::compiledShown(MapState& map) const {
     doc::Compiled compiled;
     std::string reason;
-    if (!doc::compile_document(preview_ ? *preview_ : document(), compiled, reason)) {
+    if (!doc::compile_document(preview_ ? preview_->document : document(), compiled, reason)) {
         return false;
     }
     map = compiled.map;
@@ -72,13 +73,13 @@ void Editor::resetOrbit() {
     orbit_.distance = PREVIEW_DISTANCE;
     orbit_.target = eye + start.front * PREVIEW_DISTANCE;
     orbitSet_ = true;
-    aimedSelection_ = history_.selection();
+    aimedSelection_ = session_.selection();
 }
 
 // A new selection becomes what the camera orbits: the middle of its corners,
 // at the eye height over the floor there.
 void Editor::aimAtSelection() {
-    const doc::Selection& selection = history_.selection();
+    const doc::Selection& selection = session_.selection();
     if (selection == aimedSelection_) {
         return;
     }
@@ -86,8 +87,8 @@ void Editor::aimAtSelection() {
     glm::vec2 low(1e30f);
     glm::vec2 high(-1e30f);
     bool any = false;
-    for (const Item& item : selectedItems()) {
-        for (const glm::vec2& p : item_points(geometry_, item)) {
+    for (const plan::Item& item : items_of(document(), session_.selection())) {
+        for (const glm::vec2& p : plan::item_points(derived().geometry, item)) {
             low = glm::min(low, p);
             high = glm::max(high, p);
             any = true;
@@ -125,7 +126,7 @@ float Editor::planWidth(float area) const {
 }
 
 bool Editor::previewInput(const InputEvent& event) {
-    const bool ctrl = (event.mods & MOD_CONTROL) != 0;
+    const bool ctrl = (event.mods & plan::MOD_CONTROL) != 0;
     const bool typing = ImGui::GetIO().WantTextInput;
     if (event.kind == InputKind::KeyDown || event.kind == InputKind::KeyUp) {
         const bool down = event.kind == InputKind::KeyDown;
@@ -216,12 +217,12 @@ void Editor::drawPreview() {
         scene_ = std::make_unique<Preview>();
         sceneDataFor_.reset();
     }
-    if (!sceneDataFor_ || *sceneDataFor_ != path_) {
-        sceneDataFor_ = path_;
+    if (!sceneDataFor_ || *sceneDataFor_ != files_.path()) {
+        sceneDataFor_ = files_.path();
         ViewerData data;
         std::vector<std::string> missing;
         sceneProblem_.clear();
-        if (!findViewerData(dataFolders(path_), data, missing)) {
+        if (!findViewerData(dataFolders(files_.path()), data, missing)) {
             sceneProblem_ = missing.front();
         } else if (std::string error; !scene_->load(data, error)) {
             sceneProblem_ = error;
@@ -301,7 +302,7 @@ void Editor::drawCameraMarker(ImDrawList* list) const {
     }
     const Camera cam = orbitCamera(orbit_);
     const auto screen = [this](glm::dvec2 map) {
-        const glm::dvec2 p = to_screen(view_, map) + planOrigin_;
+        const glm::dvec2 p = plan::to_screen(view_, map) + planOrigin_;
         return ImVec2(float(p.x), float(p.y));
     };
     const ImVec2 eye = screen({cam.position.x, cam.position.z});
@@ -423,7 +424,7 @@ void Editor::openInViewer() {
     }
     ViewerData data;
     std::vector<std::string> missing;
-    if (!findViewerData(dataFolders(path_), data, missing)) {
+    if (!findViewerData(dataFolders(files_.path()), data, missing)) {
         status("The viewer cannot start: " + missing.front(), true);
         return;
     }
@@ -455,8 +456,5 @@ void Editor::dropped(const std::vector<std::string>& paths) {
     if (paths.empty() || walking_) {
         return;
     }
-    if (paths.size() > 1) {
-        status("One map at a time: opening " + paths.front() + ".");
-    }
-    afterUnsaved(After::Open, paths.front());
+    files_.dropped(paths);
 }
