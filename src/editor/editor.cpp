@@ -20,7 +20,19 @@ constexpr double WHEEL_ZOOM = 1.25;
 Editor::Editor(std::string path) {
     files_.onOpened = [this] { opened(); };
     files_.onRecovered = [this] { viewFramed_ = false; };
-    files_.open(path);
+    files_.openLater(path);
+}
+
+void Editor::openPending() {
+    files_.openPending();
+}
+
+void Editor::focused() {
+    files_.checkDisk();
+}
+
+std::string Editor::endBySignal(int signal) {
+    return files_.endBySignal(signal);
 }
 
 bool Editor::tick(double now) {
