@@ -238,7 +238,9 @@ void FileSide::saveThenCarryOut(const std::string& path, bool over) {
 void FileSide::askChanged(bool saving) {
     changedOnSave_ = saving;
     ask(Question::Changed, {},
-        {path_ + " was changed by another program since it was read" +
+        {path_ +
+             (read_.present ? " was changed by another program since it was read"
+                            : " was written by another program since it was opened as a new map") +
              (session_.edited() ? ", and the map here has unsaved changes." : "."),
          "Reload it (your work stays one undo away), save your map over it, save your map "
          "under another name, or cancel?"});

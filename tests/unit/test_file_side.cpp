@@ -154,6 +154,17 @@ TEST_F(FileSideTest, TheFocusAsksOnceForEachChangeOnDisk) {
     EXPECT_EQ(session.statusText(),
               path + " was removed by another program; a save writes it again.");
 
+    // A new map's file that another program wrote meanwhile is asked about too.
+    files.open(at("new.txt"));
+    std::ofstream(at("new.txt")) << THEIRS;
+    files.checkDisk();
+    ASSERT_EQ(files.question(), Question::Changed);
+    EXPECT_EQ(files.questionText().at(0),
+              at("new.txt") + " was written by another program since it was opened as a new map.");
+    files.answerChanged(Changed::Reload);
+    EXPECT_EQ(doc::write_document(session.document()), THEIRS);
+    openAndDraw();
+
     // Closing asks about the unsaved work, then about the file: both are answered.
     write(THEIRS);
     files.requestClose();
