@@ -1,7 +1,7 @@
 // The reading of a map file that the loader and the checker share, so that
 // the two cannot disagree about a file: its line pieces and their numbers, how
 // a piece is classified, the record conversions, and which references leave
-// the tables. Not for other readers of the map: they use `state`.
+// the tables. Not for other readers of the map: they use the loaded tables.
 #pragma once
 
 #include "map/map.h"

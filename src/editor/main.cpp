@@ -2,16 +2,15 @@
 // queue and a frame loop that sleeps while nothing happens.
 //
 //     sectoredit [MAP]
+//     sectoredit --list-commands   (the command table: name, keys, menu, label, help)
 //
 // The editor itself (editor.h) sees input as a queue of events in the order
 // they came, so that a click whose press and release arrive in one event
 // poll is still a click; ImGui gets the same events through its backend.
-#include "editor.h"
+#include "editor/editor.h"
 #include "gl/render.h"
 #include "window/exit_signals.h"
 #include "window/walk_keys.h"
-#include "world/camera.h"
-#include "world/frame_clock.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -143,7 +142,7 @@ void mouse_button_callback(GLFWwindow* window, int button, int action, int mods)
 void cursor_pos_callback(GLFWwindow* window, double x, double y) {
     // Walking, the cursor turns the camera as the viewer's does.
     if (shell(window).editor->walking()) {
-        cursorMoved(x, y);
+        shell(window).editor->walkCursor(x, y);
         return;
     }
     InputEvent event;
@@ -153,7 +152,7 @@ void cursor_pos_callback(GLFWwindow* window, double x, double y) {
 
 void scroll_callback(GLFWwindow* window, double dx, double dy) {
     if (shell(window).editor->walking()) {
-        wheelScrolled(dy);
+        shell(window).editor->walkWheel(dy);
         return;
     }
     ImGui_ImplGlfw_ScrollCallback(window, dx, dy);
@@ -227,6 +226,10 @@ void applyScale(float scale) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--list-commands") {
+        std::fputs(list_commands(Editor::commands()).c_str(), stdout);
+        return 0;
+    }
     if (argc > 2) {
         std::fprintf(stderr, "sectoredit: one map at most\nusage: sectoredit [MAP]\n");
         return 2;
@@ -278,9 +281,9 @@ int main(int argc, char** argv) {
     }
     glfwSwapInterval(1);
 
-    Shell state;
-    state.editor = &editor;
-    glfwSetWindowUserPointer(window, &state);
+    Shell inbox;
+    inbox.editor = &editor;
+    glfwSetWindowUserPointer(window, &inbox);
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -332,30 +335,30 @@ int main(int argc, char** argv) {
             exitStatus = 128 + signal;
             break;
         }
-        if (state.focusGained) {
-            state.focusGained = false;
+        if (inbox.focusGained) {
+            inbox.focusGained = false;
             editor.focused();
             framesLeft = FRAMES_PER_WAKE;
         }
-        if (state.rescale) {
-            state.rescale = false;
+        if (inbox.rescale) {
+            inbox.rescale = false;
             scale = contentScale(window);
             applyScale(scale);
             ImGui_ImplOpenGL3_DestroyFontsTexture();
             ImGui_ImplOpenGL3_CreateFontsTexture();
             framesLeft = FRAMES_PER_WAKE;
         }
-        if (state.closeRequested) {
-            state.closeRequested = false;
+        if (inbox.closeRequested) {
+            inbox.closeRequested = false;
             editor.requestClose();
             framesLeft = FRAMES_PER_WAKE;
         }
-        if (!state.dropped.empty()) {
-            editor.dropped(state.dropped);
-            state.dropped.clear();
+        if (!inbox.dropped.empty()) {
+            editor.dropped(inbox.dropped);
+            inbox.dropped.clear();
             framesLeft = FRAMES_PER_WAKE;
         }
-        if (!state.events.empty()) {
+        if (!inbox.events.empty()) {
             framesLeft = FRAMES_PER_WAKE;
         }
         // Walking: the cursor is captured, and each frame is the viewer's,
@@ -364,12 +367,10 @@ int main(int argc, char** argv) {
             cursorCaptured = editor.walking();
             glfwSetInputMode(window, GLFW_CURSOR,
                              cursorCaptured ? GLFW_CURSOR_DISABLED : GLFW_CURSOR_NORMAL);
-            lastFrame = static_cast<float>(glfwGetTime());
             framesLeft = FRAMES_PER_WAKE;
         }
         if (editor.walking()) {
-            advanceClock(glfwGetTime());
-            editor.walkFrame(pollKeys(window), deltaTime);
+            editor.walkFrame(pollKeys(window), glfwGetTime());
         }
         if (editor.tick(glfwGetTime())) {
             framesLeft = std::max(framesLeft, 1);
@@ -385,7 +386,7 @@ int main(int argc, char** argv) {
         ImGui_ImplGlfw_NewFrame();
         ImGui::NewFrame();
         std::vector<InputEvent> events;
-        events.swap(state.events);
+        events.swap(inbox.events);
         if (editor.frame(events, scale)) {
             framesLeft = FRAMES_PER_WAKE; // the document changed: show it settled
         }

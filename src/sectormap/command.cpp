@@ -34,7 +34,7 @@ bool emit(const std::string& path, const std::string& bytes, const std::vector<s
     return writeFileAtomically(path, bytes, error);
 }
 
-bool loadUsableMap(const std::string& path, MapCheck& check, std::string& reason) {
+bool loadUsableMap(const std::string& path, MapCheck& check, MapState& map, std::string& reason) {
     if (!check_map(path.c_str(), check, reason)) {
         return false;
     }
@@ -44,7 +44,7 @@ bool loadUsableMap(const std::string& path, MapCheck& check, std::string& reason
             return false;
         }
     }
-    if (!load_map(path.c_str())) {
+    if (!load_map(map, path.c_str())) {
         reason = path + ": the viewer refuses this map";
         return false;
     }

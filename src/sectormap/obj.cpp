@@ -2,6 +2,7 @@
 #include "command.h"
 
 #include "map/check.h"
+#include "map/map.h"
 #include "map/obj.h"
 
 #include <filesystem>
@@ -22,8 +23,9 @@ std::string mtlPathFor(const std::string& objPath) {
 
 int runObj(const Options& o) {
     MapCheck check;
+    MapState map{};
     std::string reason;
-    if (!loadUsableMap(o.map, check, reason)) {
+    if (!loadUsableMap(o.map, check, map, reason)) {
         return fail(reason);
     }
     std::string error;
@@ -59,7 +61,7 @@ int runObj(const Options& o) {
         mtlName = fs::path(mtlPath).filename().string();
     }
     std::ostringstream obj;
-    write_obj(obj, mtlName);
+    write_obj(obj, map, mtlName);
     if (!emit(o.output, obj.str(), {o.map}, error)) {
         return fail(error);
     }

@@ -31,10 +31,10 @@ void require(bool holds) {
     }
 }
 
-bool load_text(const std::string& text) {
+bool load_text(const std::string& text, MapState& map) {
     FILE* file = openBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    state = MapState{};
-    const bool ok = load_map_stream(file, "saved.map");
+    map = MapState{};
+    const bool ok = load_map_stream(map, file, "saved.map");
     std::fclose(file);
     return ok;
 }
@@ -44,8 +44,9 @@ MapState require_loads(const doc::Document& d) {
     doc::Compiled compiled;
     std::string reason;
     require(doc::compile_document(d, compiled, reason));
-    require(load_text(doc::write_document(d)));
-    require(same_tables(state, compiled.map));
+    MapState loaded;
+    require(load_text(doc::write_document(d), loaded));
+    require(same_tables(loaded, compiled.map));
     return compiled.map;
 }
 
@@ -157,7 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (data[0] % 2 == 0) {
         const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-        const bool loads = load_text(text);
+        MapState loaded;
+        const bool loads = load_text(text, loaded);
         doc::Document d;
         std::string reason;
         require(doc::open_document(text, "fuzz.map", d, reason) == loads);

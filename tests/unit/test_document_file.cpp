@@ -26,12 +26,11 @@ std::string read_file(const std::string& path) {
 bool load_text(const std::string& text, MapState& out) {
     static char empty[1];
     FILE* file = fmemopen(text.empty() ? empty : const_cast<char*>(text.data()), text.size(), "r");
-    state = MapState{};
+    out = MapState{};
     testing::internal::CaptureStdout();
-    const bool ok = load_map_stream(file, "test.map");
+    const bool ok = load_map_stream(out, file, "test.map");
     testing::internal::GetCapturedStdout();
     std::fclose(file);
-    out = state;
     return ok;
 }
 
