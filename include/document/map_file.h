@@ -18,13 +18,14 @@ namespace doc {
 // What was read of a file, and its size and modification time then.
 struct FileRead {
     bool present = false; // false: there was nothing at the path
-    std::string error;    // present but not readable: "cannot read PATH: ..."
+    std::string error; // present but not read: "cannot open PATH: ..." or "cannot read PATH: ..."
     std::string bytes;
     std::uint64_t size = 0;
     std::int64_t modified = 0; // nanoseconds since the epoch
 };
 
-// Reads the file at `path` (following links, as a save does).
+// Reads the file at `path` as maps are read (following links, as a save
+// does; a regular file only, within the map files' bound).
 FileRead read_file(const std::string& path);
 
 // The file `path` as written just now with `bytes` (after a save).

@@ -17,10 +17,6 @@ std::int64_t modified_of(const struct stat& info) {
     return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
 }
 
-std::string cannot_read(const std::string& path, const char* why) {
-    return "cannot read " + path + ": " + why;
-}
-
 // A missing file, or a path through something that is no folder: nothing there.
 bool absent(int error) {
     return error == ENOENT || error == ENOTDIR;
@@ -36,22 +32,18 @@ std::string counts(const Document& d) {
 FileRead read_file(const std::string& path) {
     FileRead out;
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        out.present = !absent(errno);
-        if (out.present) {
-            out.error = cannot_read(path, std::strerror(errno));
-        }
+    const bool found = ::stat(path.c_str(), &info) == 0;
+    if (!found && absent(errno)) {
         return out;
     }
     out.present = true;
-    out.size = static_cast<std::uint64_t>(info.st_size);
-    out.modified = modified_of(info);
-    // Only a regular file is read: a FIFO would block, a device never end.
-    if (S_ISDIR(info.st_mode)) {
-        out.error = cannot_read(path, std::strerror(EISDIR));
-    } else if (!S_ISREG(info.st_mode)) {
-        out.error = cannot_read(path, "not a regular file");
-    } else if (std::string reason; !read_map_file(path, out.bytes, reason)) {
+    if (found) {
+        out.size = static_cast<std::uint64_t>(info.st_size);
+        out.modified = modified_of(info);
+    }
+    // The shared reader: a regular file only, within the map files' bound,
+    // and its words for what it refuses.
+    if (std::string reason; !read_map_file(path, out.bytes, reason)) {
         out.error = reason;
         out.bytes.clear();
     }
@@ -148,15 +140,10 @@ MapFile open_map_file(const std::string& path) {
     }
     if (!open_document(out.read.bytes, path, out.document, out.reason)) {
         out.document = {};
-        static char empty[1];
-        std::string& bytes = out.read.bytes;
-        if (FILE* file = fmemopen(bytes.empty() ? empty : bytes.data(), bytes.size(), "r")) {
-            MapCheck check;
-            std::string unused;
-            if (check_map_stream(file, path.c_str(), check, unused)) {
-                out.diagnostics = check.diagnostics;
-            }
-            std::fclose(file);
+        MapCheck check;
+        std::string unused;
+        if (check_map_text(out.read.bytes, path.c_str(), check, unused)) {
+            out.diagnostics = check.diagnostics;
         }
         return out;
     }
@@ -168,25 +155,21 @@ Recovery find_recovery(const std::string& recoveryPath, const FileRead& mapRead,
                        const Document& map) {
     Recovery out;
     struct stat info {};
-    if (::stat(recoveryPath.c_str(), &info) != 0) {
-        if (!absent(errno)) {
-            out.kind = Recovery::Kind::Unusable;
-            out.reason = cannot_read(recoveryPath, std::strerror(errno));
-        }
+    const bool found = ::stat(recoveryPath.c_str(), &info) == 0;
+    if (!found && absent(errno)) {
         return out;
     }
-    const std::int64_t written = modified_of(info);
-    if (mapRead.present && written <= mapRead.modified) {
+    if (found && mapRead.present && modified_of(info) <= mapRead.modified) {
         return out;
     }
     out.kind = Recovery::Kind::Unusable;
-    if (S_ISREG(info.st_mode) && info.st_size == 0) {
-        out.reason = recoveryPath + " is empty";
-        return out;
-    }
     const FileRead read = read_file(recoveryPath);
     if (!read.error.empty()) {
         out.reason = read.error;
+        return out;
+    }
+    if (read.bytes.empty()) {
+        out.reason = recoveryPath + " is empty";
         return out;
     }
     long line = 0;

@@ -19,6 +19,7 @@
 #include "editor/tools_panel.h"
 #include "editor/walk_view.h"
 #include "files/viewer_folder.h"
+#include "files/viewer_run.h"
 
 #include <string>
 #include <vector>

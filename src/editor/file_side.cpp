@@ -206,7 +206,8 @@ bool FileSide::saveTo(const std::string& path, bool over) {
     }
     const std::string text = doc::write_document(session_.document());
     std::string error;
-    if (!writeFileAtomically(path, text, error)) {
+    std::string warning;
+    if (!writeFileAtomically(path, text, Link::WriteThrough, error, warning)) {
         tell("Not saved: " + error, true);
         return false;
     }
@@ -223,7 +224,8 @@ bool FileSide::saveTo(const std::string& path, bool over) {
     const std::size_t errors =
         std::count_if(problems.begin(), problems.end(),
                       [](const doc::Problem& p) { return p.severity == Severity::Error; });
-    tell("Saved " + path + (errors > 0 ? " with " + std::to_string(errors) + " errors." : "."));
+    tell("Saved " + path + (errors > 0 ? " with " + std::to_string(errors) + " errors." : ".") +
+         (warning.empty() ? "" : " " + warning + "."));
     return true;
 }
 
@@ -257,7 +259,9 @@ std::string FileSide::title() const {
 
 void FileSide::writeRecovery() {
     std::string error;
-    if (writeFileAtomically(recoveryPath(), doc::write_document(session_.document()), error)) {
+    std::string unused; // a hard link is no concern of the recovery file's
+    if (writeFileAtomically(recoveryPath(), doc::write_document(session_.document()), Link::Replace,
+                            error, unused)) {
         recoveredRevision_ = session_.revision();
         wroteRecovery_ = true;
     } else {

@@ -151,7 +151,11 @@ class EditorFilesTest(EditorTestCase):
                 else:
                     os.symlink("/dev/zero", path)
                 editor = self.open_editor("adir")
-                why = "Is a directory" if kind == "folder" else "not a regular file"
+                why = {
+                    "folder": "Is a directory",
+                    "fifo": "a FIFO, not a regular file",
+                    "/dev/zero": "a character device, not a regular file",
+                }[kind]
                 self.wait_told(
                     editor, f"cannot read adir: {why} (kept as it is: Save As writes elsewhere)"
                 )
@@ -259,10 +263,10 @@ class EditorFilesTest(EditorTestCase):
                     why = "k.txt.recovery is empty"
                 elif kind == "fifo":
                     os.mkfifo(recovery)
-                    why = "cannot read k.txt.recovery: not a regular file"
+                    why = "cannot read k.txt.recovery: a FIFO, not a regular file"
                 else:
                     os.symlink("/dev/zero", recovery)
-                    why = "cannot read k.txt.recovery: not a regular file"
+                    why = "cannot read k.txt.recovery: a character device, not a regular file"
                 # A new map: any recovery file beside it would be offered.
                 editor = self.open_editor("k.txt")
                 self.wait_told(

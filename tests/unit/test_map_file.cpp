@@ -149,9 +149,9 @@ TEST_F(EditorMapFile, OpensMapsAndRefusesWhatIsNoMap) {
         {"a folder", at("adir"), MapFile::Kind::Refused,
          "cannot read " + f + "/adir: Is a directory", 0},
         {"a FIFO", at("fifo"), MapFile::Kind::Refused,
-         "cannot read " + f + "/fifo: not a regular file", 0},
+         "cannot read " + f + "/fifo: a FIFO, not a regular file", 0},
         {"a link to /dev/zero", at("zero"), MapFile::Kind::Refused,
-         "cannot read " + f + "/zero: not a regular file", 0},
+         "cannot read " + f + "/zero: a character device, not a regular file", 0},
         {"a PNG", at("k.png"), MapFile::Kind::Refused,
          f + "/k.png:2: error: not a text file: line 2 holds the control byte 0x1A", 1},
         {"a map the viewer refuses", at("bad.txt"), MapFile::Kind::Refused,
@@ -231,7 +231,7 @@ TEST_F(EditorMapFile, OffersARecoveryFileNewerThanTheMapWithWhatItHolds) {
          true,
          Recovery::Kind::Unusable,
          {},
-         "cannot read " + recovery + ": not a regular file"},
+         "cannot read " + recovery + ": a FIFO, not a regular file"},
         {"a folder",
          [&] {
              std::filesystem::create_directory(recovery);

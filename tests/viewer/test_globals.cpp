@@ -87,7 +87,8 @@ TEST_P(SameAsTheLibraries, MeshLookupAndEyeHeight) {
     std::vector<MapVertex> mesh;
     build_map_mesh(map, mesh);
     ASSERT_EQ(map_mesh.size(), mesh.size());
-    EXPECT_EQ(std::memcmp(map_mesh.data(), mesh.data(), mesh.size() * sizeof(MapVertex)), 0);
+    EXPECT_TRUE(mesh.empty() ||
+                std::memcmp(map_mesh.data(), mesh.data(), mesh.size() * sizeof(MapVertex)) == 0);
 
     for (const glm::vec2 p : probes()) {
         EXPECT_EQ(get_sector_at(p.x, p.y), get_sector_at(map, p.x, p.y)) << p.x << ", " << p.y;
