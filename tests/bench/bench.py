@@ -354,8 +354,9 @@ def show(value, unit):
 
 def ratio(row, program, floor):
     if row.floor is None:
-        met = program <= row.target
-        return "met" if met else f"missed, {program / row.target:.1f}× the target"
+        if program <= row.target:
+            return "met"
+        return f"missed, {program / row.target:.1f}× the target" if row.target > 0 else "missed"
     if row.unit == "count":
         if program == floor:
             return "held"
