@@ -24,6 +24,7 @@ class RatioTest(unittest.TestCase):
             ("a target of 0 missed", target_row("count", 0.0), 3.0, 0.0, "missed"),
             ("slower than the floor", floor_row("s"), 0.2, 0.1, "2.00×"),
             ("a floor that took no time", floor_row("s"), 0.2, 0.0, "—"),
+            ("more memory than the floor", floor_row("MiB"), 90.0, 60.0, "1.50×"),
             ("fewer frames than the floor", floor_row("fps"), 400.0, 800.0, "2.00×"),
             ("no frames at all", floor_row("fps"), 0.0, 800.0, "no frames"),
             ("a count held", floor_row("count"), 0.0, 0.0, "held"),
