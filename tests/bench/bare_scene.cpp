@@ -4,6 +4,7 @@
 // with nothing else: no input, walking, clock or resize, the transforms
 // worked out once. The eye is where the viewer's settles, the ball hangs at
 // its drop point, out of view as the viewer's falling ball mostly is.
+#include "bare_window.h"
 #include "gl/render.h"
 #include "gl/scene.h"
 #include "gl/shader.h"
@@ -13,35 +14,16 @@
 #include "world/player.h"
 #include "world/sphere.h"
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-#include <cstdio>
-#include <glad/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <vector>
 
 int main() {
-    glfwInit();
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_FLOATING, GLFW_TRUE);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_TRUE);
-    glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_TRUE);
-    const int width = 800;
-    const int height = 600;
-    GLFWwindow* window = glfwCreateWindow(width, height, "bare scene", nullptr, nullptr);
+    GLFWwindow* window = openBareWindow("bare scene");
     if (window == nullptr) {
-        std::puts("no window");
         return 1;
     }
-    glfwMakeContextCurrent(window);
-    if (!loadGL(glfwGetProcAddress)) {
-        std::puts("no GL");
-        return 1;
-    }
-    setViewport(width, height);
+    setViewport(BARE_WIDTH, BARE_HEIGHT);
 
     Shader shader("../vertexshader.glsl", "../fragmentshader.glsl");
     if (!load_map("../map.txt")) {
@@ -56,7 +38,7 @@ int main() {
     const glm::vec3 ball = ballStartPosition(eye.position);
     eye.position.y = settledEyeHeight(eye.position.x, eye.position.z);
     eye.updateCameraVectors();
-    const glm::mat4 mapMvp = projectionMatrix(width, height, eye.zoom) * viewMatrix(eye);
+    const glm::mat4 mapMvp = projectionMatrix(BARE_WIDTH, BARE_HEIGHT, eye.zoom) * viewMatrix(eye);
     const glm::mat4 ballMvp = mapMvp * glm::translate(glm::mat4(1.0f), ball);
     const auto ballCount = static_cast<GLsizei>(scene.sphereIndexCount);
     const auto mapCount = static_cast<GLsizei>(scene.mapVertexCount);
