@@ -44,12 +44,12 @@ Inspector::Edit Inspector::draw(const doc::Document& d, const doc::Selection& se
         ImGui::PopItemWidth();
     }
     for (const doc::WallRef& ref : selection.walls) {
-        if (ref.sector >= d.sectors.size() || ref.point >= d.sectors[ref.sector].walls.size()) {
+        if (ref.sector >= d.sectors.size() || ref.wall >= d.sectors[ref.sector].walls.size()) {
             continue;
         }
-        const doc::DocWall& wall = d.sectors[ref.sector].walls[ref.point];
-        ImGui::PushID(int(ref.sector * 1000 + ref.point));
-        ImGui::Text("Sector %zu, wall %zu: %s", ref.sector + 1, ref.point,
+        const doc::DocWall& wall = d.sectors[ref.sector].walls[ref.wall];
+        ImGui::PushID(int(ref.sector * 1000 + ref.wall));
+        ImGui::Text("Sector %zu, wall %zu: %s", ref.sector + 1, ref.wall,
                     wall.portal != 0 ? ("portal to sector " + std::to_string(wall.portal)).c_str()
                     : wall.sealed    ? "sealed"
                                      : "solid");
@@ -77,7 +77,7 @@ Inspector::Edit Inspector::draw(const doc::Document& d, const doc::Selection& se
         ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x * 0.7f);
         if (ImGui::InputFloat2("point", xy, "%g", ImGuiInputTextFlags_EnterReturnsTrue)) {
             const glm::vec2 to(xy[0], xy[1]);
-            edit = [ref, to](Session& session) { place_point(session, ref, to); };
+            edit = [ref, to](Session& session) { set_point(session, ref, to); };
         }
         ImGui::PopItemWidth();
         ImGui::PopID();

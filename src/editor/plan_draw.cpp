@@ -1,7 +1,7 @@
 // The plan drawn with ImGui's draw list: grid, sectors filled by floor
 // height, walls (solid, portal, direction), the start and the ball's drop,
-// problem marks, the selection, what is under the cursor, and the tools'
-// previews.
+// problem marks, the selection, what is under the cursor, the outline being
+// drawn and the 3D preview's camera.
 #include "editor/plan_panel.h"
 
 #include "editor/selection.h"
