@@ -76,7 +76,8 @@ const std::vector<Command>& Editor::commands() {
             .key(EditorKey::S)
             .checkedWhen([](const E& e) { return e.plan_.tool() == plan::Tool::Select; }),
         Row("draw_tool", "Draw a sector",
-            "draw a sector: click corners, first corner or Enter closes",
+            "draw a sector: click corners, first corner or Enter closes; type a length or x,y "
+            "and Enter for the next corner",
             [](E& e) { e.plan_.setTool(plan::Tool::Draw); })
             .key(EditorKey::D)
             .checkedWhen([](const E& e) { return e.plan_.tool() == plan::Tool::Draw; }),
@@ -88,6 +89,12 @@ const std::vector<Command>& Editor::commands() {
             [](E& e) { e.plan_.takeBackCorner(); })
             .key(EditorKey::Backspace)
             .in(Scope::Drawing),
+        Row("rectangle_tool", "Draw a rectangle",
+            "draw a rectangle: drag from corner to corner; Shift makes it a square",
+            [](E& e) { e.plan_.setTool(plan::Tool::Rectangle); })
+            .key(EditorKey::R)
+            .buttonLabel("Rectangle")
+            .checkedWhen([](const E& e) { return e.plan_.tool() == plan::Tool::Rectangle; }),
         Row("split_tool", "Split a wall", "split the wall where it is clicked",
             [](E& e) { e.plan_.setTool(plan::Tool::Split); })
             .key(EditorKey::W)
@@ -113,6 +120,14 @@ const std::vector<Command>& Editor::commands() {
             .key(EditorKey::Down),
 
         // View
+        Row("finer_grid", "Finer grid", "halve the grid step (down to 1/64)",
+            [](E& e) { e.plan_.scaleGrid(0.5); })
+            .key(EditorKey::LeftBracket)
+            .on(Menu::View),
+        Row("coarser_grid", "Coarser grid", "double the grid step (up to 64)",
+            [](E& e) { e.plan_.scaleGrid(2.0); })
+            .key(EditorKey::RightBracket)
+            .on(Menu::View),
         Row("frame", "Frame the map", "frame the whole map", [](E& e) { e.plan_.frameMap(); })
             .key(EditorKey::F)
             .key(EditorKey::Home)

@@ -136,6 +136,12 @@ void Editor::route(const InputEvent& event) {
         key(event, typing);
         return;
     }
+    if (event.kind == InputKind::Char) {
+        if (!typing && !walk_.walking() && plan_.type(event.character)) {
+            changed_ = true;
+        }
+        return;
+    }
     if (event.kind != InputKind::KeyUp && plan_.input(event, tools_.drawOptions())) {
         changed_ = true;
     }

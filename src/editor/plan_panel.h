@@ -1,5 +1,6 @@
 // The plan: the map from above in its area of the window, with its view
-// (pan, zoom, the grid), the tools (select and move, draw, split), what is
+// (pan, zoom, the grid), the tools (select and move, draw, rectangle,
+// split), what is
 // under the pointer, and a drag in progress shown as the document it would
 // give (its drag result). The tools' actions become edits of the session
 // (edits.h); the commands reach the tools through the methods below.
@@ -53,15 +54,24 @@ class PlanPanel {
     // Escape: the drawing or the drag or box in progress is given up; false
     // when there was none.
     bool cancel();
+    // Enter while drawing: the typed corner when something is typed, else
+    // the outline closed.
     void finishDrawing(const doc::DrawOptions& options);
+    // Backspace: the last typed character, else the last corner.
     void takeBackCorner();
+    // A character typed while drawing (a length, or x,y); false when the
+    // plan does not take it.
+    bool type(unsigned character);
+    // [ and ]: the snapping step halved or doubled (by `factor`), within
+    // plan::MIN_GRID..MAX_GRID.
+    void scaleGrid(double factor);
     // What Ctrl+Z means while the plan holds something unfinished: a drag
     // (or a box) in progress is cancelled, nothing else; while drawing, the
     // last corner is taken back and the rest kept. False when there is
     // nothing unfinished: the undo is the document's.
     bool takeBack();
     bool unfinished() const;
-    double gridStep() const;
+    double gridStep() const { return gridStep_; }
     void centreOn(glm::dvec2 map);
     // Another document: the tools start afresh and the view frames it.
     void reset();
@@ -84,18 +94,27 @@ class PlanPanel {
     plan::ToolContext context(int mods) const;
     void act(const plan::ToolAction& action, const doc::DrawOptions& options);
     void sync();
+    void sketch(const doc::DrawOptions& options);
+    // Where the next corner goes: the typed one when the text places one.
+    glm::vec2 nextCorner() const;
     bool pointerInput(const InputEvent& event, const doc::DrawOptions& options);
 
     Session& session_;
     std::uint64_t revision_ = ~std::uint64_t(0); // the document the tools hold on to
     plan::View view_;
     bool framed_ = false;
+    // The author's snapping step; until the author sets one, each map
+    // opened takes the step that suits its first view.
+    double gridStep_ = 1.0;
+    bool gridChosen_ = false;
     Rect area_;
     float scale_ = 1.0f;
 
     plan::Tool tool_ = plan::Tool::Select;
     plan::SelectTool select_;
     plan::DrawTool draw_;
+    plan::RectTool rect_;
+    std::string typed_;           // a length or x,y being typed while drawing
     glm::dvec2 cursor_{0.0, 0.0}; // window coordinates
     int mods_ = 0;
     bool hovered_ = false;
@@ -105,4 +124,10 @@ class PlanPanel {
     std::optional<DragResult> drag_;
     std::vector<glm::vec2> sketch_; // the outline being drawn, to the snapped pointer
     std::string drawRefusal_;
+    // The convex sectors the sketch would make, when it makes more than one.
+    std::vector<std::vector<glm::vec2>> pieces_;
+    std::vector<glm::vec2> checked_; // the sketch the refusal and pieces are for
+    std::uint64_t checkedRevision_ = ~std::uint64_t(0);
+    doc::DrawOptions checkedOptions_;
+    std::string edgeLabel_; // the edge being drawn, and what is typed
 };

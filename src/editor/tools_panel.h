@@ -28,5 +28,13 @@ class ToolsPanel {
   private:
     Inspector inspector_;
     NumberFields fields_;
-    doc::DrawOptions drawOptions_;
+    doc::DrawOptions drawOptions_ = concaveSplit();
+
+    // A concave outline drawn is made into convex sectors, not refused,
+    // unless the author turns it off.
+    static doc::DrawOptions concaveSplit() {
+        doc::DrawOptions options;
+        options.split_concave = true;
+        return options;
+    }
 };
