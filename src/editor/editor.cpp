@@ -12,7 +12,19 @@ Editor::Editor(std::string path) {
         preview_.reset();
     };
     files_.onRecovered = [this] { plan_.refit(); };
-    files_.open(path);
+    files_.openLater(path);
+}
+
+void Editor::openPending() {
+    files_.openPending();
+}
+
+void Editor::focused() {
+    files_.checkDisk();
+}
+
+std::string Editor::endBySignal(int signal) {
+    return files_.endBySignal(signal);
 }
 
 bool Editor::tick(double now) {
