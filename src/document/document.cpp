@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -52,8 +53,13 @@ std::vector<Line> pieces(const std::string& text) {
     long number = 1;
     bool continues = false;
     std::size_t at = 0;
+    // Found once a line: searched again from each piece, a long line costs
+    // its length once a piece.
+    std::size_t newline = text.find('\n');
     while (at < text.size()) {
-        const std::size_t newline = text.find('\n', at);
+        if (newline != std::string::npos && newline < at) {
+            newline = text.find('\n', at);
+        }
         const std::size_t line_end = newline == std::string::npos ? text.size() : newline + 1;
         const std::size_t end = std::min(line_end, at + PIECE);
         std::string raw = text.substr(at, end - at);
@@ -117,6 +123,18 @@ std::string after_values(const std::string& raw, bool sector) {
     return text == after.size() ? "" : "  " + after.substr(text);
 }
 
+// A section line's text but for its section's name, trimmed.
+std::string without_name(const std::string& line, const std::string& name) {
+    const std::size_t at = line.find(name);
+    std::string rest =
+        at == std::string::npos ? line : line.substr(0, at) + line.substr(at + name.size());
+    std::size_t lead = 0;
+    while (lead < rest.size() && is_space(rest[lead])) {
+        ++lead;
+    }
+    return rstrip(rest.substr(lead));
+}
+
 // Splits the text before a section's first record: the section's heading up
 // to its last blank line, the record's own comments after it.
 void split_heading(const std::string& pending, std::string& heading, std::string& own) {
@@ -137,6 +155,16 @@ std::string range_text(std::size_t first, std::size_t count) {
     return count == 1 ? std::to_string(first)
                       : std::to_string(first) + ".." + std::to_string(first + count - 1);
 }
+
+// Equal, and the same in the sign of a zero: written the same.
+bool same_bits(glm::vec2 a, glm::vec2 b) {
+    return a == b && std::signbit(a.x) == std::signbit(b.x) &&
+           std::signbit(a.y) == std::signbit(b.y);
+}
+
+// Moves the text after a record's values that its line cannot take before
+// the record; what moved is told in `report` (below, with the writer).
+void tell_moved_text(Document& doc, std::vector<OpenNote>& report);
 
 struct RawWall {
     Notes notes;
@@ -166,7 +194,8 @@ bool Document::operator==(const Document& o) const {
         for (std::size_t k = 0; k < a.walls.size(); ++k) {
             const DocWall& x = a.walls[k];
             const DocWall& y = b.walls[k];
-            if (x.portal != y.portal || x.sealed != y.sealed || !same_notes(x.notes, y.notes)) {
+            if (x.portal != y.portal || x.sealed != y.sealed || !same_notes(x.notes, y.notes) ||
+                !same_bits(wall_end(a, k), wall_end(b, k))) {
                 return false;
             }
         }
@@ -244,9 +273,18 @@ bool open_document(const std::string& text, const std::string& path, Document& o
                     }
                     pending.clear();
                 } else {
-                    report.push_back({line.number, "the section line is repeated: its records "
-                                                   "are saved in the one section of their kind, "
-                                                   "and the repeated line is left out"});
+                    // The line is layout; what else the author wrote on it stays.
+                    const std::string rest =
+                        without_name(rstrip(line.raw), which == 0 ? "[SECTOR]" : "[WALL]");
+                    if (!rest.empty()) {
+                        pending += (rest[0] == '#' ? "" : "# ") + rest + "\n";
+                    }
+                    report.push_back(
+                        {line.number,
+                         std::string("the section line is repeated: its records are saved in "
+                                     "the one section of their kind, and the repeated line is "
+                                     "left out") +
+                             (rest.empty() ? "" : ", the rest of it kept as a comment line")});
                 }
                 continue;
             }
@@ -293,6 +331,7 @@ bool open_document(const std::string& text, const std::string& path, Document& o
             sector.notes = sector_notes[slot - 1];
         }
         const long line = check.sector_line[slot];
+        sector.source = Source{slot, line};
         bool open = false;
         for (std::size_t k = 0; k < s.wall_count; ++k) {
             const std::size_t i = s.first_wall + k;
@@ -305,12 +344,19 @@ bool open_document(const std::string& text, const std::string& path, Document& o
                     wall.notes = wall_records[i].notes;
                 }
                 users[i].push_back(slot);
+                wall.source = Source{i, check.wall_line[i]};
             }
-            sector.walls.push_back(std::move(wall));
             const Wall& next = map.walls.items[k + 1 < s.wall_count ? i + 1 : s.first_wall];
             open = open || w.end != next.start;
+            if (!same_bits(w.end, next.start)) {
+                wall.end_as_written = w.end;
+            }
+            sector.walls.push_back(std::move(wall));
         }
         if (open) {
+            for (DocWall& wall : sector.walls) {
+                wall.end_as_written.reset();
+            }
             for (std::size_t k = 0; k < s.wall_count; ++k) {
                 sector.open_ends.push_back(map.walls.items[s.first_wall + k].end);
             }
@@ -363,7 +409,8 @@ bool open_document(const std::string& text, const std::string& path, Document& o
                                   "kept as they are and saved after the sectors' walls"});
         }
         const Wall& w = map.walls.items[i];
-        doc.loose_walls.push_back({w.start, w.end, w.portal, wall_records[i].notes});
+        doc.loose_walls.push_back(
+            {w.start, w.end, w.portal, wall_records[i].notes, Source{i, check.wall_line[i]}});
     }
 
     // A shared edge solid on both sides is a pair the author sealed.
@@ -399,6 +446,7 @@ bool open_document(const std::string& text, const std::string& path, Document& o
                                  std::to_string(MAX_WALLS) +
                                  ": it cannot be saved until sectors are deleted"});
     }
+    tell_moved_text(doc, report);
     // The walls are written in slot order, which need not be the file's.
     settle_notes(doc);
     doc.open_report = std::move(report);
@@ -429,29 +477,6 @@ bool open_document_file(const std::string& path, Document& out, std::string& rea
 
 namespace {
 
-// One read of the loader takes this much of a line, its newline included:
-// a record line must fit, or the rest would be read as a line of its own.
-void put_record(std::string& out, std::size_t start, const std::string& after) {
-    const std::size_t values = out.size() - start;
-    if (values + after.size() + 1 <= PIECE) {
-        out += after;
-    } else {
-        std::size_t text = 0;
-        while (text < after.size() && is_space(after[text])) {
-            ++text;
-        }
-        out += ' ';
-        out.append(after, text, std::string::npos);
-        if (out.size() - start + 1 > PIECE) {
-            out.resize(start + PIECE - 1);
-            while (out.size() > start && is_space(out.back())) {
-                out.pop_back();
-            }
-        }
-    }
-    out += '\n';
-}
-
 void put_float(std::string& out, float value) {
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value);
@@ -464,8 +489,73 @@ template <typename Integer> void put_integer(std::string& out, Integer value) {
     out.append(text, result.ptr);
 }
 
-long lines_in(const std::string& text) {
-    return static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+// `first`: the slot of the sector's first wall, as the walls are written.
+std::string sector_values(const DocSector& sector, std::size_t first) {
+    std::string out;
+    const std::size_t n = sector.points.size();
+    put_integer(out, sector.id);
+    out += ' ';
+    put_integer(out, n == 0 ? 0 : first);
+    out += ' ';
+    put_integer(out, n);
+    out += ' ';
+    put_float(out, sector.floor);
+    out += ' ';
+    put_float(out, sector.ceiling);
+    return out;
+}
+
+std::string wall_values(glm::vec2 a, glm::vec2 b, int32_t portal) {
+    std::string out;
+    for (float v : {a.x, a.y, b.x, b.y}) {
+        put_float(out, v);
+        out += ' ';
+    }
+    put_integer(out, portal);
+    return out;
+}
+
+// The text of a record's `after`, without the gap before it.
+std::string after_text(const std::string& after) {
+    std::size_t text = 0;
+    while (text < after.size() && is_space(after[text])) {
+        ++text;
+    }
+    return after.substr(text);
+}
+
+// One read of the loader takes PIECE characters of a line, its newline
+// included: a record line must fit, or the rest would be read as a line of
+// its own. What follows the values on the line, the gap narrowed as far as
+// that needs; false when the text does not fit even without one.
+bool fitted_after(std::size_t values, const std::string& after, std::string& fitted) {
+    const std::string text = after_text(after);
+    const char* const gaps[] = {"  ", " ", ""};
+    for (const char* gap : gaps) {
+        // With no gap only a comment is sure to stay apart from the last number.
+        const bool apart = *gap != '\0' || text.empty() || text[0] == '#';
+        if (apart && values + std::strlen(gap) + text.size() + 1 <= PIECE) {
+            fitted = text.empty() ? "" : gap + text;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A record's text that its line cannot take, as comment lines that each fit.
+std::string comment_lines(const std::string& after) {
+    std::string text = after_text(after);
+    if (text.empty() || text[0] != '#') {
+        text = "# " + text;
+    }
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t n = std::min(text.size() - at, PIECE - 1 - (at == 0 ? 0 : 2));
+        out += (at == 0 ? "" : "# ") + text.substr(at, n) + "\n";
+        at += n;
+    }
+    return out;
 }
 
 // The writer, and the compile's count of lines, walk the document in the
@@ -475,9 +565,20 @@ void walk(const Document& doc, std::string* out, Compiled* compiled) {
     auto put = [&](const std::string& text) {
         if (out != nullptr) {
             *out += text;
-        } else {
-            line += lines_in(text);
         }
+        line += static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+    };
+    // A record's comments and its line; the number of its line.
+    auto record = [&](const Notes& notes, std::string values) {
+        std::string fitted;
+        const bool fits = fitted_after(values.size(), notes.after, fitted);
+        put(notes.before);
+        if (!fits) {
+            put(comment_lines(notes.after));
+        }
+        const long at = line;
+        put(values + fitted + "\n");
+        return at;
     };
     put(doc.header);
     put(doc.sector_section);
@@ -486,27 +587,11 @@ void walk(const Document& doc, std::string* out, Compiled* compiled) {
     std::size_t first = 0;
     for (std::size_t s = 0; s < doc.sectors.size(); ++s) {
         const DocSector& sector = doc.sectors[s];
-        put(sector.notes.before);
-        const std::size_t n = sector.points.size();
-        if (out != nullptr) {
-            const std::size_t start = out->size();
-            put_integer(*out, sector.id);
-            *out += ' ';
-            put_integer(*out, n == 0 ? 0 : first);
-            *out += ' ';
-            put_integer(*out, n);
-            *out += ' ';
-            put_float(*out, sector.floor);
-            *out += ' ';
-            put_float(*out, sector.ceiling);
-            put_record(*out, start, sector.notes.after);
-        } else {
-            if (s + 1 < SECTOR_CAPACITY) {
-                compiled->sector_line[s + 1] = line;
-            }
-            ++line;
+        const long at = record(sector.notes, sector_values(sector, first));
+        if (compiled != nullptr && s + 1 < SECTOR_CAPACITY) {
+            compiled->sector_line[s + 1] = at;
         }
-        first += n;
+        first += sector.points.size();
     }
     put(doc.before_walls);
     put(doc.wall_section);
@@ -515,21 +600,10 @@ void walk(const Document& doc, std::string* out, Compiled* compiled) {
     std::size_t slot = 0;
     auto wall = [&](glm::vec2 a, glm::vec2 b, int32_t portal, const Notes& notes,
                     Compiled::Owner owner) {
-        put(notes.before);
-        if (out != nullptr) {
-            const std::size_t start = out->size();
-            for (float v : {a.x, a.y, b.x, b.y}) {
-                put_float(*out, v);
-                *out += ' ';
-            }
-            put_integer(*out, portal);
-            put_record(*out, start, notes.after);
-        } else {
-            if (slot < WALL_CAPACITY) {
-                compiled->wall_line[slot] = line;
-                compiled->wall_owner[slot] = owner;
-            }
-            ++line;
+        const long at = record(notes, wall_values(a, b, portal));
+        if (compiled != nullptr && slot < WALL_CAPACITY) {
+            compiled->wall_line[slot] = at;
+            compiled->wall_owner[slot] = owner;
         }
         ++slot;
     };
@@ -545,6 +619,45 @@ void walk(const Document& doc, std::string* out, Compiled* compiled) {
         wall(w.start, w.end, w.portal, w.notes, {Compiled::NO_SECTOR, i});
     }
     put(doc.tail);
+}
+
+// The text after a record's values that its line cannot take goes before it.
+bool fit_on_line(std::size_t values, Notes& notes) {
+    std::string fitted;
+    if (fitted_after(values, notes.after, fitted)) {
+        return true;
+    }
+    notes.before += comment_lines(notes.after);
+    notes.after.clear();
+    return false;
+}
+
+// Fits the records of an opened file, saying which text moves.
+void tell_moved_text(Document& doc, std::vector<OpenNote>& report) {
+    auto tell = [&](bool fits, const std::optional<Source>& source, const char* what) {
+        if (!fits) {
+            report.push_back({source ? source->line : 1,
+                              std::string("the text after the ") + what +
+                                  "'s values does not fit its line with the numbers in their "
+                                  "shortest form: it is saved on a comment line before it"});
+        }
+    };
+    std::size_t first = 0;
+    for (DocSector& s : doc.sectors) {
+        tell(fit_on_line(sector_values(s, first).size(), s.notes), s.source, "sector record");
+        first += s.points.size();
+    }
+    for (DocSector& s : doc.sectors) {
+        for (std::size_t k = 0; k < s.walls.size(); ++k) {
+            DocWall& w = s.walls[k];
+            tell(fit_on_line(wall_values(s.points[k], wall_end(s, k), w.portal).size(), w.notes),
+                 w.source, "wall record");
+        }
+    }
+    for (LooseWall& w : doc.loose_walls) {
+        tell(fit_on_line(wall_values(w.start, w.end, w.portal).size(), w.notes), w.source,
+             "wall record");
+    }
 }
 
 } // namespace
@@ -609,7 +722,11 @@ glm::vec2 wall_end(const DocSector& sector, std::size_t k) {
     if (!sector.open_ends.empty()) {
         return sector.open_ends[k];
     }
-    return sector.points[k + 1 < sector.points.size() ? k + 1 : 0];
+    const glm::vec2 next = sector.points[k + 1 < sector.points.size() ? k + 1 : 0];
+    if (k < sector.walls.size() && sector.walls[k].end_as_written == next) {
+        return *sector.walls[k].end_as_written;
+    }
+    return next;
 }
 
 long portal_sector(const Document& doc, int32_t portal) {
@@ -624,6 +741,8 @@ long portal_sector(const Document& doc, int32_t portal) {
 namespace doc {
 
 void settle_notes(Document& doc) {
+    std::vector<OpenNote> unused;
+    tell_moved_text(doc, unused);
     auto settle = [](std::string& heading, Notes* first) {
         if (first == nullptr) {
             return;

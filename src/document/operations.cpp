@@ -54,6 +54,8 @@ void insert_point(DocSector& s, std::size_t k, glm::vec2 at) {
     DocWall w;
     w.portal = s.walls[k].portal;
     w.sealed = s.walls[k].sealed;
+    w.end_as_written = s.walls[k].end_as_written;
+    s.walls[k].end_as_written.reset();
     s.points.insert(s.points.begin() + static_cast<long>(k) + 1, at);
     s.walls.insert(s.walls.begin() + static_cast<long>(k) + 1, std::move(w));
 }
@@ -253,6 +255,9 @@ Result finish(Document& doc, Document& d, std::vector<bool> shaped, Result resul
         DocSector& sector = d.sectors[s];
         sector.open_ends.clear();
         sector.walls.resize(sector.points.size());
+        for (DocWall& w : sector.walls) {
+            w.end_as_written.reset();
+        }
         const std::string fault = shape_fault(sector);
         if (!fault.empty()) {
             return refuse(sector_name(s) + ": " + fault);

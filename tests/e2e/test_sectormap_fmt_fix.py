@@ -106,6 +106,52 @@ class FmtFixTest(unittest.TestCase):
         result = run_sectormap("fmt", "--check", canonical)
         self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
 
+    def test_fmt_keeps_every_character_the_author_wrote(self):
+        room = "[SECTOR]\n1 0 4 0 3\n[WALL]\n0 0 2 0 0\n2 0 2 2 0\n2 2 0 2 0\n0 2 0 0 0\n"
+        # One read of the viewer takes 1022 characters and the newline: the
+        # record's line fits whole, its comment running into the last number.
+        long_record = "[SECTOR]\n1 0 4 0 3#" + "c" * 1009 + "END\n" + room[19:]
+        repeated = room.replace("2 2 0 2 0\n", "[WALL] # the alcove\n2 2 0 2 0\n")
+        # Wall 2 ends at (0, 0) where wall 3 starts at (-0.0, 0).
+        signed = "[SECTOR]\n1 0 4 0 3\n[WALL]\n2 0 2 2 0\n2 2 -2 2 0\n-2 2 0 0 0\n-0.0 0 2 0 0\n"
+        cases = [
+            # name, file, what fmt prints
+            ("a long comment on a record line", long_record, long_record),
+            ("the text after a repeated section line", repeated,
+             room.replace("2 2 0 2 0\n", "# the alcove\n2 2 0 2 0\n")),
+            ("an end that is the next start but for the sign of a zero", signed,
+             signed.replace("-0.0", "-0")),
+        ]
+        for name, text, canonical in cases:
+            with self.subTest(name):
+                path = self.write("case.txt", text)
+                result = run_sectormap("fmt", path)
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.assertEqual(result.stdout.decode(), canonical)
+                # What the viewer draws of the file and of the output is the same.
+                written = self.write("written.txt", canonical)
+                meshes = [run_sectormap("obj", p).stdout for p in (path, written)]
+                self.assertEqual(meshes[0], meshes[1])
+                self.assertIn(b"\nv ", meshes[0])
+
+    def test_fmt_check_names_a_difference_that_does_not_show(self):
+        crlf = HALF_MADE_CANONICAL.replace("\n", "\r\n")
+        spaces = HALF_MADE_CANONICAL.replace("[SECTOR]\n", "[SECTOR]  \t\n")
+        cases = [
+            ("carriage returns", crlf, 1,
+             'the line ends in a carriage return ("\\r\\n"), and canonical lines end in "\\n" '
+             "alone"),
+            ("trailing spaces", spaces, 2, "the line ends in spaces or tabs"),
+        ]
+        for name, text, line, message in cases:
+            with self.subTest(name):
+                path = self.write("case.txt", text)
+                result = run_sectormap("fmt", "--check", path)
+                self.assertEqual((result.returncode, result.stderr), (1, b""))
+                self.assertEqual(
+                    result.stdout.decode(), f"{path}:{line}: not in canonical form: {message}\n"
+                )
+
     def test_fix_writes_the_repairs_and_says_what_it_changed_and_left(self):
         out = os.path.join(self.folder, "fixed.txt")
         result = run_sectormap("fix", self.map, "-o", out)
