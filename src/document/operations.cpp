@@ -55,6 +55,7 @@ void insert_point(DocSector& s, std::size_t k, glm::vec2 at) {
     w.portal = s.walls[k].portal;
     w.sealed = s.walls[k].sealed;
     w.end_as_written = s.walls[k].end_as_written;
+    w.source = s.walls[k].source;
     s.walls[k].end_as_written.reset();
     s.points.insert(s.points.begin() + static_cast<long>(k) + 1, at);
     s.walls.insert(s.walls.begin() + static_cast<long>(k) + 1, std::move(w));

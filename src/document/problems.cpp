@@ -11,6 +11,8 @@
 #include "map/geometry.h"
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -58,10 +60,13 @@ Candidate candidate(Fix::Kind kind, std::size_t s, std::size_t k, std::string na
 }
 
 // A wall near (p, q) run the other way in another sector, not exactly on it.
+// An exact twin anywhere wins over every near one, whatever the slot order:
+// the wall is then paired (or sealed), with nothing to snap.
 bool near_twin(const Document& d, std::size_t s, std::size_t k, Twin& found) {
     const DocSector& a = d.sectors[s];
     const glm::vec2 p = a.points[k], q = wall_end(a, k);
-    if (p == q) {
+    Twin exact{};
+    if (p == q || find_twin(d, s, k, exact)) {
         return false;
     }
     for (std::size_t t = 0; t < d.sectors.size(); ++t) {
@@ -71,9 +76,6 @@ bool near_twin(const Document& d, std::size_t s, std::size_t k, Twin& found) {
         }
         for (std::size_t j = 0; j < b.points.size(); ++j) {
             const glm::vec2 bp = b.points[j], bq = wall_end(b, j);
-            if (bp == q && bq == p) {
-                return false; // exact: nothing to snap
-            }
             if (std::fabs(bq.x - p.x) > NEAR_DISTANCE || std::fabs(bq.y - p.y) > NEAR_DISTANCE ||
                 std::fabs(bp.x - q.x) > NEAR_DISTANCE || std::fabs(bp.y - q.y) > NEAR_DISTANCE) {
                 continue;
@@ -194,12 +196,45 @@ void portal_candidates(const Document& d, const Compiled& c, const WallIndex& in
     }
 }
 
+// Walls first.. first + n - 1 of the tables end where the next one starts.
+bool closes(const MapState& m, std::size_t first, std::size_t n) {
+    if (first + n > m.walls.count) {
+        return false;
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        if (m.walls.items[first + k].end != m.walls.items[first + (k + 1) % n].start) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The checker's reading of a sector that does not close at its walls but
+// would one wall later or earlier: a wall inserted or removed further up.
+bool shifted(const MapState& m, std::size_t slot) {
+    const Sector& sector = m.sectors.items[slot];
+    const std::size_t first = sector.first_wall, n = sector.wall_count;
+    return n >= 3 && !closes(m, first, n) &&
+           (closes(m, first + 1, n) || (first > 0 && closes(m, first - 1, n)));
+}
+
+// An open outline that a shifted range explains, the shifted sector's or the
+// one before it, whose wall went to it or came from it: which walls are whose
+// is for the author, and closing either would guess.
+bool in_shift(const Compiled& c, std::size_t s) {
+    const std::size_t slot = s + 1;
+    return shifted(c.map, slot) || (slot + 1 < c.map.sectors.count && shifted(c.map, slot + 1));
+}
+
 std::vector<Candidate> candidates(const Document& d, const Compiled& c) {
     std::vector<Candidate> out;
     const WallIndex index(d);
     for (std::size_t s = 0; s < d.sectors.size(); ++s) {
         const DocSector& a = d.sectors[s];
         const std::size_t n = a.points.size();
+        if (!closed(a) && in_shift(c, s)) {
+            continue;
+        }
         if (!closed(a)) {
             // One wall the wrong way round, or else close it.
             std::size_t reversible = n;
@@ -462,6 +497,39 @@ Result complete_portal(Document& doc, const Fix& fix) {
                                     fix.name.substr(fix.name.rfind("wall ")));
 }
 
+// Wall k of sector s, from `from` to `to`, has a twin in another sector.
+bool paired(const Document& d, std::size_t s, glm::vec2 from, glm::vec2 to) {
+    for (std::size_t t = 0; t < d.sectors.size(); ++t) {
+        const DocSector& b = d.sectors[t];
+        for (std::size_t j = 0; t != s && closed(b) && j < b.points.size(); ++j) {
+            if (b.points[j] == to && wall_end(b, j) == from) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Closes each gap of an open outline where a wall ends away from the next
+// one's start: the next wall starts where this one ends when only this one
+// runs along a wall of another sector (so that the pair holds), otherwise
+// this one ends where the next starts.
+void close_gaps(Document& d, std::size_t s) {
+    DocSector& a = d.sectors[s];
+    const std::size_t n = a.points.size();
+    std::vector<glm::vec2> starts = a.points;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t next = (k + 1) % n;
+        const glm::vec2 end = a.open_ends[k];
+        if (end != a.points[next] && paired(d, s, a.points[k], end) &&
+            !paired(d, s, a.points[next], a.open_ends[next])) {
+            starts[next] = end;
+        }
+    }
+    a.points = starts;
+    a.open_ends.clear();
+}
+
 Result snap_and_link(Document& doc, const Fix& fix) {
     Twin near{};
     if (!near_twin(doc, fix.sector, fix.wall, near)) {
@@ -579,7 +647,7 @@ Result apply_fix(Document& doc, const Fix& fix) {
         if (closed(s)) {
             return refuse(sector_name(fix.sector) + "'s outline is closed already");
         }
-        s.open_ends.clear();
+        close_gaps(d, fix.sector);
         return finish(doc, d, shaped, done(fix.name), false);
     case Fix::DropZeroWall:
         if (s.points[fix.wall] != wall_end(s, fix.wall)) {
@@ -631,60 +699,246 @@ int priority(Fix::Kind kind) {
     return 6;
 }
 
-// The portal changes between two compiles, walls matched by their sector's
-// slot and their ends.
-void portal_changes(const Compiled& before, const Compiled& after,
-                    std::vector<std::string>& changes) {
-    auto sector_of = [](const MapState& m, std::size_t wall) -> std::size_t {
-        for (std::size_t s = 1; s < m.sectors.count; ++s) {
-            const Sector& sector = m.sectors.items[s];
-            if (wall >= sector.first_wall && wall < sector.first_wall + sector.wall_count) {
-                return s;
+constexpr std::size_t NO_SOURCE = static_cast<std::size_t>(-1);
+
+std::size_t source_of(const DocWall& w) {
+    return w.source ? w.source->number : NO_SOURCE;
+}
+
+std::string ends_text(glm::vec2 a, glm::vec2 b) {
+    return point_text(a) + " to " + point_text(b);
+}
+
+// Wall k of sector s in the file's terms: the number of the file's record it
+// came from, with its ends where it is one of several pieces of that record.
+std::string wall_in_file(const Document& d, std::size_t s, std::size_t k) {
+    const DocSector& sector = d.sectors[s];
+    const std::size_t source = source_of(sector.walls[k]);
+    const std::string ends = ends_text(sector.points[k], wall_end(sector, k));
+    if (source == NO_SOURCE) {
+        return "a new wall from " + ends;
+    }
+    std::size_t pieces = 0;
+    for (const DocWall& w : sector.walls) {
+        pieces += source_of(w) == source ? 1 : 0;
+    }
+    const std::string name = "wall " + std::to_string(source);
+    return pieces > 1 ? name + " (the piece from " + ends + ")" : name;
+}
+
+// Compiled wall `slot` of `d` in the file's terms.
+std::string slot_in_file(const Document& d, const Compiled& c, std::size_t slot) {
+    if (slot >= c.map.walls.count) {
+        return "wall " + std::to_string(slot);
+    }
+    const Compiled::Owner owner = c.wall_owner[slot];
+    if (owner.sector == Compiled::NO_SECTOR) {
+        const LooseWall& w = d.loose_walls[owner.wall];
+        return "wall " + std::to_string(w.source ? w.source->number : slot);
+    }
+    return wall_in_file(d, owner.sector, owner.wall);
+}
+
+// A text that names walls by their compiled slots ("wall 7", "walls 4..7",
+// "walls start at 5", "not from 4") with each named in the file's terms.
+std::string in_file_terms(const std::string& text, const Document& d, const Compiled& c) {
+    static const char* const before_number[] = {"wall ", "walls ", "walls start at ", ", not from "};
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t word = 0;
+        for (const char* w : before_number) {
+            const std::size_t n = std::strlen(w);
+            if (text.compare(at, n, w) == 0 && at + n < text.size() &&
+                std::isdigit(static_cast<unsigned char>(text[at + n])) &&
+                (at == 0 || !std::isalpha(static_cast<unsigned char>(text[at - 1])))) {
+                word = std::max(word, n);
             }
         }
-        return 0;
+        if (word == 0) {
+            out += text[at++];
+            continue;
+        }
+        std::size_t end = at + word;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) {
+            ++end;
+        }
+        const std::size_t slot = std::stoul(text.substr(at + word, end - at - word));
+        const std::string named = slot_in_file(d, c, slot);
+        const bool range = text.compare(end, 2, "..") == 0;
+        if (word == 5 && !range) { // "wall N": the whole name
+            out += named;
+        } else {
+            // A number in a range or a phrase: the record's number alone.
+            const std::size_t digits = named.find_first_of("0123456789");
+            const bool numbered = named.rfind("wall ", 0) == 0 && digits != std::string::npos;
+            out += text.substr(at, word) +
+                   (numbered ? named.substr(digits, named.find_first_not_of("0123456789", digits) -
+                                                        digits)
+                             : std::to_string(slot));
+        }
+        at = end;
+    }
+    return out;
+}
+
+struct Segment {
+    glm::vec2 a, b;
+    int32_t portal;
+    std::size_t sector, wall;
+};
+
+// What one applied fix changed, a line a wall, in the file's terms: every
+// wall dropped, split, moved or given another portal, but for what the
+// fix's own name says (the wall it reverses or drops, the split it names).
+void tell_changes(const Document& before, const Document& after, const Fix& fix,
+                  std::vector<std::string>& out) {
+    const std::size_t subject =
+        fix.wall < before.sectors[fix.sector].walls.size()
+            ? source_of(before.sectors[fix.sector].walls[fix.wall])
+            : NO_SOURCE;
+    auto named = [&](Fix::Kind kind, std::size_t source) {
+        return fix.kind == kind && source == subject && source != NO_SOURCE;
     };
-    const MapState& a = after.map;
-    const MapState& b = before.map;
-    for (std::size_t i = 0; i < a.walls.count; ++i) {
-        const Wall& w = a.walls.items[i];
-        const std::size_t s = sector_of(a, i);
-        int32_t old_portal = 0;
-        bool matched = false;
-        for (std::size_t j = 0; j < b.walls.count && !matched; ++j) {
-            const Wall& v = b.walls.items[j];
-            if (v.start == w.start && v.end == w.end && sector_of(b, j) == s) {
-                old_portal = v.portal;
-                matched = true;
+    for (std::size_t o = 0; o < before.sectors.size(); ++o) {
+        // The sector, and the pieces split off it after the sectors there were.
+        std::map<std::size_t, std::vector<Segment>> was, is;
+        const DocSector& b = before.sectors[o];
+        for (std::size_t k = 0; k < b.points.size(); ++k) {
+            was[source_of(b.walls[k])].push_back({b.points[k], wall_end(b, k), b.walls[k].portal, o, k});
+        }
+        for (std::size_t s = 0; s < after.sectors.size(); ++s) {
+            if (s != o && (s < before.sectors.size() || o != fix.sector)) {
+                continue;
+            }
+            const DocSector& a = after.sectors[s];
+            for (std::size_t k = 0; k < a.points.size(); ++k) {
+                is[source_of(a.walls[k])].push_back({a.points[k], wall_end(a, k), a.walls[k].portal, s, k});
             }
         }
-        // A piece of a wall that was split has the wall's portal before.
-        for (std::size_t j = 0; j < b.walls.count && !matched; ++j) {
-            const Wall& v = b.walls.items[j];
-            if (sector_of(b, j) == s && on_segment(w.start, v.start, v.end) &&
-                on_segment(w.end, v.start, v.end)) {
-                old_portal = v.portal;
-                matched = true;
-            }
+        std::map<std::size_t, bool> sources;
+        for (const auto& [source, _] : was) {
+            sources[source] = true;
         }
-        if ((matched && old_portal == w.portal) || (!matched && w.portal == 0)) {
-            continue; // unchanged, or a new solid wall
+        for (const auto& [source, _] : is) {
+            sources[source] = true;
         }
-        std::string line = "wall " + std::to_string(i) + ": portal " +
-                           (matched ? std::to_string(old_portal) + " " : "") + "-> " +
-                           std::to_string(w.portal);
-        if (w.portal > 0 && static_cast<std::size_t>(w.portal) < a.sectors.count) {
-            const Sector& t = a.sectors.items[w.portal];
-            for (std::size_t j = t.first_wall; j < t.first_wall + t.wall_count; ++j) {
-                if (a.walls.items[j].start == w.end && a.walls.items[j].end == w.start) {
-                    line += ", twin of wall " + std::to_string(j);
+        for (const auto& [source, _] : sources) {
+            const std::vector<Segment>& old_walls = was[source];
+            const std::vector<Segment>& new_walls = is[source];
+            const std::string name = "wall " + std::to_string(source);
+            auto same = [](const Segment& x, const Segment& y) { return x.a == y.a && x.b == y.b; };
+            // The walls the file did not have come of a concave sector's split, which says so.
+            if (source != NO_SOURCE) {
+                std::vector<std::string> ends;
+                for (const Segment& w : old_walls) {
+                    bool kept = false;
+                    for (const Segment& v : new_walls) {
+                        kept = kept || same(v, w);
+                    }
+                    if (!kept) {
+                        ends.push_back(ends_text(w.a, w.b));
+                    }
+                }
+                std::vector<glm::vec2> corners;
+                for (const Segment& v : new_walls) {
+                    bool kept = false;
+                    for (const Segment& w : old_walls) {
+                        kept = kept || v.a == w.a || v.a == w.b;
+                    }
+                    if (!kept) {
+                        corners.push_back(v.a);
+                    }
+                }
+                if (new_walls.empty() && !named(Fix::DropZeroWall, source)) {
+                    out.push_back(name + ": dropped");
+                } else if (new_walls.size() > old_walls.size() && old_walls.size() == 1 &&
+                           fix.kind != Fix::CompletePortal) {
+                    std::string at;
+                    for (std::size_t i = 0; i < corners.size(); ++i) {
+                        at += (i == 0 ? "" : " and ") + point_text(corners[i]);
+                    }
+                    out.push_back(name + ": split at " + at);
+                } else if (!ends.empty() && !new_walls.empty() && !named(Fix::ReverseWall, source) &&
+                           !named(Fix::SnapAndLink, source) && new_walls.size() <= old_walls.size()) {
+                    std::string now;
+                    for (const Segment& v : new_walls) {
+                        bool kept = false;
+                        for (const Segment& w : old_walls) {
+                            kept = kept || same(v, w);
+                        }
+                        if (!kept) {
+                            now += (now.empty() ? "" : ", ") + ends_text(v.a, v.b);
+                        }
+                    }
+                    std::string then;
+                    for (const std::string& e : ends) {
+                        then += (then.empty() ? "" : ", ") + e;
+                    }
+                    out.push_back(name + ": " + then + (now.empty() ? " dropped" : " -> " + now));
                 }
             }
-        } else if (w.portal == 0 && matched) {
-            line += ", no wall runs back";
+            for (const Segment& v : new_walls) {
+                // The wall it was: the same, the one it is a piece of, or its place in the outline.
+                const Segment* was_wall = nullptr;
+                for (const Segment& w : old_walls) {
+                    if (was_wall == nullptr && same(v, w)) {
+                        was_wall = &w;
+                    }
+                }
+                for (const Segment& w : old_walls) {
+                    if (was_wall == nullptr && on_segment(v.a, w.a, w.b) && on_segment(v.b, w.a, w.b)) {
+                        was_wall = &w;
+                    }
+                }
+                if (was_wall == nullptr && old_walls.size() == new_walls.size()) {
+                    was_wall = &old_walls[static_cast<std::size_t>(&v - new_walls.data())];
+                }
+                if (was_wall == nullptr && (source == NO_SOURCE && fix.kind == Fix::SplitConcave)) {
+                    continue;
+                }
+                const int32_t old_portal = was_wall == nullptr ? 0 : was_wall->portal;
+                if (old_portal == v.portal) {
+                    continue;
+                }
+                std::string line = wall_in_file(after, v.sector, v.wall) + ": portal " +
+                                   std::to_string(old_portal) + " -> " + std::to_string(v.portal);
+                const long t = portal_sector(after, v.portal);
+                bool twin = false;
+                for (std::size_t j = 0; t >= 0 && j < after.sectors[t].points.size() && !twin; ++j) {
+                    const DocSector& ts = after.sectors[t];
+                    if (ts.points[j] == v.b && wall_end(ts, j) == v.a) {
+                        line += ", twin of " + wall_in_file(after, t, j);
+                        twin = true;
+                    }
+                }
+                if (v.portal == 0) {
+                    line += ", no wall runs back";
+                }
+                out.push_back(line);
+            }
         }
-        changes.push_back(line);
     }
+}
+
+// The problem in the file's terms: the line of the record it concerns and
+// the walls by the file's numbers.
+Problem problem_in_file(Problem p, const Document& d, const Compiled& c) {
+    p.text = in_file_terms(p.text, d, c);
+    std::optional<Source> source;
+    if (p.target == Problem::Sector && p.sector < d.sectors.size()) {
+        source = d.sectors[p.sector].source;
+    } else if (p.target == Problem::Wall && p.sector < d.sectors.size() &&
+               p.wall < d.sectors[p.sector].walls.size()) {
+        source = d.sectors[p.sector].walls[p.wall].source;
+        if (!source) {
+            source = d.sectors[p.sector].source;
+        }
+    } else if (p.target == Problem::LooseWall && p.wall < d.loose_walls.size()) {
+        source = d.loose_walls[p.wall].source;
+    }
+    p.line = source ? source->line : 1;
+    return p;
 }
 
 } // namespace
@@ -692,12 +946,23 @@ void portal_changes(const Compiled& before, const Compiled& after,
 FixReport fix_everything(Document& doc) {
     FixReport report;
     std::vector<std::string> refused;
+    // The documents each applied fix left, from the first, and where the
+    // report stood then.
+    std::vector<Document> seen = {doc};
+    std::vector<std::size_t> told = {0};
+    std::vector<std::string> applied;
     for (int round = 0; round < 4 * static_cast<int>(MAX_WALLS); ++round) {
         const std::vector<Problem> problems = find_problems(doc);
         const Problem* chosen = nullptr;
         for (const Problem& p : problems) {
             if (!p.fix || p.fix->kind == Fix::MakeSolid ||
                 std::find(refused.begin(), refused.end(), p.fix->name) != refused.end()) {
+                continue;
+            }
+            // Linking two solid walls opens a way the viewer does not show:
+            // the author's to decide.
+            if (p.fix->kind == Fix::SnapAndLink &&
+                doc.sectors[p.fix->sector].walls[p.fix->wall].portal == 0) {
                 continue;
             }
             if (chosen == nullptr || priority(p.fix->kind) < priority(chosen->fix->kind)) {
@@ -708,22 +973,41 @@ FixReport fix_everything(Document& doc) {
             break;
         }
         const Fix fix = *chosen->fix;
-        Compiled before, after;
+        const Document before = doc;
+        Compiled compiled;
         std::string reason;
-        compile_document(doc, before, reason);
+        compile_document(before, compiled, reason);
         const Result r = apply_fix(doc, fix);
         if (!r) {
             refused.push_back(fix.name);
             continue;
         }
         if (fix.kind != Fix::CompletePortal || r.step != fix.name) {
-            report.changes.push_back(r.step);
+            report.changes.push_back(in_file_terms(r.step, before, compiled));
         }
-        compile_document(doc, after, reason);
-        portal_changes(before, after, report.changes);
+        tell_changes(before, doc, fix, report.changes);
+        applied.push_back(fix.name);
+        // Back where it was: the fixes since undo each other (two sectors
+        // claiming one wall's twin, say). Nothing of them holds; the problems
+        // stay for the author.
+        const auto again = std::find(seen.begin(), seen.end(), doc);
+        if (again != seen.end()) {
+            const std::size_t at = static_cast<std::size_t>(again - seen.begin());
+            report.changes.resize(told[at]);
+            refused.insert(refused.end(), applied.begin() + static_cast<long>(at), applied.end());
+            applied.resize(at);
+            seen.resize(at + 1);
+            told.resize(at + 1);
+            continue;
+        }
+        seen.push_back(doc);
+        told.push_back(report.changes.size());
     }
+    Compiled compiled;
+    std::string reason;
+    const bool fits = compile_document(doc, compiled, reason);
     for (const Problem& p : find_problems(doc)) {
-        report.left.push_back(p);
+        report.left.push_back(fits ? problem_in_file(p, doc, compiled) : p);
     }
     return report;
 }
