@@ -12,11 +12,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 namespace doc {
 
@@ -742,7 +742,8 @@ std::string slot_in_file(const Document& d, const Compiled& c, std::size_t slot)
 // A text that names walls by their compiled slots ("wall 7", "walls 4..7",
 // "walls start at 5", "not from 4") with each named in the file's terms.
 std::string in_file_terms(const std::string& text, const Document& d, const Compiled& c) {
-    static const char* const before_number[] = {"wall ", "walls ", "walls start at ", ", not from "};
+    static const char* const before_number[] = {"wall ", "walls ", "walls start at ",
+                                                ", not from "};
     std::string out;
     std::size_t at = 0;
     while (at < text.size()) {
@@ -773,8 +774,8 @@ std::string in_file_terms(const std::string& text, const Document& d, const Comp
             const std::size_t digits = named.find_first_of("0123456789");
             const bool numbered = named.rfind("wall ", 0) == 0 && digits != std::string::npos;
             out += text.substr(at, word) +
-                   (numbered ? named.substr(digits, named.find_first_not_of("0123456789", digits) -
-                                                        digits)
+                   (numbered ? named.substr(digits,
+                                            named.find_first_not_of("0123456789", digits) - digits)
                              : std::to_string(slot));
         }
         at = end;
@@ -793,10 +794,9 @@ struct Segment {
 // fix's own name says (the wall it reverses or drops, the split it names).
 void tell_changes(const Document& before, const Document& after, const Fix& fix,
                   std::vector<std::string>& out) {
-    const std::size_t subject =
-        fix.wall < before.sectors[fix.sector].walls.size()
-            ? source_of(before.sectors[fix.sector].walls[fix.wall])
-            : NO_SOURCE;
+    const std::size_t subject = fix.wall < before.sectors[fix.sector].walls.size()
+                                    ? source_of(before.sectors[fix.sector].walls[fix.wall])
+                                    : NO_SOURCE;
     auto named = [&](Fix::Kind kind, std::size_t source) {
         return fix.kind == kind && source == subject && source != NO_SOURCE;
     };
@@ -805,7 +805,8 @@ void tell_changes(const Document& before, const Document& after, const Fix& fix,
         std::map<std::size_t, std::vector<Segment>> was, is;
         const DocSector& b = before.sectors[o];
         for (std::size_t k = 0; k < b.points.size(); ++k) {
-            was[source_of(b.walls[k])].push_back({b.points[k], wall_end(b, k), b.walls[k].portal, o, k});
+            was[source_of(b.walls[k])].push_back(
+                {b.points[k], wall_end(b, k), b.walls[k].portal, o, k});
         }
         for (std::size_t s = 0; s < after.sectors.size(); ++s) {
             if (s != o && (s < before.sectors.size() || o != fix.sector)) {
@@ -813,7 +814,8 @@ void tell_changes(const Document& before, const Document& after, const Fix& fix,
             }
             const DocSector& a = after.sectors[s];
             for (std::size_t k = 0; k < a.points.size(); ++k) {
-                is[source_of(a.walls[k])].push_back({a.points[k], wall_end(a, k), a.walls[k].portal, s, k});
+                is[source_of(a.walls[k])].push_back(
+                    {a.points[k], wall_end(a, k), a.walls[k].portal, s, k});
             }
         }
         std::map<std::size_t, bool> sources;
@@ -859,8 +861,9 @@ void tell_changes(const Document& before, const Document& after, const Fix& fix,
                         at += (i == 0 ? "" : " and ") + point_text(corners[i]);
                     }
                     out.push_back(name + ": split at " + at);
-                } else if (!ends.empty() && !new_walls.empty() && !named(Fix::ReverseWall, source) &&
-                           !named(Fix::SnapAndLink, source) && new_walls.size() <= old_walls.size()) {
+                } else if (!ends.empty() && !new_walls.empty() &&
+                           !named(Fix::ReverseWall, source) && !named(Fix::SnapAndLink, source) &&
+                           new_walls.size() <= old_walls.size()) {
                     std::string now;
                     for (const Segment& v : new_walls) {
                         bool kept = false;
@@ -887,7 +890,8 @@ void tell_changes(const Document& before, const Document& after, const Fix& fix,
                     }
                 }
                 for (const Segment& w : old_walls) {
-                    if (was_wall == nullptr && on_segment(v.a, w.a, w.b) && on_segment(v.b, w.a, w.b)) {
+                    if (was_wall == nullptr && on_segment(v.a, w.a, w.b) &&
+                        on_segment(v.b, w.a, w.b)) {
                         was_wall = &w;
                     }
                 }
@@ -905,7 +909,8 @@ void tell_changes(const Document& before, const Document& after, const Fix& fix,
                                    std::to_string(old_portal) + " -> " + std::to_string(v.portal);
                 const long t = portal_sector(after, v.portal);
                 bool twin = false;
-                for (std::size_t j = 0; t >= 0 && j < after.sectors[t].points.size() && !twin; ++j) {
+                for (std::size_t j = 0; t >= 0 && j < after.sectors[t].points.size() && !twin;
+                     ++j) {
                     const DocSector& ts = after.sectors[t];
                     if (ts.points[j] == v.b && wall_end(ts, j) == v.a) {
                         line += ", twin of " + wall_in_file(after, t, j);

@@ -64,10 +64,8 @@ int runFmt(const Options& o) {
             return EXIT_OK;
         }
         const long line = first_difference(text, canonical);
-        std::cout << o.map << ":" << line
-                  << ": not in canonical form: " << difference(line_at(text, line),
-                                                               line_at(canonical, line))
-                  << std::endl;
+        std::cout << o.map << ":" << line << ": not in canonical form: "
+                  << difference(line_at(text, line), line_at(canonical, line)) << std::endl;
         return EXIT_ERRORS_FOUND;
     }
     std::string error;

@@ -56,8 +56,8 @@ TEST(DocumentOpen, WhatTheDocumentCannotHoldIsKeptAndReported) {
         "[SECTOR]\n1 0 4 0 3 #" + comment.substr(2) + "\n[WALL]\n" + std::string(ROOM_WALLS);
     const std::string longer_numbers =
         "[SECTOR]\n1 0 4 0 1e9" + comment.substr(2) + "\n[WALL]\n" + std::string(ROOM_WALLS);
-    const std::string longer_numbers_saved = "[SECTOR]\n# " + comment.substr(2) +
-                                             "\n1 0 4 0 1e+09\n[WALL]\n" + std::string(ROOM_WALLS);
+    const std::string longer_numbers_saved =
+        "[SECTOR]\n# " + comment.substr(2) + "\n1 0 4 0 1e+09\n[WALL]\n" + std::string(ROOM_WALLS);
     const std::vector<OpenCase> cases = {
         {"a record's long comment", long_record, "", long_record},
         {"a record's long comment after one space", spaced_record, "", spaced_record},
@@ -145,8 +145,9 @@ TEST(DocumentOpen, AnEndSignedOtherwiseThanTheNextStartIsKeptUntilTheSectorIsEdi
         open_text("[SECTOR]\n1 0 4 0 4\n[WALL]\n0 0 2 0 0\n2 0 2 2 0\n2 2 0 2 0\n0 2 0 -0 0\n");
     // A sector drawn beside it splits the wall; the piece at the end keeps it.
     ASSERT_TRUE(doc::draw_sector(d, {{-2, 0.5f}, {0, 0.5f}, {0, 1.5f}, {-2, 1.5f}}).ok);
-    const std::string start = "[SECTOR]\n1 0 6 0 4\n2 6 4 0 4\n[WALL]\n0 0 2 0 0\n2 0 2 2 0\n2 2 0 2 "
-                              "0\n0 2 0 1.5 0\n0 1.5 0 0.5 2\n0 0.5 0 -0 0\n";
+    const std::string start =
+        "[SECTOR]\n1 0 6 0 4\n2 6 4 0 4\n[WALL]\n0 0 2 0 0\n2 0 2 2 0\n2 2 0 2 "
+        "0\n0 2 0 1.5 0\n0 1.5 0 0.5 2\n0 0.5 0 -0 0\n";
     EXPECT_EQ(doc::write_document(d).substr(0, start.size()), start);
     ASSERT_TRUE(doc::move_points(d, {{0, 0}}, {0, 0}).ok);
     EXPECT_NE(doc::write_document(d).find("0 0.5 0 0 0\n"), std::string::npos);

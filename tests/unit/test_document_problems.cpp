@@ -168,10 +168,14 @@ TEST(DocumentProblems, FixEverythingChangesOnlyWhatItCanJustifyAndSaysSo) {
     const std::string three = "[SECTOR]\n1 0 4 0 3\n2 4 4 0 3\n3 8 4 0 3\n[WALL]\n";
     const std::vector<FixEverythingCase> cases = {
         {"a thin room between two, west first", three + thin_west + thin_east + thin, {}, {}, ""},
-        {"a thin room between two, the thin one first", three + thin + thin_west + thin_east, {},
-         {}, ""},
+        {"a thin room between two, the thin one first",
+         three + thin + thin_west + thin_east,
+         {},
+         {},
+         ""},
         {"two solid walls 0.005 apart: linking them would open a way",
-         "[SECTOR]\n1 0 4 0 3\n2 4 4 0 3\n[WALL]\n" + thin_west + thin_east, {},
+         "[SECTOR]\n1 0 4 0 3\n2 4 4 0 3\n[WALL]\n" + thin_west + thin_east,
+         {},
          {"6: wall 1 nearly coincides with wall 7 but does not meet it: they are no portal pair"},
          ""},
         // Sector 3 uses sector 1's walls: its copy of wall 2 claims wall 4 as
@@ -185,7 +189,8 @@ TEST(DocumentProblems, FixEverythingChangesOnlyWhatItCanJustifyAndSaysSo) {
           "(0, 4) to (4, 4) with portal 3"},
          ""},
         // Wall 3 starts at (0, 3): closing from wall 2's end keeps its portal pair.
-        {"a gap beside a portal", replaced(README_ROOMS, "0 4 0 0 0\n", "0 3 0 0 0\n"),
+        {"a gap beside a portal",
+         replaced(README_ROOMS, "0 4 0 0 0\n", "0 3 0 0 0\n"),
          {"close sector 1's outline", "wall 3: (0, 3) to (0, 0) -> (0, 4) to (0, 0)"},
          {},
          README_ROOMS},
@@ -205,7 +210,8 @@ TEST(DocumentProblems, FixEverythingChangesOnlyWhatItCanJustifyAndSaysSo) {
          "0 0 0 3 1\n0 3 -2 3 0\n-2 3 -2 0 0\n-2 0 0 0 0\n"},
         // A wall inserted in sector 1 shifts sector 2's: which walls are
         // whose is the author's to say.
-        {"a shifted range", replaced(README_ROOMS, "0 0 4 0 0\n", "0 0 2 0 0\n2 0 4 0 0\n"),
+        {"a shifted range",
+         replaced(README_ROOMS, "0 0 4 0 0\n", "0 0 2 0 0\n2 0 4 0 0\n"),
          {},
          {"3: sector 2's walls start at 5? its first wall 4 does not join its outline: the rest "
           "of this report reads its walls one later",
