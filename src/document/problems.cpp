@@ -605,7 +605,13 @@ Result split_concave(Document& doc, const Fix& fix) {
             }
         }
     }
-    Result r = done(fix.name);
+    // The step names the pieces' slots: the sector's own, then new ones at the end.
+    std::string slots = std::to_string(fix.sector + 1);
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        slots += (i + 1 == pieces.size() ? " and " : ", ") +
+                 std::to_string(doc.sectors.size() + i);
+    }
+    Result r = done(fix.name + " " + slots);
     for (std::size_t i = 1; i < pieces.size(); ++i) {
         r.created.push_back(doc.sectors.size() + i - 1);
     }
@@ -787,134 +793,143 @@ struct Segment {
     glm::vec2 a, b;
     int32_t portal;
     std::size_t sector, wall;
+    bool operator==(const Segment& o) const { return a == o.a && b == o.b; }
 };
+
+// The walls of each file record among `walls`.
+using BySource = std::map<std::size_t, std::vector<Segment>>;
+
+void add_walls(const Document& d, std::size_t s, BySource& out) {
+    const DocSector& sector = d.sectors[s];
+    for (std::size_t k = 0; k < sector.points.size(); ++k) {
+        out[source_of(sector.walls[k])].push_back(
+            {sector.points[k], wall_end(sector, k), sector.walls[k].portal, s, k});
+    }
+}
+
+// Of `these`, the walls that are not among `those`.
+std::vector<Segment> not_in(const std::vector<Segment>& these, const std::vector<Segment>& those) {
+    std::vector<Segment> out;
+    for (const Segment& w : these) {
+        if (std::find(those.begin(), those.end(), w) == those.end()) {
+            out.push_back(w);
+        }
+    }
+    return out;
+}
+
+std::string ends_list(const std::vector<Segment>& walls) {
+    std::string out;
+    for (const Segment& w : walls) {
+        out += (out.empty() ? "" : ", ") + ends_text(w.a, w.b);
+    }
+    return out;
+}
+
+// How the walls of one file record changed shape, or "" for not at all.
+std::string shape_change(const std::vector<Segment>& was, const std::vector<Segment>& is) {
+    const std::vector<Segment> gone = not_in(was, is), added = not_in(is, was);
+    if (gone.empty() && added.empty()) {
+        return "";
+    }
+    if (is.empty()) {
+        return "dropped";
+    }
+    if (added.empty()) {
+        return ends_list(gone) + " dropped";
+    }
+    // Split: every new wall lies along one that went, and there are more.
+    bool split = is.size() > was.size();
+    std::vector<glm::vec2> corners;
+    for (const Segment& v : added) {
+        bool along = false, corner = true;
+        for (const Segment& w : gone) {
+            along = along || (on_segment(v.a, w.a, w.b) && on_segment(v.b, w.a, w.b));
+            corner = corner && v.a != w.a && v.a != w.b;
+        }
+        split = split && along;
+        if (corner) {
+            corners.push_back(v.a);
+        }
+    }
+    if (split) {
+        std::string at;
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            at += (i == 0 ? "" : " and ") + point_text(corners[i]);
+        }
+        return "split at " + at;
+    }
+    return ends_list(gone) + " -> " + ends_list(added);
+}
 
 // What one applied fix changed, a line a wall, in the file's terms: every
 // wall dropped, split, moved or given another portal, but for what the
-// fix's own name says (the wall it reverses or drops, the split it names).
+// fix's own line says (the wall it reverses, drops or snaps, the split that
+// completes a portal pair, the walls between the pieces of a split sector).
 void tell_changes(const Document& before, const Document& after, const Fix& fix,
                   std::vector<std::string>& out) {
-    const std::size_t subject = fix.wall < before.sectors[fix.sector].walls.size()
-                                    ? source_of(before.sectors[fix.sector].walls[fix.wall])
-                                    : NO_SOURCE;
-    auto named = [&](Fix::Kind kind, std::size_t source) {
-        return fix.kind == kind && source == subject && source != NO_SOURCE;
-    };
+    const DocSector& fixed = before.sectors[fix.sector];
+    const std::size_t subject =
+        fix.wall < fixed.walls.size() ? source_of(fixed.walls[fix.wall]) : NO_SOURCE;
     for (std::size_t o = 0; o < before.sectors.size(); ++o) {
-        // The sector, and the pieces split off it after the sectors there were.
-        std::map<std::size_t, std::vector<Segment>> was, is;
-        const DocSector& b = before.sectors[o];
-        for (std::size_t k = 0; k < b.points.size(); ++k) {
-            was[source_of(b.walls[k])].push_back(
-                {b.points[k], wall_end(b, k), b.walls[k].portal, o, k});
-        }
+        // The sector, with the pieces split off it that follow the sectors there were.
+        BySource was, is;
+        add_walls(before, o, was);
         for (std::size_t s = 0; s < after.sectors.size(); ++s) {
-            if (s != o && (s < before.sectors.size() || o != fix.sector)) {
-                continue;
-            }
-            const DocSector& a = after.sectors[s];
-            for (std::size_t k = 0; k < a.points.size(); ++k) {
-                is[source_of(a.walls[k])].push_back(
-                    {a.points[k], wall_end(a, k), a.walls[k].portal, s, k});
+            if (s == o || (s >= before.sectors.size() && o == fix.sector)) {
+                add_walls(after, s, is);
             }
         }
-        std::map<std::size_t, bool> sources;
-        for (const auto& [source, _] : was) {
-            sources[source] = true;
+        std::vector<std::size_t> sources;
+        for (const BySource* side : {&was, &is}) {
+            for (const auto& entry : *side) {
+                if (std::find(sources.begin(), sources.end(), entry.first) == sources.end()) {
+                    sources.push_back(entry.first);
+                }
+            }
         }
-        for (const auto& [source, _] : is) {
-            sources[source] = true;
-        }
-        for (const auto& [source, _] : sources) {
+        std::sort(sources.begin(), sources.end());
+        for (const std::size_t source : sources) {
             const std::vector<Segment>& old_walls = was[source];
             const std::vector<Segment>& new_walls = is[source];
-            const std::string name = "wall " + std::to_string(source);
-            auto same = [](const Segment& x, const Segment& y) { return x.a == y.a && x.b == y.b; };
-            // The walls the file did not have come of a concave sector's split, which says so.
-            if (source != NO_SOURCE) {
-                std::vector<std::string> ends;
-                for (const Segment& w : old_walls) {
-                    bool kept = false;
-                    for (const Segment& v : new_walls) {
-                        kept = kept || same(v, w);
-                    }
-                    if (!kept) {
-                        ends.push_back(ends_text(w.a, w.b));
-                    }
-                }
-                std::vector<glm::vec2> corners;
-                for (const Segment& v : new_walls) {
-                    bool kept = false;
-                    for (const Segment& w : old_walls) {
-                        kept = kept || v.a == w.a || v.a == w.b;
-                    }
-                    if (!kept) {
-                        corners.push_back(v.a);
-                    }
-                }
-                if (new_walls.empty() && !named(Fix::DropZeroWall, source)) {
-                    out.push_back(name + ": dropped");
-                } else if (new_walls.size() > old_walls.size() && old_walls.size() == 1 &&
-                           fix.kind != Fix::CompletePortal) {
-                    std::string at;
-                    for (std::size_t i = 0; i < corners.size(); ++i) {
-                        at += (i == 0 ? "" : " and ") + point_text(corners[i]);
-                    }
-                    out.push_back(name + ": split at " + at);
-                } else if (!ends.empty() && !new_walls.empty() &&
-                           !named(Fix::ReverseWall, source) && !named(Fix::SnapAndLink, source) &&
-                           new_walls.size() <= old_walls.size()) {
-                    std::string now;
-                    for (const Segment& v : new_walls) {
-                        bool kept = false;
-                        for (const Segment& w : old_walls) {
-                            kept = kept || same(v, w);
-                        }
-                        if (!kept) {
-                            now += (now.empty() ? "" : ", ") + ends_text(v.a, v.b);
-                        }
-                    }
-                    std::string then;
-                    for (const std::string& e : ends) {
-                        then += (then.empty() ? "" : ", ") + e;
-                    }
-                    out.push_back(name + ": " + then + (now.empty() ? " dropped" : " -> " + now));
-                }
+            const bool said = source == subject && source != NO_SOURCE &&
+                              (fix.kind == Fix::ReverseWall || fix.kind == Fix::DropZeroWall ||
+                               fix.kind == Fix::SnapAndLink);
+            const std::string shape = shape_change(old_walls, new_walls);
+            const bool named_split =
+                fix.kind == Fix::CompletePortal && shape.rfind("split", 0) == 0;
+            if (!shape.empty() && source != NO_SOURCE && !said && !named_split) {
+                out.push_back("wall " + std::to_string(source) + ": " + shape);
             }
-            for (const Segment& v : new_walls) {
+            for (std::size_t i = 0; i < new_walls.size(); ++i) {
+                const Segment& v = new_walls[i];
                 // The wall it was: the same, the one it is a piece of, or its place in the outline.
-                const Segment* was_wall = nullptr;
-                for (const Segment& w : old_walls) {
-                    if (was_wall == nullptr && same(v, w)) {
-                        was_wall = &w;
-                    }
+                auto was_wall = std::find(old_walls.begin(), old_walls.end(), v);
+                if (was_wall == old_walls.end()) {
+                    was_wall =
+                        std::find_if(old_walls.begin(), old_walls.end(), [&](const Segment& w) {
+                            return on_segment(v.a, w.a, w.b) && on_segment(v.b, w.a, w.b);
+                        });
                 }
-                for (const Segment& w : old_walls) {
-                    if (was_wall == nullptr && on_segment(v.a, w.a, w.b) &&
-                        on_segment(v.b, w.a, w.b)) {
-                        was_wall = &w;
-                    }
+                if (was_wall == old_walls.end() && old_walls.size() == new_walls.size()) {
+                    was_wall = old_walls.begin() + static_cast<long>(i);
                 }
-                if (was_wall == nullptr && old_walls.size() == new_walls.size()) {
-                    was_wall = &old_walls[static_cast<std::size_t>(&v - new_walls.data())];
-                }
-                if (was_wall == nullptr && (source == NO_SOURCE && fix.kind == Fix::SplitConcave)) {
+                if (was_wall == old_walls.end() && source == NO_SOURCE &&
+                    fix.kind == Fix::SplitConcave) {
                     continue;
                 }
-                const int32_t old_portal = was_wall == nullptr ? 0 : was_wall->portal;
+                const int32_t old_portal = was_wall == old_walls.end() ? 0 : was_wall->portal;
                 if (old_portal == v.portal) {
                     continue;
                 }
                 std::string line = wall_in_file(after, v.sector, v.wall) + ": portal " +
                                    std::to_string(old_portal) + " -> " + std::to_string(v.portal);
                 const long t = portal_sector(after, v.portal);
-                bool twin = false;
-                for (std::size_t j = 0; t >= 0 && j < after.sectors[t].points.size() && !twin;
-                     ++j) {
-                    const DocSector& ts = after.sectors[t];
-                    if (ts.points[j] == v.b && wall_end(ts, j) == v.a) {
+                for (std::size_t j = 0; t >= 0 && j < after.sectors[t].points.size(); ++j) {
+                    const DocSector& facing = after.sectors[t];
+                    if (facing.points[j] == v.b && wall_end(facing, j) == v.a) {
                         line += ", twin of " + wall_in_file(after, t, j);
-                        twin = true;
+                        break;
                     }
                 }
                 if (v.portal == 0) {

@@ -219,6 +219,25 @@ TEST(DocumentProblems, FixEverythingChangesOnlyWhatItCanJustifyAndSaysSo) {
           "is not closed",
           "9: wall 4 is in no sector's range: the viewer ignores it"},
          ""},
+        // The snap moves the corner the portal ends at, and wall 2 with it.
+        {"a portal nearly meeting the wall it names",
+         two_rooms("0 0 2 0 0\n2 0 2 2.005 2\n2 2.005 0 2 0\n0 2 0 0 0\n",
+                   "2 0 4 0 0\n4 0 4 2 0\n4 2 2 2 0\n2 2 2 0 0\n"),
+         {"snap wall 1 onto the wall beside it and link them",
+          "wall 2: (2, 2.005) to (0, 2) -> (2, 2) to (0, 2)",
+          "wall 7: portal 0 -> 1, twin of wall 1"},
+         {},
+         two_rooms("0 0 2 0 0\n2 0 2 2 2\n2 2 0 2 0\n0 2 0 0 0\n",
+                   "2 0 4 0 0\n4 0 4 2 0\n4 2 2 2 0\n2 2 2 0 1\n")},
+        // The piece that takes the portal is a new sector: the wall facing it follows.
+        {"a concave sector with a portal",
+         "[SECTOR]\n1 0 6 0 4\n2 6 4 0 4\n[WALL]\n0 0 2 0 0\n2 0 2 2 0\n2 2 4 2 0\n4 2 4 4 "
+         "2\n4 4 0 4 0\n0 4 0 0 0\n4 2 6 2 0\n6 2 6 4 0\n6 4 4 4 0\n4 4 4 2 1\n",
+         {"split sector 1 into convex sectors 1 and 3", "wall 9: portal 1 -> 3, twin of wall 3"},
+         {},
+         "[SECTOR]\n1 0 4 0 4\n2 4 4 0 4\n1 8 4 0 4\n[WALL]\n0 4 0 0 0\n0 0 2 0 0\n2 0 2 2 "
+         "0\n2 2 0 4 3\n4 2 6 2 0\n6 2 6 4 0\n6 4 4 4 0\n4 4 4 2 3\n0 4 2 2 1\n2 2 4 2 0\n4 2 4 "
+         "4 2\n4 4 0 4 0\n"},
         // Sector 1's walls come second in the file: the messages give the
         // file's wall numbers and lines, not the saved text's.
         {"walls out of slot order",
