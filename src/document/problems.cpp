@@ -82,7 +82,11 @@ bool near_twin(const Document& d, std::size_t s, std::size_t k, Twin& found) {
             }
             const double dp = std::hypot(double(bq.x) - p.x, double(bq.y) - p.y);
             const double dq = std::hypot(double(bp.x) - q.x, double(bp.y) - q.y);
-            if (dp <= NEAR_DISTANCE && dq <= NEAR_DISTANCE) {
+            // Running the other way: a wall shorter than the distance is
+            // near its own copy the same way round too.
+            const double along = (double(bq.x) - bp.x) * (double(q.x) - p.x) +
+                                 (double(bq.y) - bp.y) * (double(q.y) - p.y);
+            if (dp <= NEAR_DISTANCE && dq <= NEAR_DISTANCE && along < 0) {
                 found = {t, j};
                 return true;
             }
