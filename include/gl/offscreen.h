@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+struct MapState;
+
 // Makes the context current and loads the GL entry points; false with the
 // reason in `error` when the platform cannot give one.
 bool makeOffscreenContext(std::string& error);
@@ -24,14 +26,15 @@ struct ShotView {
     std::string map_texture;
 };
 
-// Renders the loaded map (`state`) as the viewer shows it from `view`, with
-// the ball at its drop point. `rgba` gets width × height opaque pixels, top
-// row first. Makes the offscreen context when none is current. False with the
+// Renders the map as the viewer shows it from `view`, with the ball at its
+// drop point. `rgba` gets width × height opaque pixels, top row first. Makes
+// the offscreen context when none is current. False with the
 // reason in `error` when the view cannot be drawn, there is no context, or
 // the picture would not show the map as the viewer does: the shader program
 // does not link, or a texture has no image (their own messages are printed
 // on standard output, as the viewer prints them).
-bool renderShot(const ShotView& view, std::vector<unsigned char>& rgba, std::string& error);
+bool renderShot(const MapState& map, const ShotView& view, std::vector<unsigned char>& rgba,
+                std::string& error);
 
 // The bound framebuffer's pixels as renderShot gives them: width × height
 // opaque pixels, top row first.

@@ -40,17 +40,18 @@ std::string sceneProblem(const Shader& shader, const std::string& vertexPath,
                          const std::string& ballPath, unsigned int mapTexture,
                          const std::string& mapPath);
 
-// What the viewer builds between reading the map and its first frame, in its
-// order: map_mesh from `state` and its upload, the ball's sphere and its
-// upload (into the caller's arrays, which the caller keeps for the run), the
-// ball's and the map's textures from dataPrefix + "sources/textures/", the
-// sampler on unit 0 and depth testing. dataPrefix ends with the separator
-// ("../" for the viewer). Texture problems are printed, as loadTexture does.
-FrameScene setUpScene(Shader& shader, const std::string& dataPrefix,
-                      std::vector<SphereVertex>& sphereVertices,
+// What the viewer builds between its map mesh and its first frame, in its
+// order: the mesh's upload, the ball's sphere and its upload (into the
+// caller's arrays, which the caller keeps for the run), the ball's and the
+// map's textures from dataPrefix + "sources/textures/", the sampler on unit 0
+// and depth testing. dataPrefix ends with the separator ("../" for the
+// viewer). Texture problems are printed, as loadTexture does.
+FrameScene setUpScene(Shader& shader, const std::vector<MapVertex>& mapMesh,
+                      const std::string& dataPrefix, std::vector<SphereVertex>& sphereVertices,
                       std::vector<unsigned int>& sphereIndices);
 
 // The same with the two texture files named one by one.
-FrameScene setUpScene(Shader& shader, const std::string& ballTexturePath,
-                      const std::string& mapTexturePath, std::vector<SphereVertex>& sphereVertices,
+FrameScene setUpScene(Shader& shader, const std::vector<MapVertex>& mapMesh,
+                      const std::string& ballTexturePath, const std::string& mapTexturePath,
+                      std::vector<SphereVertex>& sphereVertices,
                       std::vector<unsigned int>& sphereIndices);

@@ -1,10 +1,11 @@
-// The one camera, which is also the player's body.
+// The first-person camera, which is also the player's body.
 //
 // World y is up. Angles are stored in degrees and turned into radians with
 // DEG_TO_RAD where used; distances are world units, times seconds.
 #pragma once
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 constexpr float DEG_TO_RAD = 0.017453292f;
@@ -30,16 +31,15 @@ class Camera {
     void updateCameraVectors();
 };
 
-extern Camera camera;
+// What the mouse look keeps of the cursor between its events.
+struct MouseLook {
+    bool first = true;    // no event yet: the next one only takes the position, turning nothing
+    glm::vec2 last{0.0f}; // the previous event's window coordinates
+};
 
-// Cursor state of the mouse look.
-extern bool firstMouse;
-extern float lastX;
-extern float lastY;
-
-// What the cursor and scroll callbacks do, without the window.
-void cursorMoved(double x, double y);
-void wheelScrolled(double yoffset);
+// What the cursor and scroll callbacks do to a camera, without the window.
+void cursorMoved(Camera& camera, MouseLook& look, double x, double y);
+void wheelScrolled(Camera& camera, double yoffset);
 
 // The frame's transforms: perspective from the framebuffer size and zoom, and
 // the look-at view from the camera.

@@ -1,13 +1,16 @@
-// The frame clock, in seconds, single precision. The first frame's deltaTime is
-// the whole start-up: lastFrame starts at 0 when the window system's timer does.
+// The frame clock, in seconds, single precision. A clock started at 0 makes
+// the first frame's step the whole time since the window system's timer
+// started, as the viewer's first frame is.
 #pragma once
 
-extern float deltaTime;
-extern float lastFrame;
+struct FrameClock {
+    float delta = 0.0f; // from the start of the previous frame to this one's
+    float last = 0.0f;  // the timer at the start of the previous frame
+};
 
 // The timer value becomes a float before the subtraction.
-inline void advanceClock(double now) {
+inline void advanceClock(FrameClock& clock, double now) {
     const float t = static_cast<float>(now);
-    deltaTime = t - lastFrame;
-    lastFrame = t;
+    clock.delta = t - clock.last;
+    clock.last = t;
 }

@@ -1,6 +1,9 @@
 // Player movement and physics over the camera's body (conventions in camera.h).
 #pragma once
 
+class Camera;
+struct MapState;
+
 struct KeyStates {
     bool escape = false;
     bool fill = false;      // F
@@ -19,17 +22,17 @@ struct InputActions {
     PolygonMode polygonMode = PolygonMode::Unchanged;
 };
 
-// Ground height under the player (floor + 1, or 1 outside every sector); while
-// standing, eases the eye towards it.
-float followFloor(float deltaTime);
+// Ground height under the body on `map` (floor + 1, or 1 outside every
+// sector); while standing, eases the eye towards it.
+float followFloor(const MapState& map, Camera& body, float deltaTime);
 
-void updatePhysics(float dt, float groundHeight);
+void updatePhysics(Camera& body, float dt, float groundHeight);
 
 // The eye height the viewer comes to rest at, standing at the map point
-// (x, z) with the eye starting at the camera's start height: the floor there
-// plus the eye height, or the ground outside every sector.
-float settledEyeHeight(float x, float z);
+// (x, z) of `map` with the eye starting at the camera's start height: the
+// floor there plus the eye height, or the ground outside every sector.
+float settledEyeHeight(const MapState& map, float x, float z);
 
-// Walks and jumps the camera for this frame's keys; returns what the window
+// Walks and jumps the body for this frame's keys; returns what the window
 // and the renderer must do.
-InputActions applyKeys(const KeyStates& keys, float deltaTime);
+InputActions applyKeys(Camera& body, const KeyStates& keys, float deltaTime);

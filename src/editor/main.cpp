@@ -2,15 +2,14 @@
 // queue and a frame loop that sleeps while nothing happens.
 //
 //     sectoredit [MAP]
+//     sectoredit --list-commands   (the command table: name, keys, menu, label, help)
 //
 // The editor itself (editor.h) sees input as a queue of events in the order
 // they came, so that a click whose press and release arrive in one event
 // poll is still a click; ImGui gets the same events through its backend.
-#include "editor.h"
+#include "editor/editor.h"
 #include "gl/render.h"
 #include "window/walk_keys.h"
-#include "world/camera.h"
-#include "world/frame_clock.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -53,16 +52,16 @@ int modifiers(GLFWwindow* window) {
         return glfwGetKey(window, left) == GLFW_PRESS || glfwGetKey(window, right) == GLFW_PRESS;
     };
     if (held(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT)) {
-        mods |= MOD_SHIFT;
+        mods |= plan::MOD_SHIFT;
     }
     if (held(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL)) {
-        mods |= MOD_CONTROL;
+        mods |= plan::MOD_CONTROL;
     }
     if (held(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT)) {
-        mods |= MOD_ALT;
+        mods |= plan::MOD_ALT;
     }
     if (glfwGetKey(window, GLFW_KEY_SPACE) == GLFW_PRESS) {
-        mods |= MOD_SPACE;
+        mods |= plan::MOD_SPACE;
     }
     return mods;
 }
@@ -140,7 +139,7 @@ void mouse_button_callback(GLFWwindow* window, int button, int action, int mods)
 void cursor_pos_callback(GLFWwindow* window, double x, double y) {
     // Walking, the cursor turns the camera as the viewer's does.
     if (shell(window).editor->walking()) {
-        cursorMoved(x, y);
+        shell(window).editor->walkCursor(x, y);
         return;
     }
     InputEvent event;
@@ -150,7 +149,7 @@ void cursor_pos_callback(GLFWwindow* window, double x, double y) {
 
 void scroll_callback(GLFWwindow* window, double dx, double dy) {
     if (shell(window).editor->walking()) {
-        wheelScrolled(dy);
+        shell(window).editor->walkWheel(dy);
         return;
     }
     ImGui_ImplGlfw_ScrollCallback(window, dx, dy);
@@ -221,6 +220,10 @@ void applyScale(float scale) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--list-commands") {
+        std::fputs(list_commands(Editor::commands()).c_str(), stdout);
+        return 0;
+    }
     if (argc > 2) {
         std::fprintf(stderr, "sectoredit: one map at most\nusage: sectoredit [MAP]\n");
         return 2;
@@ -272,9 +275,9 @@ int main(int argc, char** argv) {
     }
     glfwSwapInterval(1);
 
-    Shell state;
-    state.editor = &editor;
-    glfwSetWindowUserPointer(window, &state);
+    Shell inbox;
+    inbox.editor = &editor;
+    glfwSetWindowUserPointer(window, &inbox);
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -316,25 +319,25 @@ int main(int argc, char** argv) {
         } else {
             glfwWaitEventsTimeout(IDLE_WAIT);
         }
-        if (state.rescale) {
-            state.rescale = false;
+        if (inbox.rescale) {
+            inbox.rescale = false;
             scale = contentScale(window);
             applyScale(scale);
             ImGui_ImplOpenGL3_DestroyFontsTexture();
             ImGui_ImplOpenGL3_CreateFontsTexture();
             framesLeft = FRAMES_PER_WAKE;
         }
-        if (state.closeRequested) {
-            state.closeRequested = false;
+        if (inbox.closeRequested) {
+            inbox.closeRequested = false;
             editor.requestClose();
             framesLeft = FRAMES_PER_WAKE;
         }
-        if (!state.dropped.empty()) {
-            editor.dropped(state.dropped);
-            state.dropped.clear();
+        if (!inbox.dropped.empty()) {
+            editor.dropped(inbox.dropped);
+            inbox.dropped.clear();
             framesLeft = FRAMES_PER_WAKE;
         }
-        if (!state.events.empty()) {
+        if (!inbox.events.empty()) {
             framesLeft = FRAMES_PER_WAKE;
         }
         // Walking: the cursor is captured, and each frame is the viewer's,
@@ -343,12 +346,10 @@ int main(int argc, char** argv) {
             cursorCaptured = editor.walking();
             glfwSetInputMode(window, GLFW_CURSOR,
                              cursorCaptured ? GLFW_CURSOR_DISABLED : GLFW_CURSOR_NORMAL);
-            lastFrame = static_cast<float>(glfwGetTime());
             framesLeft = FRAMES_PER_WAKE;
         }
         if (editor.walking()) {
-            advanceClock(glfwGetTime());
-            editor.walkFrame(pollKeys(window), deltaTime);
+            editor.walkFrame(pollKeys(window), glfwGetTime());
         }
         if (editor.tick(glfwGetTime())) {
             framesLeft = std::max(framesLeft, 1);
@@ -364,7 +365,7 @@ int main(int argc, char** argv) {
         ImGui_ImplGlfw_NewFrame();
         ImGui::NewFrame();
         std::vector<InputEvent> events;
-        events.swap(state.events);
+        events.swap(inbox.events);
         if (editor.frame(events, scale)) {
             framesLeft = FRAMES_PER_WAKE; // the document changed: show it settled
         }

@@ -6,6 +6,7 @@
 #include "gl/render.h"
 #include "gl/scene.h"
 #include "gl/shader.h"
+#include "map/mesh.h"
 #include "world/ball.h"
 #include "world/camera.h"
 #include "world/sphere.h"
@@ -113,7 +114,8 @@ bool viewIsDrawable(const ShotView& view, std::string& error) {
 
 } // namespace
 
-bool renderShot(const ShotView& view, std::vector<unsigned char>& rgba, std::string& error) {
+bool renderShot(const MapState& map, const ShotView& view, std::vector<unsigned char>& rgba,
+                std::string& error) {
     if (!viewIsDrawable(view, error)) {
         return false;
     }
@@ -137,10 +139,12 @@ bool renderShot(const ShotView& view, std::vector<unsigned char>& rgba, std::str
     setViewport(view.width, view.height);
 
     Shader shader(view.vertex_shader.c_str(), view.fragment_shader.c_str());
+    std::vector<MapVertex> mesh;
+    build_map_mesh(map, mesh);
     std::vector<SphereVertex> sphereVertices;
     std::vector<unsigned int> sphereIndices;
-    const FrameScene scene =
-        setUpScene(shader, view.ball_texture, view.map_texture, sphereVertices, sphereIndices);
+    const FrameScene scene = setUpScene(shader, mesh, view.ball_texture, view.map_texture,
+                                        sphereVertices, sphereIndices);
     error = sceneProblem(shader, view.vertex_shader, view.fragment_shader, scene.ballTexture,
                          view.ball_texture, scene.mapTexture, view.map_texture);
     if (!error.empty()) {

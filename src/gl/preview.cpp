@@ -142,19 +142,12 @@ void Preview::setMap(const MapState& map) {
     }
 }
 
-// The mesh builder works on the loaded map and fills map_mesh: both are the
-// owner's, and are given back as they were.
 void Preview::buildMesh() {
-    MapState owners = state;
-    std::vector<MapVertex> ownersMesh;
-    ownersMesh.swap(map_mesh);
-    state = shown_;
-    build_map_mesh();
+    std::vector<MapVertex> mesh;
+    build_map_mesh(shown_, mesh);
     deleteMesh(map_);
-    map_ = uploadMapMesh(map_mesh);
-    mapVertexCount_ = map_mesh.size();
-    map_mesh.swap(ownersMesh);
-    state = owners;
+    map_ = uploadMapMesh(mesh);
+    mapVertexCount_ = mesh.size();
     meshStale_ = false;
     ++meshBuilds_;
 }

@@ -152,19 +152,19 @@ std::string sceneProblem(const Shader& shader, const std::string& vertexPath,
     return problem;
 }
 
-FrameScene setUpScene(Shader& shader, const std::string& dataPrefix,
-                      std::vector<SphereVertex>& sphereVertices,
+FrameScene setUpScene(Shader& shader, const std::vector<MapVertex>& mapMesh,
+                      const std::string& dataPrefix, std::vector<SphereVertex>& sphereVertices,
                       std::vector<unsigned int>& sphereIndices) {
     const std::string textures = dataPrefix + "sources/textures/";
-    return setUpScene(shader, textures + "w65b_2.png", textures + "brks_y.png", sphereVertices,
-                      sphereIndices);
+    return setUpScene(shader, mapMesh, textures + "w65b_2.png", textures + "brks_y.png",
+                      sphereVertices, sphereIndices);
 }
 
-FrameScene setUpScene(Shader& shader, const std::string& ballTexturePath,
-                      const std::string& mapTexturePath, std::vector<SphereVertex>& sphereVertices,
+FrameScene setUpScene(Shader& shader, const std::vector<MapVertex>& mapMesh,
+                      const std::string& ballTexturePath, const std::string& mapTexturePath,
+                      std::vector<SphereVertex>& sphereVertices,
                       std::vector<unsigned int>& sphereIndices) {
-    build_map_mesh();
-    const MeshBuffers map = uploadMapMesh(map_mesh);
+    const MeshBuffers map = uploadMapMesh(mapMesh);
 
     const MeshBuffers sphere = uploadBall(sphereVertices, sphereIndices);
 
@@ -175,6 +175,6 @@ FrameScene setUpScene(Shader& shader, const std::string& ballTexturePath,
     shader.setUniformInt("textureimg", 0);
     enableDepthTest();
 
-    return FrameScene{&shader,    map.vao,     mapTexture,          map_mesh.size(),
+    return FrameScene{&shader,    map.vao,     mapTexture,          mapMesh.size(),
                       sphere.vao, ballTexture, sphereIndices.size()};
 }

@@ -1,5 +1,6 @@
 #include "map/map.h"
 
+#include "files/input_file.h"
 #include "map/reader.h"
 
 #include <cctype>
@@ -9,13 +10,17 @@
 #include <cstdio>
 #include <cstring>
 
-MapState state;
-
 namespace map_reader {
 
 const char* const SECTOR_FIELDS[RECORD_FIELDS] = {"id", "first_wall", "wall_count", "floor_height",
                                                   "ceiling_height"};
 const char* const WALL_FIELDS[RECORD_FIELDS] = {"start.x", "start.y", "end.x", "end.y", "portal"};
+
+FILE* open_text(const std::string& text) {
+    // fmemopen takes no empty buffer on every C library.
+    static char empty[1];
+    return fmemopen(text.empty() ? empty : const_cast<char*>(text.data()), text.size(), "r");
+}
 
 bool LineReader::next(Piece& piece) {
     // Cleared first, so that the newline is found even behind a NUL byte of
@@ -182,23 +187,39 @@ struct RecordLines {
 
 } // namespace
 
-bool load_map(const char* path) {
-    FILE* file = std::fopen(path, "r");
-    if (file == nullptr) {
-        state.sectors.count = 1;
-        state.walls.count = 0;
-        std::printf("Could not open file: %s\n", path);
+bool load_map(MapState& map, const char* path) {
+    std::string text;
+    ReadFailure failure;
+    if (!readMapFile(path, text, failure)) {
+        map.sectors.count = 1;
+        map.walls.count = 0;
+        if (failure.kind == ReadFailure::CANNOT_OPEN) {
+            std::printf("Could not open file: %s\n", path);
+        } else {
+            std::printf("Could not read file: %s: %s\n", path, failure.reason.c_str());
+        }
         return false;
     }
-    const bool ok = load_map_stream(file, path);
+    return load_map_text(map, text, path);
+}
+
+bool load_map_text(MapState& map, const std::string& text, const char* path) {
+    FILE* file = map_reader::open_text(text);
+    if (file == nullptr) {
+        map.sectors.count = 1;
+        map.walls.count = 0;
+        std::printf("Could not read file: %s: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    const bool ok = load_map_stream(map, file, path);
     std::fclose(file);
     return ok;
 }
 
-bool load_map_stream(FILE* file, const char* path) {
+bool load_map_stream(MapState& map, FILE* file, const char* path) {
     using namespace map_reader;
-    state.sectors.count = 1;
-    state.walls.count = 0;
+    map.sectors.count = 1;
+    map.walls.count = 0;
 
     RecordLines lines{};
     Section section = NO_SECTION;
@@ -213,8 +234,7 @@ bool load_map_stream(FILE* file, const char* path) {
             continue;
         }
         const bool sectors = section == SECTOR_SECTION;
-        const Record record =
-            sectors ? read_sector(state, piece.text) : read_wall(state, piece.text);
+        const Record record = sectors ? read_sector(map, piece.text) : read_wall(map, piece.text);
         if (record.result == RecordResult::TableFull) {
             return false;
         }
@@ -237,9 +257,9 @@ bool load_map_stream(FILE* file, const char* path) {
         return false;
     }
     bool fits = true;
-    find_reference_problems(state, [&](const ReferenceProblem& problem) {
+    find_reference_problems(map, [&](const ReferenceProblem& problem) {
         char text[160];
-        describe(state, problem, text, sizeof text);
+        describe(map, problem, text, sizeof text);
         // Walls in a range past the loaded ones are zero-filled, so a wall
         // with a bad portal has a line.
         const long line = problem.kind == ReferenceProblem::WALLS_PAST_TABLE
@@ -252,18 +272,18 @@ bool load_map_stream(FILE* file, const char* path) {
     return fits;
 }
 
-void report_map_failure() {
-    std::printf("loaded %zu sectors and %zu walls", state.sectors.count, state.walls.count);
+void report_map_failure(const MapState& map) {
+    std::printf("loaded %zu sectors and %zu walls", map.sectors.count, map.walls.count);
     std::printf("Failed to parse map file!\n");
 }
 
-int get_sector_at(float x, float z) {
-    if (state.sectors.count < 2) {
+int get_sector_at(const MapState& map, float x, float z) {
+    if (map.sectors.count < 2) {
         return -1;
     }
-    for (std::size_t s = 1; s < state.sectors.count; ++s) {
-        const Sector& sector = state.sectors.items[s];
-        if (sector.wall_count != 0 && map_reader::sector_contains(state, sector, x, z)) {
+    for (std::size_t s = 1; s < map.sectors.count; ++s) {
+        const Sector& sector = map.sectors.items[s];
+        if (sector.wall_count != 0 && map_reader::sector_contains(map, sector, x, z)) {
             return static_cast<int>(s);
         }
     }

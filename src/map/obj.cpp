@@ -16,22 +16,22 @@ const char* const MATERIAL = "map";
 } // namespace
 
 // Built sector by sector with the calls build_map_mesh makes, so that each
-// sector's vertices are known; map_mesh is left holding the whole mesh.
-void write_obj(std::ostream& out, const std::string& mtl_file) {
-    map_mesh.clear();
+// sector's vertices are known.
+void write_obj(std::ostream& out, const MapState& map, const std::string& mtl_file) {
+    std::vector<MapVertex> mesh;
     std::vector<std::size_t> ends;
-    for (std::size_t s = 1; s < state.sectors.count; ++s) {
-        build_sector_mesh(s);
-        ends.push_back(map_mesh.size());
+    for (std::size_t s = 1; s < map.sectors.count; ++s) {
+        build_sector_mesh(map, s, mesh);
+        ends.push_back(mesh.size());
     }
-    out << "# sectorwalk map mesh: " << map_mesh.size() << " vertices, " << map_mesh.size() / 3
+    out << "# sectorwalk map mesh: " << mesh.size() << " vertices, " << mesh.size() / 3
         << " triangles, in the viewer's order\n"
         << "# x and z are the map's x and y, y is up; texture coordinates in world units\n";
     if (!mtl_file.empty()) {
         out << "mtllib " << mtl_file << '\n';
     }
     std::size_t begin = 0;
-    for (std::size_t s = 1; s < state.sectors.count; ++s) {
+    for (std::size_t s = 1; s < map.sectors.count; ++s) {
         const std::size_t end = ends[s - 1];
         if (end == begin) {
             out << "# sector " << s << ": no geometry\n";
@@ -42,11 +42,11 @@ void write_obj(std::ostream& out, const std::string& mtl_file) {
             out << "usemtl " << MATERIAL << '\n';
         }
         for (std::size_t i = begin; i < end; ++i) {
-            const glm::vec3& p = map_mesh[i].position;
+            const glm::vec3& p = mesh[i].position;
             out << "v " << floatText(p.x) << ' ' << floatText(p.y) << ' ' << floatText(p.z) << '\n';
         }
         for (std::size_t i = begin; i < end; ++i) {
-            const glm::vec2& uv = map_mesh[i].uv;
+            const glm::vec2& uv = mesh[i].uv;
             out << "vt " << floatText(uv.x) << ' ' << floatText(uv.y) << '\n';
         }
         for (std::size_t i = begin + 1; i + 2 <= end; i += 3) {

@@ -6,12 +6,12 @@
 #include "map/check.h"
 #include "map/float_text.h"
 #include "map/map.h"
-#include "map/palette.h"
+#include "svg_symbols.h"
+#include "svg_text.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -19,149 +19,7 @@
 
 namespace {
 
-// ---- SVG text ----
-
-// Appends the code point as UTF-8.
-void appendUtf8(std::string& out, unsigned long c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Decodes one UTF-8 character at `i`, advancing `i`; a byte that starts no
-// valid character, or a character XML does not allow, gives U+FFFD.
-unsigned long nextChar(const std::string& s, std::size_t& i) {
-    constexpr unsigned long REPLACEMENT = 0xFFFD;
-    const unsigned char lead = static_cast<unsigned char>(s[i++]);
-    if (lead < 0x80) {
-        const bool allowed = lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r';
-        return allowed ? lead : REPLACEMENT;
-    }
-    std::size_t length = 0;
-    unsigned long c = 0;
-    unsigned long least = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 1, c = lead & 0x1F, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 2, c = lead & 0x0F, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 3, c = lead & 0x07, least = 0x10000;
-    } else {
-        return REPLACEMENT;
-    }
-    for (std::size_t k = 0; k < length; ++k) {
-        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-            return REPLACEMENT; // the byte that broke the sequence starts the next character
-        }
-        c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-    }
-    const bool valid =
-        c >= least && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF) && c != 0xFFFE && c != 0xFFFF;
-    return valid ? c : REPLACEMENT;
-}
-
-// Text as XML character data or attribute value.
-std::string xml(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned long c = nextChar(text, i);
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        default:
-            appendUtf8(out, c);
-        }
-    }
-    return out;
-}
-
-// Characters, not bytes: UTF-8 continuation bytes do not count.
-std::size_t charCount(const std::string& s) {
-    return static_cast<std::size_t>(std::count_if(
-        s.begin(), s.end(), [](char b) { return (static_cast<unsigned char>(b) & 0xC0) != 0x80; }));
-}
-
-// The byte offset after the first `n` characters.
-std::size_t charOffset(const std::string& s, std::size_t n) {
-    std::size_t i = 0;
-    for (std::size_t seen = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && seen++ == n) {
-            break;
-        }
-    }
-    return i;
-}
-
-// Splits `text` into lines of at most `width` characters, between words
-// where it can.
-std::vector<std::string> wrap(const std::string& text, std::size_t width) {
-    std::vector<std::string> lines(1);
-    std::istringstream words(text);
-    std::string word;
-    while (words >> word) {
-        while (!word.empty()) {
-            std::string& line = lines.back();
-            const std::size_t used = charCount(line);
-            const std::size_t room = used == 0 ? width : width - std::min(width, used + 1);
-            if (charCount(word) <= room) {
-                line += (used == 0 ? "" : " ") + word;
-                word.clear();
-            } else if (used > 0) {
-                lines.emplace_back();
-            } else {
-                const std::size_t cut = charOffset(word, width);
-                line = word.substr(0, cut);
-                word.erase(0, cut);
-                lines.emplace_back();
-            }
-        }
-    }
-    if (lines.size() > 1 && lines.back().empty()) {
-        lines.pop_back();
-    }
-    return lines;
-}
-
-// Pixel numbers, to two decimals at most.
-std::string num(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    std::string s = text;
-    if (s.find('.') != std::string::npos) {
-        s.erase(s.find_last_not_of('0') + 1);
-        if (s.back() == '.') {
-            s.pop_back();
-        }
-    }
-    return s == "-0" ? "0" : s;
-}
-
-// ---- the plan ----
+using namespace map_svg;
 
 constexpr glm::vec2 START_POINT{1.0f, 1.0f}; // the eye starts over it; the ball drops onto it
 constexpr float BALL_DROP_HEIGHT = 5.0f;
@@ -172,16 +30,10 @@ constexpr double MIN_EXTENT = 2.0;  // map units around a map that is a point
 constexpr double MARGIN = 44.0;     // around the plan: grid labels and marks at the edge
 constexpr double PANEL_WIDTH = 460.0;
 constexpr std::size_t TEXT_WIDTH = 60; // characters per line in the panel
-constexpr double MARK_RADIUS = 9.0;
-constexpr double START_RADIUS = 12.0; // the ball's ring around the start point
 constexpr double PI = 3.14159265358979323846;
 
 const char* const FONT = "DejaVu Sans, Verdana, sans-serif";
 const char* const INK = "#1a1a1a";
-const char* const START_INK = "#c62828";
-const char* const BALL_INK = "#1565c0";
-const char* const ERROR_INK = "#d32f2f";
-const char* const WARNING_INK = "#ef8a00";
 const char* const NO_FLOOR_FILL = "#d0d0d0";
 
 const char* const SOLID_STYLE = "stroke=\"#1a1a1a\" stroke-width=\"3.5\"";
@@ -198,11 +50,6 @@ const char* const STRAY_STYLE = "stroke=\"#c0399b\" stroke-width=\"1.5\" stroke-
 bool finite(glm::vec2 p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
-
-struct Point {
-    double x;
-    double y;
-};
 
 double distance(Point a, Point b) {
     return std::hypot(a.x - b.x, a.y - b.y);
@@ -227,62 +74,6 @@ double niceStep(double least) {
         }
     }
     return power * 10.0;
-}
-
-// The floors' ramp, lightened so that ink stays readable on it.
-std::string rampColour(double t) {
-    constexpr double LIGHTEN = 0.4; // towards white
-    const Rgb ramp = floor_ramp(t);
-    int rgb[3];
-    const double channels[3] = {ramp.r, ramp.g, ramp.b};
-    for (int c = 0; c < 3; ++c) {
-        rgb[c] = static_cast<int>(std::lround(channels[c] + (255.0 - channels[c]) * LIGHTEN));
-    }
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
-    return text;
-}
-
-const char* severityName(Severity severity) {
-    return severity == Severity::Error ? "error" : "warning";
-}
-
-const char* severityInk(Severity severity) {
-    return severity == Severity::Error ? ERROR_INK : WARNING_INK;
-}
-
-double markRadius(std::size_t number) {
-    return number < 10 ? MARK_RADIUS : number < 100 ? MARK_RADIUS + 2 : MARK_RADIUS + 5;
-}
-
-// Text states its stroke: some renderers outline text that inherits none.
-void text(std::ostream& out, Point p, const std::string& attributes, const std::string& content,
-          const char* stroke = "none") {
-    out << "<text x=\"" << num(p.x) << "\" y=\"" << num(p.y) << "\" stroke=\"" << stroke << "\" "
-        << attributes << '>' << content << "</text>";
-}
-
-// A numbered disc. Titles sit on groups, never inside shapes, which some
-// renderers then skip.
-void badge(std::ostream& out, Point p, std::size_t number, Severity severity) {
-    out << "<circle cx=\"" << num(p.x) << "\" cy=\"" << num(p.y) << "\" r=\""
-        << num(markRadius(number)) << "\" fill=\"" << severityInk(severity)
-        << "\" stroke=\"#ffffff\" stroke-width=\"1.5\"/>";
-    text(out, {p.x, p.y + 4.0},
-         std::string("font-size=\"") + (number < 100 ? "11" : "9") +
-             "\" font-weight=\"bold\" text-anchor=\"middle\" fill=\"#ffffff\"",
-         std::to_string(number));
-}
-
-void startSymbol(std::ostream& out, Point p) {
-    out << "<polygon points=\"" << num(p.x) << ',' << num(p.y - 7) << ' ' << num(p.x - 5.5) << ','
-        << num(p.y + 5.5) << ' ' << num(p.x + 5.5) << ',' << num(p.y + 5.5) << "\" fill=\""
-        << START_INK << "\"/>";
-}
-
-void ballRing(std::ostream& out, Point p) {
-    out << "<circle cx=\"" << num(p.x) << "\" cy=\"" << num(p.y) << "\" r=\"" << num(START_RADIUS)
-        << "\" fill=\"none\" stroke=\"" << BALL_INK << "\" stroke-width=\"2.5\"/>";
 }
 
 class Plan {

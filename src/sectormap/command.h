@@ -36,20 +36,26 @@ struct Options {
 // Prints the reason and gives the exit status of an unusable input.
 int fail(const std::string& reason);
 
-// Why `path` must not be written, or empty when it may.
+// Prints "sectormap: warning: TEXT".
+void warn(const std::string& text);
+
+// Why `path` must not be written (one of `inputs`, or what writeRefusal
+// says), or empty when it may.
 std::string overwriteRefusal(const std::string& path, const std::vector<std::string>& inputs);
 
-// Writes one result: to standard output, or to the -o file through a
-// temporary beside it. Refuses to write over any of the command's inputs.
+// Writes one result: to standard output, or to the -o file as
+// writeFileAtomically writes, through a link. Refuses to write over any of
+// the command's inputs; a warning of the write is printed.
 bool emit(const std::string& path, const std::string& bytes, const std::vector<std::string>& inputs,
           std::string& error);
 
 struct MapCheck;
+struct MapState;
 
-// The map must load as the viewer loads it. Checking first gives the reason
-// of a refusal as one line, and keeps the loader's own messages, which are
-// the viewer's, off standard output.
-bool loadUsableMap(const std::string& path, MapCheck& check, std::string& reason);
+// The map must load into `map` as the viewer loads it. Checking first gives
+// the reason of a refusal as one line, and keeps the loader's own messages,
+// which are the viewer's, off standard output.
+bool loadUsableMap(const std::string& path, MapCheck& check, MapState& map, std::string& reason);
 
 // Where a data file of the viewer's layout (`relative`, e.g. VERTEX_SHADER) is
 // found: in the --data folder when one is given; otherwise beside the map, as

@@ -2,10 +2,10 @@
 #include "command.h"
 
 #include "map/check.h"
+#include "map/map.h"
 #include "map/obj.h"
 
 #include <filesystem>
-#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -22,8 +22,9 @@ std::string mtlPathFor(const std::string& objPath) {
 
 int runObj(const Options& o) {
     MapCheck check;
+    MapState map{};
     std::string reason;
-    if (!loadUsableMap(o.map, check, reason)) {
+    if (!loadUsableMap(o.map, check, map, reason)) {
         return fail(reason);
     }
     std::string error;
@@ -47,8 +48,7 @@ int runObj(const Options& o) {
             // The material still names the texture where the viewer would read it.
             texture = fs::path(o.data.empty() ? fs::path(o.map).parent_path().string() : o.data) /
                       MAP_TEXTURE;
-            std::cerr << "sectormap: warning: " << mtlPath << " points at " << texture.string()
-                      << ", which does not exist" << std::endl;
+            warn(mtlPath + " points at " + texture.string() + ", which does not exist");
         }
         const fs::path mtlFolder = fs::absolute(mtlPath).parent_path();
         std::ostringstream mtl;
@@ -59,7 +59,7 @@ int runObj(const Options& o) {
         mtlName = fs::path(mtlPath).filename().string();
     }
     std::ostringstream obj;
-    write_obj(obj, mtlName);
+    write_obj(obj, map, mtlName);
     if (!emit(o.output, obj.str(), {o.map}, error)) {
         return fail(error);
     }

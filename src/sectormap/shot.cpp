@@ -9,6 +9,7 @@
 #include "files/image.h"
 #include "gl/offscreen.h"
 #include "map/check.h"
+#include "map/map.h"
 #include "world/camera.h"
 #include "world/player.h"
 
@@ -56,10 +57,15 @@ int runShot(const Options& o) {
     view.map_texture = data.map_texture;
     const std::vector<std::string> inputs = {o.map, data.vertex_shader, data.fragment_shader,
                                              data.ball_texture, data.map_texture};
+    // Before the picture is rendered, which takes a while.
+    if (const std::string refusal = overwriteRefusal(o.output, inputs); !refusal.empty()) {
+        return fail(refusal);
+    }
 
     MapCheck check;
+    MapState map{};
     std::string reason;
-    if (!loadUsableMap(o.map, check, reason)) {
+    if (!loadUsableMap(o.map, check, map, reason)) {
         return fail(reason);
     }
     if (!o.eye.empty()) {
@@ -68,11 +74,11 @@ int runShot(const Options& o) {
         const Camera start;
         const float px = o.at.empty() ? start.position.x : o.at[0];
         const float py = o.at.empty() ? start.position.z : o.at[1];
-        view.eye = {px, settledEyeHeight(px, py), py};
+        view.eye = {px, settledEyeHeight(map, px, py), py};
     }
     std::vector<unsigned char> rgba;
     std::string error;
-    if (!renderShot(view, rgba, error)) {
+    if (!renderShot(map, view, rgba, error)) {
         return fail(error);
     }
     std::string png;

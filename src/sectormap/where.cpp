@@ -9,14 +9,15 @@
 
 int runWhere(const Options& o) {
     MapCheck check;
+    MapState map{};
     std::string reason;
-    if (!loadUsableMap(o.map, check, reason)) {
+    if (!loadUsableMap(o.map, check, map, reason)) {
         return fail(reason);
     }
-    const int slot = get_sector_at(o.x, o.z);
+    const int slot = get_sector_at(map, o.x, o.z);
     std::string answer = std::to_string(slot);
     if (slot >= 0) {
-        const Sector& s = state.sectors.items[slot];
+        const Sector& s = map.sectors.items[slot];
         answer += " floor " + floatText(s.floor_height) + " ceiling " + floatText(s.ceiling_height);
     }
     std::string error;

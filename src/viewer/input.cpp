@@ -1,7 +1,7 @@
 #include "input.h"
 
 #include "gl/render.h"
-#include "world/camera.h"
+#include "viewer/globals.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>

@@ -5,12 +5,9 @@
 #include "gl/scene.h"
 #include "gl/shader.h"
 #include "input.h"
-#include "map/map.h"
+#include "viewer/globals.h"
 #include "world/ball.h"
-#include "world/camera.h"
-#include "world/frame_clock.h"
 #include "world/sphere.h"
-#include "world/walk.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -61,9 +58,10 @@ int main() {
         report_map_failure();
         return -1;
     }
+    build_map_mesh();
     std::vector<SphereVertex> sphereVertices;
     std::vector<unsigned int> sphereIndices;
-    const FrameScene scene = setUpScene(shader, "../", sphereVertices, sphereIndices);
+    const FrameScene scene = setUpScene(shader, map_mesh, "../", sphereVertices, sphereIndices);
 
     Ball ball{ballStartPosition(camera.position), ballStartVelocity()};
 

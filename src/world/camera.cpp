@@ -4,12 +4,6 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
-Camera camera;
-
-bool firstMouse = true;
-float lastX = 0.0f; // never read before the first cursor event writes it
-float lastY = 0.0f;
-
 Camera::Camera() {
     updateCameraVectors();
 }
@@ -31,16 +25,16 @@ void Camera::updateCameraVectors() {
 
 // The offsets are taken in double against the stored floats, so large cursor
 // coordinates still turn by their exact motion. Window y grows downward.
-void cursorMoved(double x, double y) {
-    if (firstMouse) {
-        lastX = static_cast<float>(x);
-        lastY = static_cast<float>(y);
-        firstMouse = false;
+void cursorMoved(Camera& camera, MouseLook& look, double x, double y) {
+    if (look.first) {
+        look.last.x = static_cast<float>(x);
+        look.last.y = static_cast<float>(y);
+        look.first = false;
     }
-    const float xoffset = static_cast<float>(x - static_cast<double>(lastX));
-    const float yoffset = static_cast<float>(static_cast<double>(lastY) - y);
-    lastX = static_cast<float>(x);
-    lastY = static_cast<float>(y);
+    const float xoffset = static_cast<float>(x - static_cast<double>(look.last.x));
+    const float yoffset = static_cast<float>(static_cast<double>(look.last.y) - y);
+    look.last.x = static_cast<float>(x);
+    look.last.y = static_cast<float>(y);
 
     camera.yaw += xoffset * camera.mouseSensitivity;
     camera.pitch += yoffset * camera.mouseSensitivity;
@@ -53,7 +47,7 @@ void cursorMoved(double x, double y) {
     camera.updateCameraVectors();
 }
 
-void wheelScrolled(double yoffset) {
+void wheelScrolled(Camera& camera, double yoffset) {
     camera.zoom -= static_cast<float>(yoffset);
     if (camera.zoom < 1.0f) {
         camera.zoom = 1.0f;

@@ -37,13 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(file);
 
     // The viewer loads once, into tables that are zero at program start.
-    state = MapState{};
+    MapState map{};
     file = openBytes(data, size);
-    const bool loaded = load_map_stream(file, path);
+    const bool loaded = load_map_stream(map, file, path);
     std::fclose(file);
     require((check.count(Severity::Error) > 0) == !loaded);
     if (loaded) {
-        require(same_tables(check.map, state));
+        require(same_tables(check.map, map));
     }
 
     std::size_t length = 0;

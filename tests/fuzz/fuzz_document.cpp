@@ -34,10 +34,10 @@ void require(bool holds) {
     }
 }
 
-bool load_text(const std::string& text) {
+bool load_text(const std::string& text, MapState& map) {
     FILE* file = openBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    state = MapState{};
-    const bool ok = load_map_stream(file, "saved.map");
+    map = MapState{};
+    const bool ok = load_map_stream(map, file, "saved.map");
     std::fclose(file);
     return ok;
 }
@@ -47,8 +47,9 @@ MapState require_loads(const doc::Document& d) {
     doc::Compiled compiled;
     std::string reason;
     require(doc::compile_document(d, compiled, reason));
-    require(load_text(doc::write_document(d)));
-    require(same_tables(state, compiled.map));
+    MapState loaded;
+    require(load_text(doc::write_document(d), loaded));
+    require(same_tables(loaded, compiled.map));
     return compiled.map;
 }
 
@@ -167,11 +168,11 @@ bool step(doc::Document& d, Bytes& in) {
     }
 }
 
-// The viewer's mesh of the tables last loaded, byte for byte.
-std::string mesh_bytes() {
-    build_map_mesh();
-    return std::string(reinterpret_cast<const char*>(map_mesh.data()),
-                       map_mesh.size() * sizeof(MapVertex));
+// The viewer's mesh of the tables, byte for byte.
+std::string mesh_bytes(const MapState& map) {
+    std::vector<MapVertex> mesh;
+    build_map_mesh(map, mesh);
+    return std::string(reinterpret_cast<const char*>(mesh.data()), mesh.size() * sizeof(MapVertex));
 }
 
 // `wall N` is named in a line of the report, N not followed by another digit.
@@ -239,7 +240,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (data[0] % 2 == 0) {
         const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-        const bool loads = load_text(text);
+        MapState loaded;
+        const bool loads = load_text(text, loaded);
         doc::Document d;
         std::string reason;
         require(doc::open_document(text, "fuzz.map", d, reason) == loads);
@@ -247,11 +249,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!loads || !doc::compile_document(d, compiled, reason)) {
             return 0; // over the wall table with a copy of shared walls each: not to be saved
         }
-        const std::string mesh = mesh_bytes();
         const MapState first = require_loads(d);
         const std::string saved = doc::write_document(d);
         // The save draws as the file did: the same numbers, down to the sign of a zero.
-        require(mesh_bytes() == mesh);
+        MapState reloaded;
+        require(load_text(saved, reloaded));
+        require(mesh_bytes(reloaded) == mesh_bytes(loaded));
         doc::Document again;
         require(doc::open_document(saved, "saved.map", again, reason));
         require(again == d);

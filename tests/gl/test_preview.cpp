@@ -3,10 +3,8 @@
 #include "gl/offscreen.h"
 #include "gl_context.h"
 #include "map/map.h"
-#include "map/mesh.h"
 #include "world/ball.h"
 #include "world/camera.h"
-#include "world/player.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -27,8 +25,9 @@ ViewerData bundledData() {
 
 // The bundled map, loaded as the viewer loads it.
 MapState bundledMap() {
-    printedBy([] { EXPECT_TRUE(load_map((SOURCE + "/map.txt").c_str())); });
-    return state;
+    MapState map{};
+    printedBy([&map] { EXPECT_TRUE(load_map(map, (SOURCE + "/map.txt").c_str())); });
+    return map;
 }
 
 Camera cameraAt(glm::vec3 eye, float yaw, float pitch, float fov) {
@@ -82,7 +81,7 @@ TEST_P(SameAsShot, PictureMatchesRenderShot) {
     view.map_texture = data.map_texture;
     std::vector<unsigned char> shot;
     std::string error;
-    ASSERT_TRUE(renderShot(view, shot, error)) << error;
+    ASSERT_TRUE(renderShot(map, view, shot, error)) << error;
 
     std::vector<unsigned char> previewed;
     {
@@ -284,25 +283,6 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"the_panel_grows", [](MapState&, PreviewFrame& frame) { frame.width = 200; },
                    true, false}),
     [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
-
-// The mesh is built from the preview's own map: the loaded map and the
-// viewer's mesh of whoever owns them stay as they were.
-TEST(Preview, LeavesTheLoadedMapAndMeshAlone) {
-    MapState shown = bundledMap();
-    shown.sectors.items[1].floor_height = 2.0f;
-    build_map_mesh();
-    const std::vector<MapVertex> mesh = map_mesh;
-    const MapState loaded = state;
-
-    std::string error;
-    Preview preview;
-    ASSERT_TRUE(preview.load(bundledData(), error)) << error;
-    preview.setMap(shown);
-    ASSERT_TRUE(preview.draw(frameOf(Camera(), 64, 48)));
-    EXPECT_EQ(std::memcmp(&state, &loaded, sizeof state), 0);
-    ASSERT_EQ(map_mesh.size(), mesh.size());
-    EXPECT_EQ(std::memcmp(map_mesh.data(), mesh.data(), mesh.size() * sizeof(MapVertex)), 0);
-}
 
 // Data that does not give the viewer's picture is reported as sectormap shot
 // reports it; the preview still draws what it has.

@@ -97,14 +97,14 @@ void expect_sound(const Document& d, const std::string& context) {
     const std::string text = doc::write_document(d);
     static char empty[1];
     FILE* file = fmemopen(text.empty() ? empty : const_cast<char*>(text.data()), text.size(), "r");
-    state = MapState{};
+    MapState loaded{};
     testing::internal::CaptureStdout();
-    const bool loads = load_map_stream(file, "generated.map");
+    const bool loads = load_map_stream(loaded, file, "generated.map");
     const std::string printed = testing::internal::GetCapturedStdout();
     std::fclose(file);
     ASSERT_TRUE(loads) << printed << text;
     const MapState map = compiled(d);
-    ASSERT_TRUE(same_tables(map, state));
+    ASSERT_TRUE(same_tables(map, loaded));
     ASSERT_LE(map.sectors.count - 1, doc::MAX_SECTORS);
     ASSERT_LE(map.walls.count, doc::MAX_WALLS);
     const bool start_covered = covers_start(map);

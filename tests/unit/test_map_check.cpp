@@ -299,9 +299,9 @@ std::string listing(const MapCheck& check) {
 class MapFileCheck : public ScratchFile {
   protected:
     bool viewer_loads() {
-        std::memset(&state, 0, sizeof state); // as the viewer starts
+        MapState map{}; // zero-filled, as the viewer starts
         testing::internal::CaptureStdout();
-        const bool ok = load_map(path.c_str());
+        const bool ok = load_map(map, path.c_str());
         testing::internal::GetCapturedStdout();
         return ok;
     }

@@ -106,12 +106,12 @@ bool sameBits(float a, float b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-void loadMapText(const std::string& text) {
-    std::memset(&state, 0, sizeof state);
+void loadMapText(const std::string& text, MapState& map) {
+    map = MapState{};
     FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
     ASSERT_NE(file, nullptr);
     testing::internal::CaptureStdout();
-    const bool ok = load_map_stream(file, "test.txt");
+    const bool ok = load_map_stream(map, file, "test.txt");
     const std::string output = testing::internal::GetCapturedStdout();
     std::fclose(file);
     ASSERT_TRUE(ok) << output;
@@ -135,27 +135,23 @@ class ObjExport : public testing::TestWithParam<ObjCase> {
         const ObjCase& c = GetParam();
         if (c.map.empty()) {
             testing::internal::CaptureStdout();
-            const bool ok = load_map(SECTORWALK_SOURCE_DIR "/map.txt");
+            const bool ok = load_map(map, SECTORWALK_SOURCE_DIR "/map.txt");
             const std::string output = testing::internal::GetCapturedStdout();
             ASSERT_TRUE(ok) << output;
         } else {
-            ASSERT_NO_FATAL_FAILURE(loadMapText(c.map));
+            ASSERT_NO_FATAL_FAILURE(loadMapText(c.map, map));
         }
     }
-    void TearDown() override {
-        std::memset(&state, 0, sizeof state);
-        map_mesh.clear();
-    }
+    MapState map{};
 };
 
 TEST_P(ObjExport, IsTheViewersMeshInOrderGroupedBySector) {
-    build_map_mesh();
-    const std::vector<MapVertex> mesh = map_mesh;
+    std::vector<MapVertex> mesh;
+    build_map_mesh(map, mesh);
     ASSERT_FALSE(mesh.empty());
-    map_mesh.clear();
 
     std::ostringstream out;
-    write_obj(out, "");
+    write_obj(out, map, "");
     const ObjFile obj = parseObj(out.str());
 
     ASSERT_EQ(obj.vertices.size(), mesh.size());
@@ -178,7 +174,7 @@ TEST_P(ObjExport, IsTheViewersMeshInOrderGroupedBySector) {
         ASSERT_EQ(g.name.rfind("sector_", 0), 0u) << g.name;
         const int slot = std::atoi(g.name.c_str() + 7);
         EXPECT_GT(slot, last_slot) << g.name;
-        EXPECT_LT(slot, static_cast<int>(state.sectors.count)) << g.name;
+        EXPECT_LT(slot, static_cast<int>(map.sectors.count)) << g.name;
         last_slot = slot;
     }
     EXPECT_EQ(next, mesh.size());
@@ -221,11 +217,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ObjCase>& info) { return info.param.name; });
 
 TEST(ObjMaterial, TheObjUsesTheMaterialTheMtlDefines) {
+    MapState map{};
     ASSERT_NO_FATAL_FAILURE(
         loadMapText("[SECTOR]\n1 0 3 0 3\n2 3 3 0 3\n[WALL]\n0 0 2 0 0\n2 0 0 2 0\n0 2 0 0 0\n"
-                    "5 0 7 0 0\n7 0 5 2 0\n5 2 5 0 0\n"));
+                    "5 0 7 0 0\n7 0 5 2 0\n5 2 5 0 0\n",
+                    map));
     std::ostringstream obj_text;
-    write_obj(obj_text, "level.mtl");
+    write_obj(obj_text, map, "level.mtl");
     const ObjFile obj = parseObj(obj_text.str());
     EXPECT_EQ(obj.mtllib, std::vector<std::string>{"level.mtl"});
     ASSERT_EQ(obj.groups.size(), 2u);
@@ -246,8 +244,6 @@ TEST(ObjMaterial, TheObjUsesTheMaterialTheMtlDefines) {
     EXPECT_EQ(obj.usemtl[1], obj.usemtl[0]);
     EXPECT_EQ(statements["map_Kd"], "../sources/textures/brks_y.png");
     EXPECT_EQ(statements["Kd"], "1 1 1");
-    std::memset(&state, 0, sizeof state);
-    map_mesh.clear();
 }
 
 // ---- SVG ----

@@ -1,3 +1,4 @@
+#include "viewer/globals.h"
 #include "world/camera.h"
 
 #include <cmath>

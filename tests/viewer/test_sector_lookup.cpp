@@ -1,4 +1,5 @@
 #include "map/map.h"
+#include "viewer/globals.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "map/map.h"
 #include "map/mesh.h"
+#include "viewer/globals.h"
 
 #include <cstring>
 #include <glm/geometric.hpp>

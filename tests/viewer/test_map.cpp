@@ -1,5 +1,6 @@
 #include "map/map.h"
 #include "scratch_file.h"
+#include "viewer/globals.h"
 
 #include <cstdint>
 #include <cstdio>

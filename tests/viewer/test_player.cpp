@@ -1,4 +1,5 @@
 #include "map/map.h"
+#include "viewer/globals.h"
 #include "world/camera.h"
 #include "world/player.h"
 

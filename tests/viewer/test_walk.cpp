@@ -1,4 +1,5 @@
 #include "map/map.h"
+#include "viewer/globals.h"
 #include "world/ball.h"
 #include "world/camera.h"
 #include "world/walk.h"

@@ -4,6 +4,7 @@
 // step at a portal is built once by one side (so each portal needs its twin),
 // and the ball bounces on the plane y = -0.5 above the start point.
 #include "map/map.h"
+#include "viewer/globals.h"
 
 #include <cstdio>
 #include <cstring>
