@@ -20,6 +20,7 @@ std::string plural(std::size_t n, const char* one, const char* many);
 Result refuse(std::string reason);
 Result done(std::string step);
 bool closed(const DocSector& s);
+bool finite(glm::vec2 p);
 
 // The wall of another closed sector that runs wall k of sector s the other way.
 bool find_twin(const Document& d, std::size_t s, std::size_t k, Twin& twin);
@@ -46,6 +47,11 @@ void erase_point(DocSector& s, std::size_t k);
 
 // Which limit of the tables the document exceeds, or empty.
 std::string limits_fault(const Document& d);
+
+// Pairs the shared edges of the sectors marked in `linked` and of the walls
+// facing them: a shared edge is a portal pair unless both sides are sealed,
+// an edge no longer shared is solid.
+void relink(Document& d, const std::vector<bool>& linked);
 
 // Removes sectors, renumbering every portal; walls onto a removed sector become solid.
 void remove_sectors(Document& d, std::vector<std::size_t> gone);

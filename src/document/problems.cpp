@@ -6,7 +6,7 @@
 #include "document/problems.h"
 
 #include "edit.h"
-#include "outline.h"
+#include "document/outline.h"
 
 #include "map/geometry.h"
 
