@@ -19,6 +19,14 @@ std::string sector_name(std::size_t s) {
     return "sector " + std::to_string(s + 1);
 }
 
+std::size_t wall_slot(const Compiled& c, std::size_t s, std::size_t k) {
+    return c.map.sectors.items[s + 1].first_wall + k;
+}
+
+std::string wall_name(const Compiled& c, std::size_t s, std::size_t k) {
+    return "wall " + std::to_string(wall_slot(c, s, k));
+}
+
 Result refuse(std::string reason) {
     Result r;
     r.reason = std::move(reason);

@@ -16,6 +16,9 @@ struct Twin {
 };
 
 std::string sector_name(std::size_t s); // "sector 3" for index 2: the slot's number
+// The compiled slot of wall k of sector s, and "wall N" by it.
+std::size_t wall_slot(const Compiled& c, std::size_t s, std::size_t k);
+std::string wall_name(const Compiled& c, std::size_t s, std::size_t k);
 std::string plural(std::size_t n, const char* one, const char* many);
 Result refuse(std::string reason);
 Result done(std::string step);

@@ -10,7 +10,6 @@
 #include "map/geometry.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <set>
 
