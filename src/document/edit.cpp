@@ -118,9 +118,10 @@ bool WallIndex::twin(const Document& d, std::size_t s, std::size_t k, Twin& twin
 bool find_twin(const Document& d, std::size_t s, std::size_t k, Twin& twin) {
     const DocSector& a = d.sectors[s];
     const glm::vec2 p = a.points[k], q = wall_end(a, k);
-    if (p == q) {
-        return false;
-    }
+    return p != q && runs_back(d, s, p, q, twin);
+}
+
+bool runs_back(const Document& d, std::size_t s, glm::vec2 p, glm::vec2 q, Twin& twin) {
     for (std::size_t t = 0; t < d.sectors.size(); ++t) {
         const DocSector& b = d.sectors[t];
         if (t == s || !closed(b)) {

@@ -28,6 +28,9 @@ bool finite(glm::vec2 p);
 // The wall of another closed sector that runs wall k of sector s the other way.
 bool find_twin(const Document& d, std::size_t s, std::size_t k, Twin& twin);
 
+// The same for a wall of sector s from p to q (an open outline's wall as written).
+bool runs_back(const Document& d, std::size_t s, glm::vec2 p, glm::vec2 q, Twin& twin);
+
 // The same for many walls of one unchanging document: its walls sorted by their ends.
 class WallIndex {
   public:

@@ -105,19 +105,6 @@ Result complete_portal(Document& doc, const Fix& fix) {
                                     fix.name.substr(fix.name.rfind("wall ")));
 }
 
-// Wall k of sector s, from `from` to `to`, has a twin in another sector.
-bool paired(const Document& d, std::size_t s, glm::vec2 from, glm::vec2 to) {
-    for (std::size_t t = 0; t < d.sectors.size(); ++t) {
-        const DocSector& b = d.sectors[t];
-        for (std::size_t j = 0; t != s && closed(b) && j < b.points.size(); ++j) {
-            if (b.points[j] == to && wall_end(b, j) == from) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 // Closes each gap of an open outline where a wall ends away from the next
 // one's start: the next wall starts where this one ends when only this one
 // runs along a wall of another sector (so that the pair holds), otherwise
@@ -129,8 +116,9 @@ void close_gaps(Document& d, std::size_t s) {
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t next = (k + 1) % n;
         const glm::vec2 end = a.open_ends[k];
-        if (end != a.points[next] && paired(d, s, a.points[k], end) &&
-            !paired(d, s, a.points[next], a.open_ends[next])) {
+        Twin twin{};
+        if (end != a.points[next] && runs_back(d, s, a.points[k], end, twin) &&
+            !runs_back(d, s, a.points[next], a.open_ends[next], twin)) {
             starts[next] = end;
         }
     }
