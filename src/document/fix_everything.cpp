@@ -63,59 +63,61 @@ std::string wall_in_file(const Document& d, std::size_t s, std::size_t k) {
     return pieces > 1 ? name + " (the piece from " + ends + ")" : name;
 }
 
-// Compiled wall `slot` of `d` in the file's terms.
+// Compiled wall `slot` of `d` in the file's terms, and the number alone.
 std::string slot_in_file(const Document& d, const Compiled& c, std::size_t slot) {
-    if (slot >= c.map.walls.count) {
-        return "wall " + std::to_string(slot);
-    }
     const Compiled::Owner owner = c.wall_owner[slot];
-    if (owner.sector == Compiled::NO_SECTOR) {
-        const LooseWall& w = d.loose_walls[owner.wall];
-        return "wall " + std::to_string(w.source ? w.source->number : slot);
+    if (owner.sector != Compiled::NO_SECTOR) {
+        return wall_in_file(d, owner.sector, owner.wall);
     }
-    return wall_in_file(d, owner.sector, owner.wall);
+    const LooseWall& w = d.loose_walls[owner.wall];
+    return "wall " + std::to_string(w.source ? w.source->number : slot);
+}
+
+std::string number_in_file(const Document& d, const Compiled& c, std::size_t slot) {
+    const Compiled::Owner owner = c.wall_owner[slot];
+    const std::optional<Source>& source = owner.sector == Compiled::NO_SECTOR
+                                              ? d.loose_walls[owner.wall].source
+                                              : d.sectors[owner.sector].walls[owner.wall].source;
+    return std::to_string(source ? source->number : slot);
 }
 
 // A text that names walls by their compiled slots ("wall 7", "walls 4..7",
-// "walls start at 5", "not from 4") with each named in the file's terms.
+// "walls start at 5", "not from 4") with each named in the file's terms: a
+// wall by its name, a number in a range or a phrase by the record's number.
 std::string in_file_terms(const std::string& text, const Document& d, const Compiled& c) {
-    static const char* const before_number[] = {"wall ", "walls ", "walls start at ",
-                                                ", not from "};
+    static const char* const before_number[] = {"wall ", "walls ", "walls start at ", ", not from ",
+                                                ".."};
+    auto digits_at = [&](std::size_t at) {
+        std::size_t end = at;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) {
+            ++end;
+        }
+        return end - at;
+    };
     std::string out;
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t word = 0;
         for (const char* w : before_number) {
             const std::size_t n = std::strlen(w);
-            if (text.compare(at, n, w) == 0 && at + n < text.size() &&
-                std::isdigit(static_cast<unsigned char>(text[at + n])) &&
+            if (text.compare(at, n, w) == 0 && digits_at(at + n) > 0 &&
                 (at == 0 || !std::isalpha(static_cast<unsigned char>(text[at - 1])))) {
                 word = std::max(word, n);
             }
         }
-        if (word == 0) {
-            out += text[at++];
+        const std::size_t digits = word == 0 ? 0 : digits_at(at + word);
+        // The slots of the tables have at most three digits.
+        const std::size_t slot =
+            digits == 0 || digits > 3 ? WALL_CAPACITY : std::stoul(text.substr(at + word, digits));
+        if (slot >= c.map.walls.count) {
+            out += text.substr(at, word + digits + (word + digits == 0 ? 1 : 0));
+            at += word + digits + (word + digits == 0 ? 1 : 0);
             continue;
         }
-        std::size_t end = at + word;
-        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) {
-            ++end;
-        }
-        const std::size_t slot = std::stoul(text.substr(at + word, end - at - word));
-        const std::string named = slot_in_file(d, c, slot);
-        const bool range = text.compare(end, 2, "..") == 0;
-        if (word == 5 && !range) { // "wall N": the whole name
-            out += named;
-        } else {
-            // A number in a range or a phrase: the record's number alone.
-            const std::size_t digits = named.find_first_of("0123456789");
-            const bool numbered = named.rfind("wall ", 0) == 0 && digits != std::string::npos;
-            out += text.substr(at, word) +
-                   (numbered ? named.substr(digits,
-                                            named.find_first_not_of("0123456789", digits) - digits)
-                             : std::to_string(slot));
-        }
-        at = end;
+        const bool whole = word == 5 && text.compare(at + word + digits, 2, "..") != 0;
+        out +=
+            whole ? slot_in_file(d, c, slot) : text.substr(at, word) + number_in_file(d, c, slot);
+        at += word + digits;
     }
     return out;
 }
