@@ -190,8 +190,10 @@ void split_heading(const std::string& pending, std::string& heading, std::string
 
 // Fits the records of an opened file, saying which text moves.
 void tell_moved_text(Document& doc, std::vector<OpenNote>& report) {
-    auto tell = [&](bool fits, const std::optional<Source>& source, const char* what) {
-        if (!fits) {
+    // Only a record with text after its values can run past its line.
+    auto fit = [&](Notes& notes, const std::optional<Source>& source, const char* what,
+                   auto values) {
+        if (!notes.after.empty() && !fit_on_line(values().size(), notes)) {
             report.push_back({source ? source->line : 1,
                               std::string("the text after the ") + what +
                                   "'s values does not fit its line with the numbers in their "
@@ -200,19 +202,19 @@ void tell_moved_text(Document& doc, std::vector<OpenNote>& report) {
     };
     std::size_t first = 0;
     for (DocSector& s : doc.sectors) {
-        tell(fit_on_line(sector_values(s, first).size(), s.notes), s.source, "sector record");
+        fit(s.notes, s.source, "sector record", [&] { return sector_values(s, first); });
         first += s.points.size();
     }
     for (DocSector& s : doc.sectors) {
-        for (std::size_t k = 0; k < s.walls.size(); ++k) {
+        for (std::size_t k = 0; k < s.walls.size() && k < s.points.size(); ++k) {
             DocWall& w = s.walls[k];
-            tell(fit_on_line(wall_values(s.points[k], wall_end(s, k), w.portal).size(), w.notes),
-                 w.source, "wall record");
+            fit(w.notes, w.source, "wall record",
+                [&] { return wall_values(s.points[k], wall_end(s, k), w.portal); });
         }
     }
     for (LooseWall& w : doc.loose_walls) {
-        tell(fit_on_line(wall_values(w.start, w.end, w.portal).size(), w.notes), w.source,
-             "wall record");
+        fit(w.notes, w.source, "wall record",
+            [&] { return wall_values(w.start, w.end, w.portal); });
     }
 }
 
