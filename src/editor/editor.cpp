@@ -12,7 +12,19 @@ Editor::Editor(std::string path) {
         preview_.reset();
     };
     files_.onRecovered = [this] { plan_.refit(); };
-    files_.open(path);
+    files_.openLater(path);
+}
+
+void Editor::openPending() {
+    files_.openPending();
+}
+
+void Editor::focused() {
+    files_.checkDisk();
+}
+
+std::string Editor::endBySignal(int signal) {
+    return files_.endBySignal(signal);
 }
 
 bool Editor::tick(double now) {
@@ -90,8 +102,7 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
     if (problem.fix) {
         apply_fix(session_, *problem.fix);
     }
-    const bool changed = changed_ || session_.revision() != revision;
-    if (const auto step = history_.draw(layout_.history, session_.history(), changed)) {
+    if (const auto step = history_.draw(layout_.history, session_.history())) {
         session_.goTo(*step);
     }
     drawStatus();

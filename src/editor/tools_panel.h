@@ -27,5 +27,6 @@ class ToolsPanel {
 
   private:
     Inspector inspector_;
+    NumberFields fields_;
     doc::DrawOptions drawOptions_;
 };

@@ -53,7 +53,7 @@ std::string describe(const doc::Selection& selection) {
         points += " " + std::to_string(p.sector) + "." + std::to_string(p.point);
     }
     for (const doc::WallRef& w : selection.walls) {
-        walls += " " + std::to_string(w.sector) + "." + std::to_string(w.point);
+        walls += " " + std::to_string(w.sector) + "." + std::to_string(w.wall);
     }
     for (std::size_t s : selection.sectors) {
         sectors += " " + std::to_string(s);
@@ -162,7 +162,8 @@ TEST(EditorEdits, CommandsOnTheSelection) {
         {"delete a corner that a triangle can lose", points({{0, 3}}), delete_selection,
          "[0 3] 0,0 4,0 4,4 | [0.5 3] 4,0 8,0 8,4 4,4", "", "Done: delete 1 point."},
         {"join the two, the slot of the first in the document", sectors({1, 0}), join_selection,
-         "[0.5 3] 4,0 8,0 8,4 4,4 0,4 0,0", "sectors 0", "Done: join sectors."},
+         "[0.5 3] 8,0 8,4 0,4 0,0", "sectors 0",
+         "Done: join sectors, keeping sector 2's floor 0.5, not sector 1's 0."},
         {"join one", sectors({0}), join_selection, "", "sectors 0",
          "Join needs two sectors selected (Shift+click the second)."},
         {"nudge a shared corner", points({{0, 2}, {1, 3}}),
@@ -191,7 +192,7 @@ TEST(EditorEdits, CommandsOnTheSelection) {
          "sectors 1", "Refused: sector 2's ceiling 0.25 would be at or below its floor 0.5"},
         {"a typed point, with its twin", points({{1, 0}}),
          [](Session& s) {
-             place_point(s, {1, 0}, {4.0f, -1.0f});
+             set_point(s, {1, 0}, {4.0f, -1.0f});
          },
          "[0 3] 0,0 4,-1 4,4 0,4 | [0.5 3] 4,-1 8,0 8,4 4,4", "points 1.0",
          "Done: place point at (4, -1)."},
