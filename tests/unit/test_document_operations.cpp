@@ -5,6 +5,7 @@
 #include "document_support.h"
 
 #include "document/operations.h"
+#include "document/outline.h"
 #include "map/float_text.h"
 
 #include <cmath>
