@@ -248,6 +248,16 @@ TEST(EditorEdits, TheToolsActions) {
          },
          "[0 3] 0,0 4,0 4,4 0,4 | [0.5 3] 4,0 8,0 8,4 4,4 | [1 2] 0,4 4,4 2,6", "sectors 2",
          "Done: draw sector."},
+        {"a concave outline is convex sectors joined by portals, all selected", sectors({0}),
+         [](Session& s) {
+             doc::DrawOptions options;
+             options.split_concave = true;
+             EXPECT_TRUE(take_action(s, drawing({{0, 4}, {4, 4}, {4, 6}, {2, 6}, {2, 8}, {0, 8}}),
+                                     options));
+         },
+         "[0 3] 0,0 4,0 4,4 0,4 | [0.5 3] 4,0 8,0 8,4 4,4 | [0 4] 0,4 4,4 4,6 2,6 | [0 4] 0,8 "
+         "0,4 2,6 2,8",
+         "sectors 2 3", "Done: draw 2 sectors."},
         {"a drawn sector over another is refused", sectors({0}),
          [](Session& s) {
              EXPECT_FALSE(take_action(s, drawing({{1, 1}, {3, 1}, {2, 6}}), {}));
