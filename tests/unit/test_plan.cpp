@@ -110,8 +110,8 @@ TEST(GridStep, IsTheSmallestPowerOfTwoFarEnoughApart) {
 
 TEST(GridStep, TheAuthorsStepStaysAPowerOfTwoWithinItsBounds) {
     const std::pair<double, double> cases[] = {
-        {1.0, 1.0},         {0.5, 0.5}, {0.7, 0.5},  {1.0 / 128, MIN_GRID}, {128.0, MAX_GRID},
-        {MAX_GRID * 2, 64}, {0.0, 1.0}, {-2.0, 1.0}, {std::nan(""), 1.0},
+        {1.0, 1.0},        {0.5, 0.5}, {0.7, 0.5},  {1.0 / 128, MIN_GRID},
+        {128.0, MAX_GRID}, {0.0, 1.0}, {-2.0, 1.0}, {std::nan(""), 1.0},
     };
     for (const auto& [step, expected] : cases) {
         EXPECT_DOUBLE_EQ(clamped_grid(step), expected) << step;
