@@ -153,31 +153,19 @@ Result apply(Document& doc, Document& d, const std::vector<std::vector<bool>>& m
 } // namespace
 
 Transform Transform::moved(glm::vec2 by) {
-    Transform t;
-    t.kind = Kind::move;
-    t.offset = by;
-    return t;
+    return {Kind::move, by};
 }
 
 Transform Transform::rotated(double degrees) {
-    Transform t;
-    t.kind = Kind::rotate;
-    t.degrees = degrees;
-    return t;
+    return {Kind::rotate, {0.0f, 0.0f}, degrees};
 }
 
 Transform Transform::mirrored(Axis axis) {
-    Transform t;
-    t.kind = Kind::mirror;
-    t.axis = axis;
-    return t;
+    return {Kind::mirror, {0.0f, 0.0f}, 0, axis};
 }
 
 Transform Transform::scaled(double factor) {
-    Transform t;
-    t.kind = Kind::scale;
-    t.factor = factor;
-    return t;
+    return {Kind::scale, {0.0f, 0.0f}, 0, Axis::vertical, factor};
 }
 
 glm::vec2 transform_centre(const std::vector<glm::vec2>& points, float grid) {
