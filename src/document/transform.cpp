@@ -4,7 +4,7 @@
 #include "document/transform.h"
 
 #include "edit.h"
-#include "outline.h"
+#include "document/outline.h"
 
 #include "map/float_text.h"
 
@@ -16,10 +16,6 @@ namespace doc {
 using namespace edit;
 
 namespace {
-
-bool finite_point(glm::vec2 p) {
-    return std::isfinite(p.x) && std::isfinite(p.y);
-}
 
 // a + b, true when a double holds it exactly (the error term of the sum is 0).
 bool exact_sum(double a, double b, double& sum) {
@@ -57,7 +53,7 @@ bool exact(const Transform& t) {
 
 bool rounded(double x, double y, glm::vec2& out) {
     out = {static_cast<float>(x), static_cast<float>(y)};
-    return finite_point(out);
+    return finite(out);
 }
 
 std::string what_of(const Transform& t, glm::vec2 centre, std::size_t n, const char* one,
@@ -85,7 +81,7 @@ std::string fault_of(const Transform& t, float grid) {
     }
     switch (t.kind) {
     case Transform::Kind::move:
-        return finite_point(t.offset) ? "" : "the offset is not a finite number";
+        return finite(t.offset) ? "" : "the offset is not a finite number";
     case Transform::Kind::rotate:
         return std::isfinite(t.degrees) ? "" : "the angle is not a finite number";
     case Transform::Kind::mirror:

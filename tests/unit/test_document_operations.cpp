@@ -2,6 +2,8 @@
 #include "operation_table.h"
 
 #include "document/operations.h"
+#include "document/outline.h"
+#include "map/float_text.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
