@@ -75,6 +75,42 @@ const std::vector<Command>& Editor::commands() {
             .buttonLabel("Join")
             .alsoInFields(),
 
+        // Transforms of the selection, about its middle snapped to the grid
+        Row("rotate_left", "Rotate a quarter turn left",
+            "rotate the selection a quarter turn counter-clockwise",
+            [](E& e) { e.transform(doc::Transform::rotated(90)); })
+            .key(EditorKey::Q)
+            .on(Menu::Edit, true),
+        Row("rotate_right", "Rotate a quarter turn right",
+            "rotate the selection a quarter turn clockwise",
+            [](E& e) { e.transform(doc::Transform::rotated(-90)); })
+            .key(EditorKey::E)
+            .on(Menu::Edit),
+        Row("mirror_left_right", "Mirror left to right",
+            "mirror the selection across the vertical through its middle",
+            [](E& e) { e.transform(doc::Transform::mirrored(doc::Transform::Axis::vertical)); })
+            .key(EditorKey::M)
+            .on(Menu::Edit),
+        Row("mirror_top_bottom", "Mirror top to bottom",
+            "mirror the selection across the horizontal through its middle",
+            [](E& e) { e.transform(doc::Transform::mirrored(doc::Transform::Axis::horizontal)); })
+            .key(EditorKey::M, SHIFT)
+            .on(Menu::Edit),
+        Row("move_by", "Move by the offset", "move the selection by the offset in the left panel",
+            [](E& e) { e.transform(doc::Transform::moved(e.tools_.transformValues().offset)); })
+            .on(Menu::Edit)
+            .buttonLabel("Move"),
+        Row("rotate_by", "Rotate by the angle",
+            "rotate the selection by the degrees in the left panel, counter-clockwise",
+            [](E& e) { e.transform(doc::Transform::rotated(e.tools_.transformValues().degrees)); })
+            .on(Menu::Edit)
+            .buttonLabel("Rotate"),
+        Row("scale_by", "Scale by the factor",
+            "scale the selection by the factor in the left panel",
+            [](E& e) { e.transform(doc::Transform::scaled(e.tools_.transformValues().factor)); })
+            .on(Menu::Edit)
+            .buttonLabel("Scale"),
+
         // The tools
         Row("select_tool", "Select and move",
             "select and move: click, Shift+click, drag a box or the selection",

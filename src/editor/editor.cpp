@@ -173,6 +173,10 @@ void Editor::nudge(float x, float y) {
     nudge_selection(session_, {x * step, y * step});
 }
 
+void Editor::transform(const doc::Transform& transform) {
+    transform_selection(session_, transform, float(plan_.gridStep()));
+}
+
 // From the point under the cursor on the plan, facing up the plan as the
 // viewer starts, or else from the preview's camera.
 void Editor::walkFromHere() {

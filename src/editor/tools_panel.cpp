@@ -69,6 +69,16 @@ ToolsPanel::Choice ToolsPanel::draw(const Rect& area, const Session& session, pl
         choice.edit = std::move(edit);
     }
     ImGui::Separator();
+    if (!session.selection().empty()) {
+        std::string refusal;
+        const std::string command = transform_.draw(buttons, refusal);
+        if (!command.empty()) {
+            choice.command = command;
+        } else if (!refusal.empty()) {
+            choice.edit = refused(refusal);
+        }
+        ImGui::Separator();
+    }
 
     ImGui::TextUnformatted("Floor heights");
     for (const float floor : derived.floors) {

@@ -7,6 +7,7 @@
 #include "editor/inspector.h"
 #include "editor/layout.h"
 #include "editor/session.h"
+#include "editor/transform_panel.h"
 #include "plan/tools.h"
 
 #include <string>
@@ -24,6 +25,8 @@ class ToolsPanel {
 
     // The heights a drawn sector gets.
     const doc::DrawOptions& drawOptions() const { return drawOptions_; }
+    // What the selection's typed transforms take.
+    const TransformValues& transformValues() const { return transform_.values(); }
 
   private:
     Inspector inspector_;
@@ -37,4 +40,5 @@ class ToolsPanel {
         options.split_concave = true;
         return options;
     }
+    TransformPanel transform_;
 };
