@@ -54,6 +54,7 @@ Layout Editor::layOut(float scale) const {
 
 bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
     changed_ = false;
+    helpClosing_ = false;
     const std::uint64_t revision = session_.revision();
     layout_ = layOut(scale);
     if (walk_.walking()) {
@@ -116,12 +117,13 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
 void Editor::route(const InputEvent& event) {
     plan_.track(event);
     const bool typing = ImGui::GetIO().WantTextInput;
-    if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) {
+    if (!helpClosing_ && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) {
         if (event.kind != InputKind::KeyDown) {
             plan_.release();
         } else if (helpShown_) {
             if (event.key == EditorKey::Escape || event.key == EditorKey::F1) {
                 helpShown_ = false;
+                helpClosing_ = true;
             }
         } else {
             fileDialogs_.key(event, typing);

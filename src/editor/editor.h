@@ -104,6 +104,9 @@ class Editor {
     double now_ = 0.0;
     bool changed_ = false; // the view changed in this frame
     bool helpShown_ = false;
+    // The help was closed by a key of this frame: it still shows until it
+    // is drawn, but the keys after that one are the editor's again.
+    bool helpClosing_ = false;
     bool openHelp_ = false; // the help is to be opened this frame
     double helpFadeUntil_ = 0.0;
 };

@@ -75,6 +75,9 @@ void Editor::drawHelp() {
         helpFadeUntil_ = now_ + DIALOG_FADE_SECONDS;
     }
     centreNextDialog();
+    // As tall as its rows, but never past the window: the rest scrolls.
+    const ImVec2 room = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), ImVec2(room.x * 0.95f, room.y * 0.95f));
     if (!ImGui::BeginPopupModal(HELP, nullptr,
                                 ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
         return;
