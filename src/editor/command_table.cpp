@@ -10,6 +10,19 @@ namespace {
 constexpr int CTRL = plan::MOD_CONTROL;
 constexpr int SHIFT = plan::MOD_SHIFT;
 
+plan::ItemKind next_filter(plan::ItemKind kind) {
+    switch (kind) {
+    case plan::ItemKind::None:
+        return plan::ItemKind::Point;
+    case plan::ItemKind::Point:
+        return plan::ItemKind::Wall;
+    case plan::ItemKind::Wall:
+        return plan::ItemKind::Sector;
+    default:
+        return plan::ItemKind::None;
+    }
+}
+
 } // namespace
 
 const std::vector<Command>& Editor::commands() {
@@ -68,6 +81,24 @@ const std::vector<Command>& Editor::commands() {
             .on(Menu::Edit)
             .buttonLabel("Join")
             .alsoInFields(),
+
+        // Selection
+        Row("selection_filter", "Pick only: cycle",
+            "restrict clicks and boxes to points, then walls, then sectors, then all again",
+            [](E& e) { e.plan_.setFilter(next_filter(e.plan_.filter())); })
+            .key(EditorKey::K)
+            .on(Menu::Edit, true)
+            .buttonLabel("Cycle"),
+        Row("select_same_floor", "Select the same floor",
+            "select every sector with the selected sector's floor height",
+            [](E& e) { select_similar(e.session_, false); })
+            .key(EditorKey::F, SHIFT)
+            .on(Menu::Edit),
+        Row("select_same_ceiling", "Select the same ceiling",
+            "select every sector with the selected sector's ceiling height",
+            [](E& e) { select_similar(e.session_, true); })
+            .key(EditorKey::C, SHIFT)
+            .on(Menu::Edit),
 
         // The tools
         Row("select_tool", "Select and move",

@@ -81,7 +81,8 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
 
     drawMenu();
     const CommandButtons buttons(commands(), *this);
-    const ToolsPanel::Choice tool = tools_.draw(layout_.left, session_, plan_.tool(), buttons);
+    const ToolsPanel::Choice tool =
+        tools_.draw(layout_.left, session_, plan_.tool(), plan_.filter(), buttons);
     if (!tool.command.empty()) {
         run(tool.command);
     }

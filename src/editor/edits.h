@@ -24,6 +24,8 @@ bool take_action(Session& session, const plan::ToolAction& action, const doc::Dr
 void delete_selection(Session& session);
 void join_selection(Session& session);
 void nudge_selection(Session& session, glm::vec2 delta);
+// Selects every sector with the floor (or the ceiling) of the first selected sector.
+void select_similar(Session& session, bool ceiling);
 void apply_fix(Session& session, const doc::Fix& fix);
 
 // The inspector's values, for the selected sectors, a wall and a point.

@@ -249,7 +249,8 @@ void PlanPanel::draw(const CameraMark& camera) const {
     }
     const bool hoverPlan = hovered_;
     if (hoverPlan && tool_ == plan::Tool::Select && !dragging && !select_.boxing()) {
-        highlight(plan::hit_test(derived.geometry, mapAt(cursor_), context(0).reach), HOVERED);
+        highlight(plan::hit_test(derived.geometry, mapAt(cursor_), context(0).reach, filter_),
+                  HOVERED);
     }
     if (hoverPlan && tool_ == plan::Tool::Split) {
         const plan::ToolAction cut = plan::split_at(context(mods_), mapAt(cursor_));

@@ -39,6 +39,7 @@ plan::ToolContext PlanPanel::context(int mods) const {
     c.gridStep = plan::grid_step(view_.scale, GRID_PIXELS * scale_);
     c.reach = PICK_PIXELS * scale_ / view_.scale;
     c.mods = mods;
+    c.only = filter_;
     return c;
 }
 

@@ -62,6 +62,9 @@ class PlanPanel {
     bool takeBack();
     bool unfinished() const;
     double gridStep() const;
+    // The selection filter: None picks every kind.
+    plan::ItemKind filter() const { return filter_; }
+    void setFilter(plan::ItemKind kind) { filter_ = kind; }
     void centreOn(glm::dvec2 map);
     // Another document: the tools start afresh and the view frames it.
     void reset();
@@ -94,6 +97,7 @@ class PlanPanel {
     float scale_ = 1.0f;
 
     plan::Tool tool_ = plan::Tool::Select;
+    plan::ItemKind filter_ = plan::ItemKind::None;
     plan::SelectTool select_;
     plan::DrawTool draw_;
     glm::dvec2 cursor_{0.0, 0.0}; // window coordinates
