@@ -82,6 +82,26 @@ const std::vector<Command>& Editor::commands() {
             .buttonLabel("Join")
             .alsoInFields(),
 
+        // The clipboard: map text
+        Row("copy", "Copy", "copy the selected sectors to the clipboard as map text",
+            [](E& e) { e.copySelection(false); })
+            .key(EditorKey::C, CTRL)
+            .on(Menu::Edit, true),
+        Row("cut", "Cut", "copy the selected sectors to the clipboard and delete them",
+            [](E& e) { e.copySelection(true); })
+            .key(EditorKey::X, CTRL)
+            .on(Menu::Edit),
+        Row("paste", "Paste",
+            "paste the clipboard's map text: the sectors follow the cursor, a click places them",
+            [](E& e) { e.paste(); })
+            .key(EditorKey::V, CTRL)
+            .on(Menu::Edit),
+        Row("duplicate", "Duplicate",
+            "duplicate the selected sectors: the copies follow the cursor, a click places them",
+            [](E& e) { e.duplicate(); })
+            .key(EditorKey::D, CTRL)
+            .on(Menu::Edit),
+
         // Selection
         Row("selection_filter", "Pick only: cycle",
             "restrict clicks and boxes to points, then walls, then sectors, then all again",
@@ -123,7 +143,7 @@ const std::vector<Command>& Editor::commands() {
             [](E& e) { e.plan_.setTool(plan::Tool::Split); })
             .key(EditorKey::W)
             .checkedWhen([](const E& e) { return e.plan_.tool() == plan::Tool::Split; }),
-        Row("cancel", "Cancel", "cancel the drawing, the drag or the selection",
+        Row("cancel", "Cancel", "cancel the drawing, the drag, the paste or the selection",
             [](E& e) {
                 if (!e.plan_.cancel()) {
                     e.session_.select({});

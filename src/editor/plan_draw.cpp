@@ -322,18 +322,21 @@ void PlanPanel::draw(const CameraMark& camera) const {
             list->AddCircleFilled(c, 3.5f * scale_, ink);
         }
         if (!drawRefusal_.empty() && hoverPlan) {
-            // Wrapped to the plan, and kept inside it, beside the pointer.
-            const float margin = 4.0f * scale_;
-            const float wrap = std::min(float(area_.size.x) - 4.0f * margin, 420.0f * scale_);
-            const ImVec2 extent = ImGui::CalcTextSize(drawRefusal_.c_str(), nullptr, false, wrap);
-            const glm::dvec2 at =
-                label_at(area_, cursor_, {extent.x, extent.y}, 12.0 * scale_, 2.0 * margin);
-            const ImVec2 from(float(at.x), float(at.y));
-            list->AddRectFilled(ImVec2(from.x - margin, from.y - margin),
-                                ImVec2(from.x + extent.x + margin, from.y + extent.y + margin),
-                                (BACKGROUND & 0x00FFFFFFu) | (220u << 24));
-            list->AddText(ImGui::GetFont(), ImGui::GetFontSize(), from, REFUSED,
-                          drawRefusal_.c_str(), nullptr, wrap);
+            drawRefusal(drawRefusal_);
+        }
+    } else if (pasting_) {
+        // The sectors to place, red with the reason when they would be refused.
+        const ImU32 ink = pasteRefusal_.empty() ? DRAWING : REFUSED;
+        for (const std::vector<glm::vec2>& outline : pasteOutlines_) {
+            corners.clear();
+            for (const glm::vec2& p : outline) {
+                corners.push_back(screen(p));
+            }
+            list->AddPolyline(corners.data(), int(corners.size()), ink, ImDrawFlags_Closed,
+                              wallWidth);
+        }
+        if (!pasteRefusal_.empty() && hoverPlan) {
+            drawRefusal(pasteRefusal_);
         }
     } else if (tool_ == plan::Tool::Draw && hoverPlan) {
         list->AddCircle(screen(plan::snapped_click(context(mods_), mapAt(cursor_))), 4.0f * scale_,
@@ -341,4 +344,20 @@ void PlanPanel::draw(const CameraMark& camera) const {
     }
     list->PopClipRect();
     ImGui::End();
+}
+
+// Wrapped to the plan, and kept inside it, beside the pointer.
+void PlanPanel::drawRefusal(const std::string& text) const {
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const float margin = 4.0f * scale_;
+    const float wrap = std::min(float(area_.size.x) - 4.0f * margin, 420.0f * scale_);
+    const ImVec2 extent = ImGui::CalcTextSize(text.c_str(), nullptr, false, wrap);
+    const glm::dvec2 at =
+        label_at(area_, cursor_, {extent.x, extent.y}, 12.0 * scale_, 2.0 * margin);
+    const ImVec2 from(float(at.x), float(at.y));
+    list->AddRectFilled(ImVec2(from.x - margin, from.y - margin),
+                        ImVec2(from.x + extent.x + margin, from.y + extent.y + margin),
+                        (BACKGROUND & 0x00FFFFFFu) | (220u << 24));
+    list->AddText(ImGui::GetFont(), ImGui::GetFontSize(), from, REFUSED, text.c_str(), nullptr,
+                  wrap);
 }

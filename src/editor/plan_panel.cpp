@@ -1,6 +1,7 @@
 // The plan's input, its tools and its view; the drawing is in plan_draw.cpp.
 #include "editor/plan_panel.h"
 
+#include "document/clipboard.h"
 #include "editor/selection.h"
 
 #include <cmath>
@@ -90,6 +91,11 @@ void PlanPanel::centreOn(glm::dvec2 map) {
 }
 
 bool PlanPanel::cancel() {
+    if (pasting_) {
+        pasting_.reset();
+        session_.status("Paste cancelled.");
+        return true;
+    }
     if (tool_ == plan::Tool::Draw && draw_.drawing()) {
         act(draw_.cancel(), {});
         return true;
@@ -117,6 +123,32 @@ void PlanPanel::takeBackCorner() {
     if (tool_ == plan::Tool::Draw && draw_.drawing()) {
         draw_.undoCorner();
         session_.status(draw_.drawing() ? "A corner taken back." : "The last corner taken back.");
+    }
+}
+
+void PlanPanel::startPaste(doc::Document pasted) {
+    draw_.cancel();
+    select_.cancel();
+    drag_.reset();
+    tool_ = plan::Tool::Select;
+    pasting_ = std::move(pasted);
+    session_.status("Click to place the sectors; Escape cancels.");
+}
+
+glm::vec2 PlanPanel::pasteOffset(const plan::ToolContext& context, glm::dvec2 windowAt) const {
+    return doc::paste_offset(*pasting_, plan::snapped_click(context, mapAt(windowAt)));
+}
+
+void PlanPanel::place(const plan::ToolContext& context, glm::dvec2 windowAt) {
+    const glm::vec2 offset = pasteOffset(context, windowAt);
+    const doc::Document pasted = *pasting_;
+    if (session_.run([&](doc::Document& d, doc::Selection& selection) {
+            doc::Result result = doc::paste_sectors(d, pasted, offset);
+            selection = {};
+            selection.sectors = result.created;
+            return result;
+        })) {
+        pasting_.reset();
     }
 }
 
@@ -179,7 +211,9 @@ bool PlanPanel::pointerInput(const InputEvent& event, const doc::DrawOptions& op
             panning_ = true;
             panFrom_ = event.at;
         } else if (event.button == MouseButton::Left) {
-            if (tool_ == plan::Tool::Select) {
+            if (pasting_) {
+                place(c, event.at);
+            } else if (tool_ == plan::Tool::Select) {
                 act(select_.press(c, at, items_of(session_.document(), session_.selection())),
                     options);
             } else if (tool_ == plan::Tool::Draw) {
@@ -240,6 +274,23 @@ void PlanPanel::update(bool hovered, const doc::DrawOptions& options) {
         }
     }
 
+    pasteOutlines_.clear();
+    pasteRefusal_.clear();
+    if (pasting_) {
+        const glm::vec2 offset = pasteOffset(context(mods_), cursor_);
+        for (const doc::DocSector& s : pasting_->sectors) {
+            pasteOutlines_.push_back(s.points);
+            for (glm::vec2& p : pasteOutlines_.back()) {
+                p += offset;
+            }
+        }
+        doc::Document scratch = session_.document();
+        const doc::Result check = doc::paste_sectors(scratch, *pasting_, offset);
+        if (!check) {
+            pasteRefusal_ = "Would be refused: " + check.reason;
+        }
+    }
+
     // The sector being drawn, to the snapped pointer, and why it would be refused.
     sketch_.clear();
     drawRefusal_.clear();
@@ -274,6 +325,9 @@ const std::string& PlanPanel::refusal() const {
     static const std::string none;
     if (!drawRefusal_.empty()) {
         return drawRefusal_;
+    }
+    if (!pasteRefusal_.empty()) {
+        return pasteRefusal_;
     }
     return drag_ ? drag_->refusal : none;
 }

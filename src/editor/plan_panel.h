@@ -61,6 +61,10 @@ class PlanPanel {
     // nothing unfinished: the undo is the document's.
     bool takeBack();
     bool unfinished() const;
+    // Sectors to place (pasted or duplicated): they follow the cursor,
+    // snapped by their first corner, until a click places them.
+    void startPaste(doc::Document pasted);
+    bool pasting() const { return pasting_.has_value(); }
     double gridStep() const;
     // The selection filter: None picks every kind.
     plan::ItemKind filter() const { return filter_; }
@@ -109,4 +113,10 @@ class PlanPanel {
     std::optional<DragResult> drag_;
     std::vector<glm::vec2> sketch_; // the outline being drawn, to the snapped pointer
     std::string drawRefusal_;
+    std::optional<doc::Document> pasting_;
+    std::vector<std::vector<glm::vec2>> pasteOutlines_; // where they are, to the snapped pointer
+    std::string pasteRefusal_;
+    glm::vec2 pasteOffset(const plan::ToolContext& context, glm::dvec2 windowAt) const;
+    void place(const plan::ToolContext& context, glm::dvec2 windowAt);
+    void drawRefusal(const std::string& text) const;
 };
