@@ -10,19 +10,6 @@ namespace {
 constexpr int CTRL = plan::MOD_CONTROL;
 constexpr int SHIFT = plan::MOD_SHIFT;
 
-plan::ItemKind next_filter(plan::ItemKind kind) {
-    switch (kind) {
-    case plan::ItemKind::None:
-        return plan::ItemKind::Point;
-    case plan::ItemKind::Point:
-        return plan::ItemKind::Wall;
-    case plan::ItemKind::Wall:
-        return plan::ItemKind::Sector;
-    default:
-        return plan::ItemKind::None;
-    }
-}
-
 } // namespace
 
 const std::vector<Command>& Editor::commands() {
@@ -105,7 +92,7 @@ const std::vector<Command>& Editor::commands() {
         // Selection
         Row("selection_filter", "Pick only: cycle",
             "restrict clicks and boxes to points, then walls, then sectors, then all again",
-            [](E& e) { e.plan_.setFilter(next_filter(e.plan_.filter())); })
+            [](E& e) { e.plan_.cycleFilter(); })
             .key(EditorKey::K)
             .on(Menu::Edit, true)
             .buttonLabel("Cycle"),

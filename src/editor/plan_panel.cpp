@@ -59,6 +59,7 @@ void PlanPanel::sync() {
 }
 
 void PlanPanel::reset() {
+    pasting_.reset();
     drag_.reset();
     draw_.cancel();
     select_.cancel();
@@ -66,12 +67,29 @@ void PlanPanel::reset() {
 }
 
 void PlanPanel::setTool(plan::Tool tool) {
+    pasting_.reset(); // choosing a tool gives the paste up
     if (tool != tool_) {
         draw_.cancel();
         select_.cancel();
         drag_.reset();
     }
     tool_ = tool;
+}
+
+void PlanPanel::cycleFilter() {
+    switch (filter_) {
+    case plan::ItemKind::None:
+        filter_ = plan::ItemKind::Point;
+        break;
+    case plan::ItemKind::Point:
+        filter_ = plan::ItemKind::Wall;
+        break;
+    case plan::ItemKind::Wall:
+        filter_ = plan::ItemKind::Sector;
+        break;
+    default:
+        filter_ = plan::ItemKind::None;
+    }
 }
 
 void PlanPanel::frameMap() {

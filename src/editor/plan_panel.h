@@ -1,8 +1,9 @@
 // The plan: the map from above in its area of the window, with its view
 // (pan, zoom, the grid), the tools (select and move, draw, split), what is
-// under the pointer, and a drag in progress shown as the document it would
-// give (its drag result). The tools' actions become edits of the session
-// (edits.h); the commands reach the tools through the methods below.
+// under the pointer, sectors being placed (a paste or a duplicate), and a
+// drag in progress shown as the document it would give (its drag result).
+// The tools' actions become edits of the session (edits.h); the commands
+// reach the tools through the methods below.
 #pragma once
 
 #include "editor/edits.h"
@@ -66,9 +67,10 @@ class PlanPanel {
     void startPaste(doc::Document pasted);
     bool pasting() const { return pasting_.has_value(); }
     double gridStep() const;
-    // The selection filter: None picks every kind.
+    // The selection filter: None picks every kind; the cycle runs through
+    // points, walls and sectors back to every kind.
     plan::ItemKind filter() const { return filter_; }
-    void setFilter(plan::ItemKind kind) { filter_ = kind; }
+    void cycleFilter();
     void centreOn(glm::dvec2 map);
     // Another document: the tools start afresh and the view frames it.
     void reset();

@@ -682,7 +682,7 @@ TEST(DocumentClipboard, TextThatCannotBePastedIsRefusedWithItsReason) {
          "[SECTOR]\n1 0 3 0 4\n[WALL]\n0 0 1 0 40\n1 0 0 1 0\n0 1 0 0 0\n",
          "the pasted text:4: error"},
         {"more sectors than the table holds", many_sectors + "[WALL]\n" + many_walls,
-         "the pasted text"},
+         "the pasted text:33: error: too many sectors"},
         {"an outline that does not close",
          "[SECTOR]\n1 0 3 0 4\n[WALL]\n0 0 1 0 0\n1 0 0 1 0\n0 1 0 0.5 0\n",
          "outline does not close"},
