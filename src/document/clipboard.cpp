@@ -1,12 +1,11 @@
 #include "document/clipboard.h"
 
 #include "document/map_file.h"
+#include "document/outline.h"
 #include "edit.h"
 #include "files/input_file.h"
-#include "outline.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace doc {
 
@@ -106,7 +105,7 @@ Result paste_sectors(Document& doc, const Document& pasted, glm::vec2 offset) {
     if (pasted.sectors.empty()) {
         return refuse("there is nothing to paste");
     }
-    if (!std::isfinite(offset.x) || !std::isfinite(offset.y)) {
+    if (!finite(offset)) {
         return refuse("the place is not a finite number");
     }
     Document d = doc;
@@ -116,7 +115,7 @@ Result paste_sectors(Document& doc, const Document& pasted, glm::vec2 offset) {
     for (DocSector sector : pasted.sectors) {
         for (glm::vec2& p : sector.points) {
             p += offset;
-            if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+            if (!finite(p)) {
                 return refuse("a point would move beyond the range of numbers");
             }
         }

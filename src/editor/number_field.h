@@ -4,6 +4,7 @@
 // author is typing is the field's own until it is entered.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@ class NumberFields {
     struct Entered {
         bool done = false; // a number was entered (or stepped to): `value`
         float value = 0.0f;
+        int32_t whole = 0;   // the same, for a whole number
         std::string refusal; // or what was typed is no number, and why
     };
 
@@ -32,7 +34,7 @@ class NumberFields {
         int shownIn = -1; // the frame it was last drawn in
     };
     Entered field(const char* label, const std::string& name, const std::string& shown, bool whole,
-                  std::optional<float> value, float step, float fastStep, Apply apply);
+                  std::optional<double> value, double step, double fastStep, Apply apply);
 
     std::map<unsigned, Field> fields_; // by ImGui's id of the field
 };

@@ -6,6 +6,7 @@
 
 #include "document/clipboard.h"
 #include "document/operations.h"
+#include "document/outline.h"
 #include "files/input_file.h"
 #include "map/float_text.h"
 
