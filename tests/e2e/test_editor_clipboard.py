@@ -12,6 +12,9 @@ from editor_app import LEFT_WIDTH, WINDOW_SIZE, EditorTestCase
 
 STATUS_LINE = (LEFT_WIDTH, WINDOW_SIZE[1] - 22, WINDOW_SIZE[0], WINDOW_SIZE[1])
 ERROR_INK = (255, 115, 102)
+# What follows the cursor: as it will be placed, or refused.
+DRAWING_INK = (120, 255, 140)
+REFUSED_INK = (255, 70, 60)
 ROOM = harness.square_room(0, 0, 4, 4)
 
 
@@ -92,12 +95,17 @@ class EditorClipboardTest(EditorTestCase):
         self.assertEqual(self.xclip_out(), "[SECTOR]\n1 0 4 0 3\n[WALL]\n"
                          "0 0 4 0 0\n4 0 4 4 0\n4 4 0 4 0\n0 4 0 0 0\n")
 
-        # Over the room it would be refused: the click places nothing.
+        # Over the room it is drawn red, and refused: the click places nothing.
         editor.key("ctrl+v")
+        editor.move_to(1, 0)
+        editor.wait_colour(1, 2, REFUSED_INK, "the paste drawn red over the room", tolerance=30)
         editor.click_map(1, 0)
         self.assert_refused(editor)
-        # Beside it, snapped by its first corner: placed, and the edge they
-        # share is a portal pair.
+        # Beside it, snapped by its first corner (the pointer a little off
+        # it): drawn as it will be, placed, and the edge they share is a
+        # portal pair.
+        editor.move_to(4.1, 0.05)
+        editor.wait_colour(4, 3, DRAWING_INK, "the paste drawn beside the room", tolerance=30)
         self.place(editor, (4, 0), 2, [[4, 0, 4, 4, 2], [4, 4, 4, 0, 1]])
 
         # Duplicated under the first: another pair where they meet.
