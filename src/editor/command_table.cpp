@@ -113,6 +113,42 @@ const std::vector<Command>& Editor::commands() {
             .key(EditorKey::C, SHIFT)
             .on(Menu::Edit),
 
+        // Transforms of the selection, about its middle snapped to the grid
+        Row("rotate_left", "Rotate a quarter turn left",
+            "rotate the selection a quarter turn counter-clockwise",
+            [](E& e) { e.transform(doc::Transform::rotated(90)); })
+            .key(EditorKey::Q)
+            .on(Menu::Edit, true),
+        Row("rotate_right", "Rotate a quarter turn right",
+            "rotate the selection a quarter turn clockwise",
+            [](E& e) { e.transform(doc::Transform::rotated(-90)); })
+            .key(EditorKey::E)
+            .on(Menu::Edit),
+        Row("mirror_left_right", "Mirror left to right",
+            "mirror the selection across the vertical through its middle",
+            [](E& e) { e.transform(doc::Transform::mirrored(doc::Transform::Axis::vertical)); })
+            .key(EditorKey::M)
+            .on(Menu::Edit),
+        Row("mirror_top_bottom", "Mirror top to bottom",
+            "mirror the selection across the horizontal through its middle",
+            [](E& e) { e.transform(doc::Transform::mirrored(doc::Transform::Axis::horizontal)); })
+            .key(EditorKey::M, SHIFT)
+            .on(Menu::Edit),
+        Row("move_by", "Move by the offset", "move the selection by the offset in the left panel",
+            [](E& e) { e.transform(doc::Transform::moved(e.tools_.transformValues().offset)); })
+            .on(Menu::Edit)
+            .buttonLabel("Move"),
+        Row("rotate_by", "Rotate by the angle",
+            "rotate the selection by the degrees in the left panel, counter-clockwise",
+            [](E& e) { e.transform(doc::Transform::rotated(e.tools_.transformValues().degrees)); })
+            .on(Menu::Edit)
+            .buttonLabel("Rotate"),
+        Row("scale_by", "Scale by the factor",
+            "scale the selection by the factor in the left panel",
+            [](E& e) { e.transform(doc::Transform::scaled(e.tools_.transformValues().factor)); })
+            .on(Menu::Edit)
+            .buttonLabel("Scale"),
+
         // The tools
         Row("select_tool", "Select and move",
             "select and move: click, Shift+click, drag a box or the selection",
@@ -120,7 +156,8 @@ const std::vector<Command>& Editor::commands() {
             .key(EditorKey::S)
             .checkedWhen([](const E& e) { return e.plan_.tool() == plan::Tool::Select; }),
         Row("draw_tool", "Draw a sector",
-            "draw a sector: click corners, first corner or Enter closes",
+            "draw a sector: click corners, first corner or Enter closes; type a length or x,y "
+            "and Enter for the next corner",
             [](E& e) { e.plan_.setTool(plan::Tool::Draw); })
             .key(EditorKey::D)
             .checkedWhen([](const E& e) { return e.plan_.tool() == plan::Tool::Draw; }),
@@ -132,6 +169,12 @@ const std::vector<Command>& Editor::commands() {
             [](E& e) { e.plan_.takeBackCorner(); })
             .key(EditorKey::Backspace)
             .in(Scope::Drawing),
+        Row("rectangle_tool", "Draw a rectangle",
+            "draw a rectangle: drag from corner to corner; Shift makes it a square",
+            [](E& e) { e.plan_.setTool(plan::Tool::Rectangle); })
+            .key(EditorKey::R)
+            .buttonLabel("Rectangle")
+            .checkedWhen([](const E& e) { return e.plan_.tool() == plan::Tool::Rectangle; }),
         Row("split_tool", "Split a wall", "split the wall where it is clicked",
             [](E& e) { e.plan_.setTool(plan::Tool::Split); })
             .key(EditorKey::W)
@@ -157,6 +200,14 @@ const std::vector<Command>& Editor::commands() {
             .key(EditorKey::Down),
 
         // View
+        Row("finer_grid", "Finer grid", "halve the grid step (down to 1/64)",
+            [](E& e) { e.plan_.scaleGrid(0.5); })
+            .key(EditorKey::LeftBracket)
+            .on(Menu::View),
+        Row("coarser_grid", "Coarser grid", "double the grid step (up to 64)",
+            [](E& e) { e.plan_.scaleGrid(2.0); })
+            .key(EditorKey::RightBracket)
+            .on(Menu::View),
         Row("frame", "Frame the map", "frame the whole map", [](E& e) { e.plan_.frameMap(); })
             .key(EditorKey::F)
             .key(EditorKey::Home)

@@ -26,6 +26,10 @@ const char* keyName(EditorKey key) {
         return "F1";
     case EditorKey::Home:
         return "Home";
+    case EditorKey::LeftBracket:
+        return "[";
+    case EditorKey::RightBracket:
+        return "]";
     case EditorKey::None:
         return "";
     default: {

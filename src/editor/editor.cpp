@@ -138,6 +138,12 @@ void Editor::route(const InputEvent& event) {
         key(event, typing);
         return;
     }
+    if (event.kind == InputKind::Char) {
+        if (!typing && !walk_.walking() && plan_.type(event.character)) {
+            changed_ = true;
+        }
+        return;
+    }
     if (event.kind != InputKind::KeyUp && plan_.input(event, tools_.drawOptions())) {
         changed_ = true;
     }
@@ -217,6 +223,10 @@ void Editor::duplicate() {
         return;
     }
     plan_.startPaste(std::move(copies));
+}
+
+void Editor::transform(const doc::Transform& transform) {
+    transform_selection(session_, transform, float(plan_.gridStep()));
 }
 
 // From the point under the cursor on the plan, facing up the plan as the

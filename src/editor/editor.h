@@ -90,7 +90,8 @@ class Editor {
     void key(const InputEvent& event, bool typing);
     void runCommand(const Command& command);
     void run(const std::string& name);
-    void nudge(float x, float y); // by grid steps
+    void nudge(float x, float y);                    // by grid steps
+    void transform(const doc::Transform& transform); // the selection, about its middle on the grid
     void walkFromHere();
     void copySelection(bool cut);
     void paste();

@@ -181,6 +181,35 @@ void select_similar(Session& session, bool ceiling) {
                    (ceiling ? "ceiling " : "floor ") + floatText(wanted) + " selected.");
 }
 
+void transform_selection(Session& session, const doc::Transform& transform, float grid) {
+    if (session.selection().empty()) {
+        session.status("Select something to transform it.");
+        return;
+    }
+    session.run([&](doc::Document& d, doc::Selection& selection) {
+        if (!selection.sectors.empty()) {
+            return doc::transform_sectors(d, selection.sectors, transform, grid);
+        }
+        std::vector<plan::Item> items = items_of(d, selection);
+        const std::vector<doc::PointRef> points = points_of(d, items);
+        std::vector<glm::vec2> positions;
+        for (const doc::PointRef& p : points) {
+            positions.push_back(d.sectors[p.sector].points[p.point]);
+        }
+        const glm::vec2 centre = doc::transform_centre(positions, grid);
+        const doc::Result result = doc::transform_points(d, points, transform, grid);
+        for (plan::Item& item : items) {
+            if (item.kind == plan::ItemKind::Point) {
+                doc::transform_point(transform, centre, item.point, item.point);
+            }
+        }
+        if (result) {
+            selection = selection_of(d, items);
+        }
+        return result;
+    });
+}
+
 void apply_fix(Session& session, const doc::Fix& fix) {
     session.run([&](doc::Document& d, doc::Selection& selection) {
         selection = {};

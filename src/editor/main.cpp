@@ -98,6 +98,10 @@ EditorKey editorKey(int key) {
         return EditorKey::F1;
     case GLFW_KEY_HOME:
         return EditorKey::Home;
+    case GLFW_KEY_LEFT_BRACKET:
+        return EditorKey::LeftBracket;
+    case GLFW_KEY_RIGHT_BRACKET:
+        return EditorKey::RightBracket;
     default:
         // Letters by the key's name, so that shortcuts follow the layout.
         if (const char* name = glfwGetKeyName(key, 0); name != nullptr && name[1] == '\0') {
@@ -126,6 +130,10 @@ void key_callback(GLFWwindow* window, int key, int scancode, int action, int mod
 
 void char_callback(GLFWwindow* window, unsigned int c) {
     ImGui_ImplGlfw_CharCallback(window, c);
+    InputEvent event;
+    event.kind = InputKind::Char;
+    event.character = c;
+    push(window, event);
 }
 
 void mouse_button_callback(GLFWwindow* window, int button, int action, int mods) {

@@ -12,7 +12,8 @@ namespace {
 // The pointer's share of the work, which no command does.
 const char* const GESTURES[][2] = {
     {"Alt (held)", "no snapping"},
-    {"Wheel", "zoom at the cursor"},
+    {"Wheel", "zoom at the cursor (the grid step stays)"},
+    {"Drawing: a number or x,y, Enter", "the next corner that far along the edge, or there"},
     {"Middle drag, Space+drag", "pan"},
     {"Preview: drag, wheel", "orbit the selection, come closer"},
     {"Preview: right drag + W, A, S, D", "look around and fly"},

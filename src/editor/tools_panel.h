@@ -7,6 +7,7 @@
 #include "editor/inspector.h"
 #include "editor/layout.h"
 #include "editor/session.h"
+#include "editor/transform_panel.h"
 #include "plan/tools.h"
 
 #include <string>
@@ -24,9 +25,20 @@ class ToolsPanel {
 
     // The heights a drawn sector gets.
     const doc::DrawOptions& drawOptions() const { return drawOptions_; }
+    // What the selection's typed transforms take.
+    const TransformValues& transformValues() const { return transform_.values(); }
 
   private:
     Inspector inspector_;
     NumberFields fields_;
-    doc::DrawOptions drawOptions_;
+    doc::DrawOptions drawOptions_ = concaveSplit();
+
+    // A concave outline drawn is made into convex sectors, not refused,
+    // unless the author turns it off.
+    static doc::DrawOptions concaveSplit() {
+        doc::DrawOptions options;
+        options.split_concave = true;
+        return options;
+    }
+    TransformPanel transform_;
 };

@@ -16,6 +16,7 @@
 #include "document/history.h"
 #include "document/operations.h"
 #include "document/problems.h"
+#include "document/transform.h"
 #include "map/check.h"
 #include "map/map.h"
 #include "map/mesh.h"
@@ -143,9 +144,29 @@ bool step(doc::Document& d, Bytes& in) {
         return doc::place_point(d, p, to).ok;
     }
     case 4: {
-        const std::size_t s = sector();
-        const glm::vec2 delta = in.point() * 0.5f;
-        return doc::move_sectors(d, {s}, delta).ok;
+        // Half the bytes here move a sector, the others choose a transform.
+        const unsigned how = in.next() % 16;
+        if (how < 8) {
+            const std::size_t s = sector();
+            const glm::vec2 delta = in.point() * 0.5f;
+            return doc::move_sectors(d, {s}, delta).ok;
+        }
+        const doc::Transform transforms[] = {
+            doc::Transform::rotated(90),
+            doc::Transform::rotated(-90),
+            doc::Transform::rotated(30),
+            doc::Transform::scaled(2),
+            doc::Transform::scaled(0.5),
+            doc::Transform::mirrored(doc::Transform::Axis::vertical),
+            doc::Transform::mirrored(doc::Transform::Axis::horizontal),
+            doc::Transform::moved(in.point() * 0.25f)};
+        const doc::Transform& t = transforms[how % 8];
+        if (how < 12) {
+            const std::vector<std::size_t> chosen = {sector(), sector()};
+            return doc::transform_sectors(d, chosen, t, 1.0f).ok;
+        }
+        const std::vector<doc::PointRef> chosen = {point(), point()};
+        return doc::transform_points(d, chosen, t, 0.5f).ok;
     }
     case 5: {
         const doc::WallRef w = wall();

@@ -108,6 +108,33 @@ TEST(GridStep, IsTheSmallestPowerOfTwoFarEnoughApart) {
     }
 }
 
+TEST(GridStep, TheAuthorsStepStaysAPowerOfTwoWithinItsBounds) {
+    const std::pair<double, double> cases[] = {
+        {1.0, 1.0},        {0.5, 0.5}, {0.7, 0.5},  {1.0 / 128, MIN_GRID},
+        {128.0, MAX_GRID}, {0.0, 1.0}, {-2.0, 1.0}, {std::nan(""), 1.0},
+    };
+    for (const auto& [step, expected] : cases) {
+        EXPECT_DOUBLE_EQ(clamped_grid(step), expected) << step;
+    }
+}
+
+TEST(GridStep, TheDrawnLinesThinOutButKeepTheStepsCrossings) {
+    struct Case {
+        double step, scale, minPixels, drawn;
+    };
+    const Case cases[] = {
+        {0.25, 64.0, 8.0, 0.25},    // 16 pixels apart: every line
+        {0.25, 16.0, 8.0, 0.5},     // 4 pixels apart: every second
+        {1.0 / 64, 0.5, 8.0, 16.0}, // far out: every 1024th
+        {64.0, 4096.0, 8.0, 64.0},  // never finer than the step
+    };
+    for (const Case& c : cases) {
+        const double drawn = drawn_grid_step(c.step, c.scale, c.minPixels);
+        EXPECT_DOUBLE_EQ(drawn, c.drawn) << c.step << " at " << c.scale;
+        EXPECT_DOUBLE_EQ(std::fmod(drawn, c.step), 0.0);
+    }
+}
+
 TEST(Snap, PointsBeforeGridAndAltTurnsItOff) {
     const std::vector<glm::vec2> points = {{1.0f, 1.0f}, {1.1f, 1.0f}, {5.3f, 5.3f}};
     struct Case {
@@ -383,6 +410,122 @@ TEST(DrawTool, CornersSnapToTheGridAndToPoints) {
     EXPECT_EQ(tool.corners()[2], glm::vec2(3.3f, 2.7f));
     tool.undoCorner();
     EXPECT_EQ(tool.corners().size(), 2u);
+}
+
+TEST(RectTool, OneDragIsOneSnappedBoxAndShiftMakesASquare) {
+    const Geometry g = fixture();
+    struct Case {
+        const char* name;
+        glm::dvec2 from, to;
+        int mods;
+        ToolAction::Kind kind;
+        std::vector<glm::vec2> outline;
+    };
+    const Case cases[] = {
+        {"both corners on the grid",
+         {4.1, 4.2},
+         {6.9, 5.6},
+         0,
+         ToolAction::DrawSector,
+         {{4, 4}, {7, 4}, {7, 5.5}, {4, 5.5}}},
+        {"a corner on a point",
+         {2.04, 0.97},
+         {3.3, 3.1},
+         0,
+         ToolAction::DrawSector,
+         {{2, 1}, {3.5, 1}, {3.5, 3}, {2, 3}}},
+        {"Shift: the longer side, toward the pointer",
+         {4, 4},
+         {2.9, 6.1},
+         MOD_SHIFT,
+         ToolAction::DrawSector,
+         {{4, 4}, {2, 4}, {2, 6}, {4, 6}}},
+        {"Alt: as put",
+         {4.1, 4.2},
+         {5.3, 5.3},
+         MOD_ALT,
+         ToolAction::DrawSector,
+         {{4.1f, 4.2f}, {5.3f, 4.2f}, {5.3f, 5.3f}, {4.1f, 5.3f}}},
+        {"a click draws nothing", {4, 4}, {4.1, 4.1}, 0, ToolAction::None, {}},
+        {"a flat box draws nothing", {4, 4}, {7, 4.1}, 0, ToolAction::None, {}},
+    };
+    for (const Case& cs : cases) {
+        RectTool tool;
+        tool.press(contextOf(g, cs.mods), cs.from);
+        tool.move(contextOf(g, cs.mods), (cs.from + cs.to) * 0.5);
+        EXPECT_TRUE(tool.dragging()) << cs.name;
+        const ToolAction action = tool.release(contextOf(g, cs.mods), cs.to);
+        EXPECT_EQ(action.kind, cs.kind) << cs.name;
+        EXPECT_EQ(action.outline, cs.outline) << cs.name;
+        EXPECT_FALSE(tool.dragging()) << cs.name;
+    }
+    RectTool tool;
+    EXPECT_EQ(tool.cancel().kind, ToolAction::None);
+    tool.press(contextOf(g), {4, 4});
+    tool.move(contextOf(g), {6, 6});
+    EXPECT_EQ(tool.corners().size(), 4u);
+    EXPECT_EQ(tool.cancel().kind, ToolAction::Cancelled);
+    EXPECT_TRUE(tool.corners().empty());
+}
+
+TEST(DrawTool, ATypedLengthOrPointPlacesTheNextCorner) {
+    const std::vector<glm::vec2> none;
+    const std::vector<glm::vec2> one = {{1, 1}};
+    struct Case {
+        const char* text;
+        const std::vector<glm::vec2>& corners;
+        glm::vec2 toward;
+        bool ok;
+        glm::vec2 at;
+        const char* reason; // a part of it
+    };
+    const Case cases[] = {
+        {"3.5", one, {9, 1}, true, {4.5f, 1}, ""},
+        {"5", one, {4, 5}, true, {4, 5}, ""}, // 3-4-5 along the pointer's way
+        {" 2 ", one, {1, -7}, true, {1, -1}, ""},
+        {"2.5,-3", none, {0, 0}, true, {2.5f, -3}, ""},
+        {"-1,2", one, {0, 0}, true, {-1, 2}, ""},
+        {"4", none, {0, 0}, false, {}, "type it as x,y"},
+        {"0", one, {9, 1}, false, {}, "more than 0"},
+        {"-2", one, {9, 1}, false, {}, "more than 0"},
+        {"3", one, {1, 1}, false, {}, "give the edge its direction"},
+        {"1.2.3", one, {9, 1}, false, {}, "is no length"},
+        {"-", one, {9, 1}, false, {}, "is no length"},
+        {"1,", one, {9, 1}, false, {}, "is not x,y"},
+        {"1,2,3", one, {9, 1}, false, {}, "is not x,y"},
+        {"1e999", one, {9, 1}, false, {}, "is no length"},
+    };
+    for (const Case& c : cases) {
+        const TypedCorner typed = typed_corner(c.text, c.corners, c.toward);
+        EXPECT_EQ(typed.ok, c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_NEAR(typed.at.x, c.at.x, 1e-6) << c.text;
+            EXPECT_NEAR(typed.at.y, c.at.y, 1e-6) << c.text;
+        } else {
+            EXPECT_NE(typed.reason.find(c.reason), std::string::npos) << typed.reason;
+        }
+    }
+    // Placed: a typed corner is kept as typed, and the first one again closes.
+    DrawTool tool;
+    for (const glm::vec2 p : {glm::vec2(0, 0), glm::vec2(4, 0), glm::vec2(4, 3)}) {
+        EXPECT_EQ(tool.place(p).kind, ToolAction::None);
+    }
+    const ToolAction closed = tool.place({0, 0});
+    EXPECT_EQ(closed.kind, ToolAction::DrawSector);
+    EXPECT_EQ(closed.outline.size(), 3u);
+}
+
+TEST(DrawTool, TheEdgeShowsItsLengthAndItsAngleOnThePlan) {
+    const std::pair<std::pair<glm::vec2, glm::vec2>, const char*> cases[] = {
+        {{{0, 0}, {4, 0}}, "4  0\xc2\xb0"},
+        {{{0, 0}, {0, -2.5f}}, "2.5  90\xc2\xb0"}, // up the plan
+        {{{1, 1}, {0, 1}}, "1  180\xc2\xb0"},
+        {{{0, 0}, {3, 3}}, "4.243  315\xc2\xb0"},
+        {{{0, 0}, {1, -0.0001f}}, "1  0\xc2\xb0"},
+    };
+    for (const auto& [edge, text] : cases) {
+        EXPECT_EQ(edge_text(edge.first, edge.second), text);
+    }
 }
 
 TEST(SplitTool, CutsTheWallUnderTheCursorOnTheGrid) {
