@@ -25,6 +25,7 @@ struct ToolContext {
     double gridStep = 1.0; // map units
     double reach = 0.25;   // map units within which a point or wall is picked
     int mods = 0;
+    ItemKind only = ItemKind::None; // the selection filter: clicks and boxes pick this kind only
 };
 
 struct ToolAction {

@@ -75,6 +75,44 @@ const std::vector<Command>& Editor::commands() {
             .buttonLabel("Join")
             .alsoInFields(),
 
+        // The clipboard: map text
+        Row("copy", "Copy", "copy the selected sectors to the clipboard as map text",
+            [](E& e) { e.copySelection(false); })
+            .key(EditorKey::C, CTRL)
+            .on(Menu::Edit, true),
+        Row("cut", "Cut", "copy the selected sectors to the clipboard and delete them",
+            [](E& e) { e.copySelection(true); })
+            .key(EditorKey::X, CTRL)
+            .on(Menu::Edit),
+        Row("paste", "Paste",
+            "paste the clipboard's map text: the sectors follow the cursor, a click places them",
+            [](E& e) { e.paste(); })
+            .key(EditorKey::V, CTRL)
+            .on(Menu::Edit),
+        Row("duplicate", "Duplicate",
+            "duplicate the selected sectors: the copies follow the cursor, a click places them",
+            [](E& e) { e.duplicate(); })
+            .key(EditorKey::D, CTRL)
+            .on(Menu::Edit),
+
+        // Selection
+        Row("selection_filter", "Pick only: cycle",
+            "restrict clicks and boxes to points, then walls, then sectors, then all again",
+            [](E& e) { e.plan_.cycleFilter(); })
+            .key(EditorKey::K)
+            .on(Menu::Edit, true)
+            .buttonLabel("Cycle"),
+        Row("select_same_floor", "Select the same floor",
+            "select every sector with the selected sector's floor height",
+            [](E& e) { select_similar(e.session_, false); })
+            .key(EditorKey::F, SHIFT)
+            .on(Menu::Edit),
+        Row("select_same_ceiling", "Select the same ceiling",
+            "select every sector with the selected sector's ceiling height",
+            [](E& e) { select_similar(e.session_, true); })
+            .key(EditorKey::C, SHIFT)
+            .on(Menu::Edit),
+
         // Transforms of the selection, about its middle snapped to the grid
         Row("rotate_left", "Rotate a quarter turn left",
             "rotate the selection a quarter turn counter-clockwise",
@@ -141,7 +179,7 @@ const std::vector<Command>& Editor::commands() {
             [](E& e) { e.plan_.setTool(plan::Tool::Split); })
             .key(EditorKey::W)
             .checkedWhen([](const E& e) { return e.plan_.tool() == plan::Tool::Split; }),
-        Row("cancel", "Cancel", "cancel the drawing, the drag or the selection",
+        Row("cancel", "Cancel", "cancel the drawing, the drag, the paste or the selection",
             [](E& e) {
                 if (!e.plan_.cancel()) {
                     e.session_.select({});

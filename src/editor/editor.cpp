@@ -1,5 +1,6 @@
 #include "editor/editor.h"
 
+#include "document/clipboard.h"
 #include "editor/command_buttons.h"
 #include "editor/edits.h"
 #include "gl/preview.h"
@@ -82,7 +83,8 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
 
     drawMenu();
     const CommandButtons buttons(commands(), *this);
-    const ToolsPanel::Choice tool = tools_.draw(layout_.left, session_, plan_.tool(), buttons);
+    const ToolsPanel::Choice tool =
+        tools_.draw(layout_.left, session_, plan_.tool(), plan_.filter(), buttons);
     if (!tool.command.empty()) {
         run(tool.command);
     }
@@ -173,6 +175,56 @@ void Editor::run(const std::string& name) {
 void Editor::nudge(float x, float y) {
     const float step = float(plan_.gridStep());
     nudge_selection(session_, {x * step, y * step});
+}
+
+void Editor::copySelection(bool cut) {
+    const std::vector<std::size_t> sectors = session_.selection().sectors;
+    const std::string text = doc::copy_text(session_.document(), sectors);
+    if (text.empty()) {
+        session_.status(std::string("Select sectors to ") + (cut ? "cut" : "copy") + " them.",
+                        true);
+        return;
+    }
+    if (clipboard_.put) {
+        clipboard_.put(text);
+    }
+    const std::size_t n = sectors.size();
+    session_.status(std::to_string(n) + (n == 1 ? " sector" : " sectors") +
+                    " copied to the clipboard as map text.");
+    if (cut) {
+        session_.run([&](doc::Document& d, doc::Selection& selection) {
+            selection = {};
+            doc::Result result = doc::delete_sectors(d, sectors);
+            result.step = "cut " + std::to_string(n) + (n == 1 ? " sector" : " sectors");
+            return result;
+        });
+    }
+}
+
+void Editor::paste() {
+    const std::optional<std::string> text =
+        clipboard_.get ? clipboard_.get() : std::optional<std::string>();
+    if (!text) {
+        session_.status("Cannot paste: the clipboard holds no text.", true);
+        return;
+    }
+    doc::Document pasted;
+    const doc::Result read = doc::read_pasted(*text, pasted);
+    if (!read) {
+        session_.status("Cannot paste: " + read.reason, true);
+        return;
+    }
+    plan_.startPaste(std::move(pasted));
+}
+
+void Editor::duplicate() {
+    doc::Document copies;
+    const std::string text = doc::copy_text(session_.document(), session_.selection().sectors);
+    if (text.empty() || !doc::read_pasted(text, copies)) {
+        session_.status("Select sectors to duplicate them.", true);
+        return;
+    }
+    plan_.startPaste(std::move(copies));
 }
 
 void Editor::transform(const doc::Transform& transform) {

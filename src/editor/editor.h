@@ -20,6 +20,8 @@
 #include "editor/walk_view.h"
 #include "files/viewer_run.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,14 @@ class Editor {
 
     std::string title() const { return files_.title(); }
 
+    // The system clipboard, as the shell reaches it: text put there, and the
+    // text there (none when it holds no text).
+    struct Clipboard {
+        std::function<void(const std::string&)> put;
+        std::function<std::optional<std::string>()> get;
+    };
+    void setClipboard(Clipboard clipboard) { clipboard_ = std::move(clipboard); }
+
     // Every command, one row each (command_table.cpp).
     static const std::vector<Command>& commands();
 
@@ -83,6 +93,9 @@ class Editor {
     void nudge(float x, float y);                    // by grid steps
     void transform(const doc::Transform& transform); // the selection, about its middle on the grid
     void walkFromHere();
+    void copySelection(bool cut);
+    void paste();
+    void duplicate();
     void openInViewer();
     bool viewerEnded();
     void drawMenu();
@@ -99,6 +112,7 @@ class Editor {
     ProblemsPanel problems_;
     HistoryPanel history_;
     ViewerRun viewerRun_;
+    Clipboard clipboard_;
 
     Layout layout_;
     double now_ = 0.0;

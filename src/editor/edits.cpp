@@ -1,6 +1,7 @@
 #include "editor/edits.h"
 
 #include "editor/selection.h"
+#include "map/float_text.h"
 
 #include <algorithm>
 
@@ -156,6 +157,28 @@ void nudge_selection(Session& session, glm::vec2 delta) {
         return;
     }
     session.run([&](doc::Document& d, doc::Selection&) { return move_items(d, items, delta); });
+}
+
+void select_similar(Session& session, bool ceiling) {
+    const std::vector<std::size_t> chosen = chosenSectors(session);
+    if (chosen.empty()) {
+        session.status("Select a sector first: the sectors of its height are selected.", true);
+        return;
+    }
+    const auto height = [ceiling](const doc::DocSector& s) {
+        return ceiling ? s.ceiling : s.floor;
+    };
+    const float wanted = height(session.document().sectors[chosen.front()]);
+    doc::Selection similar;
+    for (std::size_t s = 0; s < session.document().sectors.size(); ++s) {
+        if (height(session.document().sectors[s]) == wanted) {
+            similar.sectors.push_back(s);
+        }
+    }
+    const std::size_t n = similar.sectors.size();
+    session.select(std::move(similar));
+    session.status(std::to_string(n) + (n == 1 ? " sector" : " sectors") + " with the " +
+                   (ceiling ? "ceiling " : "floor ") + floatText(wanted) + " selected.");
 }
 
 void transform_selection(Session& session, const doc::Transform& transform, float grid) {

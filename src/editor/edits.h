@@ -26,6 +26,8 @@ void select_all(Session& session); // every sector
 void delete_selection(Session& session);
 void join_selection(Session& session);
 void nudge_selection(Session& session, glm::vec2 delta);
+// Selects every sector with the floor (or the ceiling) of the first selected sector.
+void select_similar(Session& session, bool ceiling);
 // The selection's sectors when it has any, otherwise its points (a wall's
 // two ends), transformed about their middle on a grid of `grid` units; the
 // same things stay selected where they go.

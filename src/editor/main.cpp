@@ -288,6 +288,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     glfwSwapInterval(1);
+    editor.setClipboard(
+        {[window](const std::string& text) { glfwSetClipboardString(window, text.c_str()); },
+         [window]() -> std::optional<std::string> {
+             const char* text = glfwGetClipboardString(window);
+             if (text == nullptr) {
+                 return std::nullopt;
+             }
+             return std::string(text);
+         }});
 
     Shell inbox;
     inbox.editor = &editor;

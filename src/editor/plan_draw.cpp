@@ -251,7 +251,8 @@ void PlanPanel::draw(const CameraMark& camera) const {
     }
     const bool hoverPlan = hovered_;
     if (hoverPlan && tool_ == plan::Tool::Select && !dragging && !select_.boxing()) {
-        highlight(plan::hit_test(derived.geometry, mapAt(cursor_), context(0).reach), HOVERED);
+        highlight(plan::hit_test(derived.geometry, mapAt(cursor_), context(0).reach, filter_),
+                  HOVERED);
     }
     if (hoverPlan && tool_ == plan::Tool::Split) {
         const plan::ToolAction cut = plan::split_at(context(mods_), mapAt(cursor_));
@@ -337,25 +338,26 @@ void PlanPanel::draw(const CameraMark& camera) const {
         for (const ImVec2& c : corners) {
             list->AddCircleFilled(c, 3.5f * scale_, ink);
         }
-        const float margin = 4.0f * scale_;
-        const auto label = [&](const std::string& text, ImU32 colour, float wrap, double gap) {
-            const ImVec2 extent = ImGui::CalcTextSize(text.c_str(), nullptr, false, wrap);
-            const glm::dvec2 at =
-                label_at(area_, cursor_, {extent.x, extent.y}, gap * scale_, 2.0 * margin);
-            const ImVec2 from(float(at.x), float(at.y));
-            list->AddRectFilled(ImVec2(from.x - margin, from.y - margin),
-                                ImVec2(from.x + extent.x + margin, from.y + extent.y + margin),
-                                (BACKGROUND & 0x00FFFFFFu) | (220u << 24));
-            list->AddText(ImGui::GetFont(), ImGui::GetFontSize(), from, colour, text.c_str(),
-                          nullptr, wrap);
-            return extent;
-        };
         if (!drawRefusal_.empty() && hoverPlan) {
             // Wrapped to the plan, and kept inside it, beside the pointer.
-            const float wrap = std::min(float(area_.size.x) - 4.0f * margin, 420.0f * scale_);
-            label(drawRefusal_, REFUSED, wrap, 12.0);
+            label(drawRefusal_, REFUSED, true);
         } else if (!edgeLabel_.empty() && (hoverPlan || !typed_.empty())) {
-            label(edgeLabel_, DRAWING, 0.0f, 12.0);
+            label(edgeLabel_, DRAWING, false);
+        }
+    }
+    if (pasting_) {
+        // The sectors to place, red with the reason when they would be refused.
+        const ImU32 ink = pasteRefusal_.empty() ? DRAWING : REFUSED;
+        for (const std::vector<glm::vec2>& outline : pasteOutlines_) {
+            corners.clear();
+            for (const glm::vec2& p : outline) {
+                corners.push_back(screen(p));
+            }
+            list->AddPolyline(corners.data(), int(corners.size()), ink, ImDrawFlags_Closed,
+                              wallWidth);
+        }
+        if (!pasteRefusal_.empty() && hoverPlan) {
+            label(pasteRefusal_, REFUSED, true);
         }
     }
     if ((tool_ == plan::Tool::Draw && !drawing) ||
@@ -367,4 +369,22 @@ void PlanPanel::draw(const CameraMark& camera) const {
     }
     list->PopClipRect();
     ImGui::End();
+}
+
+// Beside the pointer, kept inside the plan; `wrapped` to it (a refusal) or
+// on lines of its own.
+void PlanPanel::label(const std::string& text, unsigned colour, bool wrapped) const {
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const float margin = 4.0f * scale_;
+    const float wrap =
+        wrapped ? std::min(float(area_.size.x) - 4.0f * margin, 420.0f * scale_) : 0.0f;
+    const ImVec2 extent = ImGui::CalcTextSize(text.c_str(), nullptr, false, wrap);
+    const glm::dvec2 at =
+        label_at(area_, cursor_, {extent.x, extent.y}, 12.0 * scale_, 2.0 * margin);
+    const ImVec2 from(float(at.x), float(at.y));
+    list->AddRectFilled(ImVec2(from.x - margin, from.y - margin),
+                        ImVec2(from.x + extent.x + margin, from.y + extent.y + margin),
+                        (BACKGROUND & 0x00FFFFFFu) | (220u << 24));
+    list->AddText(ImGui::GetFont(), ImGui::GetFontSize(), from, colour, text.c_str(), nullptr,
+                  wrap);
 }

@@ -1,6 +1,7 @@
 // The plan's input, its tools and its view; the drawing is in plan_draw.cpp.
 #include "editor/plan_panel.h"
 
+#include "document/clipboard.h"
 #include "editor/selection.h"
 
 #include <cmath>
@@ -43,6 +44,7 @@ plan::ToolContext PlanPanel::context(int mods) const {
     c.gridStep = gridStep_;
     c.reach = PICK_PIXELS * scale_ / view_.scale;
     c.mods = mods;
+    c.only = filter_;
     return c;
 }
 
@@ -71,6 +73,7 @@ void PlanPanel::sync() {
 }
 
 void PlanPanel::reset() {
+    pasting_.reset();
     drag_.reset();
     draw_.cancel();
     rect_.cancel();
@@ -80,6 +83,7 @@ void PlanPanel::reset() {
 }
 
 void PlanPanel::setTool(plan::Tool tool) {
+    pasting_.reset(); // choosing a tool gives the paste up
     if (tool != tool_) {
         draw_.cancel();
         rect_.cancel();
@@ -88,6 +92,22 @@ void PlanPanel::setTool(plan::Tool tool) {
         drag_.reset();
     }
     tool_ = tool;
+}
+
+void PlanPanel::cycleFilter() {
+    switch (filter_) {
+    case plan::ItemKind::None:
+        filter_ = plan::ItemKind::Point;
+        break;
+    case plan::ItemKind::Point:
+        filter_ = plan::ItemKind::Wall;
+        break;
+    case plan::ItemKind::Wall:
+        filter_ = plan::ItemKind::Sector;
+        break;
+    default:
+        filter_ = plan::ItemKind::None;
+    }
 }
 
 void PlanPanel::frameMap() {
@@ -107,6 +127,11 @@ void PlanPanel::centreOn(glm::dvec2 map) {
 }
 
 bool PlanPanel::cancel() {
+    if (pasting_) {
+        pasting_.reset();
+        session_.status("Paste cancelled.");
+        return true;
+    }
     if (!typed_.empty()) {
         typed_.clear();
         return true;
@@ -168,6 +193,31 @@ void PlanPanel::takeBackCorner() {
     if (tool_ == plan::Tool::Draw && draw_.drawing()) {
         draw_.undoCorner();
         session_.status(draw_.drawing() ? "A corner taken back." : "The last corner taken back.");
+    }
+}
+
+void PlanPanel::startPaste(doc::Document pasted) {
+    setTool(plan::Tool::Select);
+    select_.cancel();
+    drag_.reset();
+    pasting_ = std::move(pasted);
+    session_.status("Click to place the sectors; Escape cancels.");
+}
+
+glm::vec2 PlanPanel::pasteOffset(const plan::ToolContext& context, glm::dvec2 windowAt) const {
+    return doc::paste_offset(*pasting_, plan::snapped_click(context, mapAt(windowAt)));
+}
+
+void PlanPanel::place(const plan::ToolContext& context, glm::dvec2 windowAt) {
+    const glm::vec2 offset = pasteOffset(context, windowAt);
+    const doc::Document pasted = *pasting_;
+    if (session_.run([&](doc::Document& d, doc::Selection& selection) {
+            doc::Result result = doc::paste_sectors(d, pasted, offset);
+            selection = {};
+            selection.sectors = result.created;
+            return result;
+        })) {
+        pasting_.reset();
     }
 }
 
@@ -240,7 +290,9 @@ bool PlanPanel::pointerInput(const InputEvent& event, const doc::DrawOptions& op
             panning_ = true;
             panFrom_ = event.at;
         } else if (event.button == MouseButton::Left) {
-            if (tool_ == plan::Tool::Select) {
+            if (pasting_) {
+                place(c, event.at);
+            } else if (tool_ == plan::Tool::Select) {
                 act(select_.press(c, at, items_of(session_.document(), session_.selection())),
                     options);
             } else if (tool_ == plan::Tool::Draw) {
@@ -312,6 +364,22 @@ void PlanPanel::update(bool hovered, const doc::DrawOptions& options) {
         }
     }
 
+    pasteOutlines_.clear();
+    pasteRefusal_.clear();
+    if (pasting_) {
+        const glm::vec2 offset = pasteOffset(context(mods_), cursor_);
+        for (const doc::DocSector& s : pasting_->sectors) {
+            pasteOutlines_.push_back(s.points);
+            for (glm::vec2& p : pasteOutlines_.back()) {
+                p += offset;
+            }
+        }
+        doc::Document scratch = session_.document();
+        const doc::Result check = doc::paste_sectors(scratch, *pasting_, offset);
+        if (!check) {
+            pasteRefusal_ = "Would be refused: " + check.reason;
+        }
+    }
     sketch(options);
 }
 
@@ -395,6 +463,9 @@ const std::string& PlanPanel::refusal() const {
     static const std::string none;
     if (!drawRefusal_.empty()) {
         return drawRefusal_;
+    }
+    if (!pasteRefusal_.empty()) {
+        return pasteRefusal_;
     }
     return drag_ ? drag_->refusal : none;
 }

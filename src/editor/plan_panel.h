@@ -1,8 +1,8 @@
 // The plan: the map from above in its area of the window, with its view
 // (pan, zoom, the grid), the tools (select and move, draw, rectangle,
-// split), what is
-// under the pointer, and a drag in progress shown as the document it would
-// give (its drag result). The tools' actions become edits of the session
+// split), what is under the pointer, sectors being placed (a paste or a
+// duplicate), and a drag in progress shown as the document it would give
+// (its drag result). The tools' actions become edits of the session
 // (edits.h); the commands reach the tools through the methods below.
 #pragma once
 
@@ -71,7 +71,15 @@ class PlanPanel {
     // nothing unfinished: the undo is the document's.
     bool takeBack();
     bool unfinished() const;
+    // Sectors to place (pasted or duplicated): they follow the cursor,
+    // snapped by their first corner, until a click places them.
+    void startPaste(doc::Document pasted);
+    bool pasting() const { return pasting_.has_value(); }
     double gridStep() const { return gridStep_; }
+    // The selection filter: None picks every kind; the cycle runs through
+    // points, walls and sectors back to every kind.
+    plan::ItemKind filter() const { return filter_; }
+    void cycleFilter();
     void centreOn(glm::dvec2 map);
     // Another document: the tools start afresh and the view frames it.
     void reset();
@@ -111,6 +119,7 @@ class PlanPanel {
     float scale_ = 1.0f;
 
     plan::Tool tool_ = plan::Tool::Select;
+    plan::ItemKind filter_ = plan::ItemKind::None;
     plan::SelectTool select_;
     plan::DrawTool draw_;
     plan::RectTool rect_;
@@ -124,6 +133,12 @@ class PlanPanel {
     std::optional<DragResult> drag_;
     std::vector<glm::vec2> sketch_; // the outline being drawn, to the snapped pointer
     std::string drawRefusal_;
+    std::optional<doc::Document> pasting_;
+    std::vector<std::vector<glm::vec2>> pasteOutlines_; // where they are, to the snapped pointer
+    std::string pasteRefusal_;
+    glm::vec2 pasteOffset(const plan::ToolContext& context, glm::dvec2 windowAt) const;
+    void place(const plan::ToolContext& context, glm::dvec2 windowAt);
+    void label(const std::string& text, unsigned colour, bool wrapped) const;
     // The convex sectors the sketch would make, when it makes more than one.
     std::vector<std::vector<glm::vec2>> pieces_;
     std::vector<glm::vec2> checked_; // the sketch the refusal and pieces are for

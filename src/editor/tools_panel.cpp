@@ -16,7 +16,7 @@ std::string number(float value) {
 } // namespace
 
 ToolsPanel::Choice ToolsPanel::draw(const Rect& area, const Session& session, plan::Tool tool,
-                                    const CommandButtons& buttons) {
+                                    plan::ItemKind filter, const CommandButtons& buttons) {
     Choice choice;
     placePanel(area);
     ImGui::Begin("Tools", nullptr, PANEL_FLAGS);
@@ -37,6 +37,14 @@ ToolsPanel::Choice ToolsPanel::draw(const Rect& area, const Session& session, pl
         }
         if (buttons.button(name)) {
             choice.command = name;
+        }
+    }
+    if (tool == plan::Tool::Select) {
+        static const char* const picked[] = {"everything", "points", "walls", "sectors"};
+        ImGui::Text("Pick only: %s", picked[int(filter)]);
+        ImGui::SameLine();
+        if (buttons.button("selection_filter")) {
+            choice.command = "selection_filter";
         }
     }
     if (tool == plan::Tool::Draw || tool == plan::Tool::Rectangle) {

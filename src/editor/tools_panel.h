@@ -20,7 +20,7 @@ class ToolsPanel {
         Inspector::Edit edit;
     };
 
-    Choice draw(const Rect& area, const Session& session, plan::Tool tool,
+    Choice draw(const Rect& area, const Session& session, plan::Tool tool, plan::ItemKind filter,
                 const CommandButtons& buttons);
 
     // The heights a drawn sector gets.

@@ -38,8 +38,9 @@ ToolAction SelectTool::press(const ToolContext& context, glm::dvec2 at,
     from_ = to_ = at;
     mods_ = context.mods;
     delta_ = {0.0f, 0.0f};
-    pressed_ =
-        context.geometry != nullptr ? hit_test(*context.geometry, at, context.reach) : Item{};
+    pressed_ = context.geometry != nullptr
+                   ? hit_test(*context.geometry, at, context.reach, context.only)
+                   : Item{};
     if (pressed_.kind == ItemKind::None) {
         state_ = State::Boxing;
         return {};
@@ -108,8 +109,9 @@ ToolAction SelectTool::release(const ToolContext& context, glm::dvec2 at) {
         break;
     case State::Boxing:
         action.kind = ToolAction::Select;
-        action.items = context.geometry != nullptr ? items_in_box(*context.geometry, from_, at)
-                                                   : std::vector<Item>{};
+        action.items = context.geometry != nullptr
+                           ? items_in_box(*context.geometry, from_, at, context.only)
+                           : std::vector<Item>{};
         action.additive = (mods_ & MOD_SHIFT) != 0;
         break;
     case State::Idle:

@@ -2,7 +2,8 @@
 // - even: a map file. Every map the viewer loads opens; its save loads into
 //   the document's compiled tables, reopens to the same document and writes
 //   the same bytes again and draws as the file did; fixing everything keeps
-//   it loadable and reports what it changed.
+//   it loadable and reports what it changed. Pasted, it is refused, or its
+//   sectors load as a map of their own, paired.
 // - odd: a sequence of operations from an empty document, three bytes each.
 //   After every step the save loads, the checker has nothing to say (but for
 //   the start point while no sector covers it), every portal has its twin
@@ -10,6 +11,7 @@
 // The run stops (abort) when a promise is broken.
 #include "fuzz_input.h"
 
+#include "document/clipboard.h"
 #include "document/document.h"
 #include "document/history.h"
 #include "document/operations.h"
@@ -54,6 +56,8 @@ MapState require_loads(const doc::Document& d) {
     return compiled.map;
 }
 
+void require_paired(const doc::Document& d);
+
 void require_sound(const doc::Document& d) {
     const MapState map = require_loads(d);
     bool covered = false;
@@ -65,6 +69,10 @@ void require_sound(const doc::Document& d) {
     for (const doc::Problem& p : doc::find_problems(d)) {
         require(p.target == doc::Problem::Map && !covered);
     }
+    require_paired(d);
+}
+
+void require_paired(const doc::Document& d) {
     for (std::size_t s = 0; s < d.sectors.size(); ++s) {
         for (std::size_t k = 0; k < d.sectors[s].walls.size(); ++k) {
             const doc::DocWall& w = d.sectors[s].walls[k];
@@ -96,7 +104,7 @@ class Bytes {
 // order the language leaves to the compiler: an input replays the same
 // steps whatever built the target.
 bool step(doc::Document& d, Bytes& in) {
-    const unsigned op = in.next() % 12;
+    const unsigned op = in.next() % 13;
     const std::size_t n = d.sectors.size();
     auto sector = [&]() { return n == 0 ? 0 : in.next() % n; };
     auto point = [&]() {
@@ -186,6 +194,14 @@ bool step(doc::Document& d, Bytes& in) {
         const float ceiling = floor + 1 + static_cast<float>(in.next() % 3);
         return doc::set_heights(d, {s}, floor, ceiling).ok;
     }
+    case 11: { // a duplicate through the clipboard's text
+        const std::size_t first = sector();
+        const std::size_t second = sector();
+        const glm::vec2 at = in.point();
+        doc::Document pasted;
+        return doc::read_pasted(doc::copy_text(d, {first, second}), pasted).ok &&
+               doc::paste_sectors(d, pasted, doc::paste_offset(pasted, at)).ok;
+    }
     default: {
         const doc::WallRef w = wall();
         const bool sealed = in.next() % 2 == 0;
@@ -268,6 +284,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
         MapState loaded;
         const bool loads = load_text(text, loaded);
+        doc::Document pasted;
+        if (doc::read_pasted(text, pasted)) {
+            doc::Document into;
+            if (doc::paste_sectors(into, pasted, {0.5f, 0.0f})) {
+                require_loads(into);
+                require_paired(into);
+            } else {
+                require(into == doc::Document{});
+            }
+        }
         doc::Document d;
         std::string reason;
         require(doc::open_document(text, "fuzz.map", d, reason) == loads);

@@ -189,6 +189,60 @@ TEST(HitTest, PointThenWallThenInnermostSector) {
     }
 }
 
+// A hall of 24 by 16 with four steps 0.25 deep along its east side, framed
+// in a plan of 800 by 600 pixels, picked within 8 pixels as the editor picks.
+TEST(HitTest, NarrowStepsArePickedInTheirMiddleAtTheFramingZoom) {
+    Geometry g;
+    g.sectors.push_back({{0, 0}, {24, 0}, {24, 16}, {0, 16}});
+    for (int i = 0; i < 4; ++i) {
+        const float x = 24.0f + 0.25f * float(i);
+        g.sectors.push_back({{x, 0}, {x + 0.25f, 0}, {x + 0.25f, 16}, {x, 16}});
+    }
+    const View view = framed({0, 0}, {25, 16}, {800, 600});
+    const double pixel = 1.0 / view.scale;
+    const double reach = 8.0 * pixel;
+    ASSERT_GT(reach, 0.25); // the old rule picked a wall anywhere in a step
+    struct Case {
+        glm::dvec2 at;
+        ItemKind only;
+        ItemKind kind;
+        std::size_t sector;
+    };
+    const Case cases[] = {
+        {{24.125, 8}, ItemKind::None, ItemKind::Sector, 1},
+        {{24.875, 8}, ItemKind::None, ItemKind::Sector, 4},
+        {{24.25 + 0.5 * pixel, 8}, ItemKind::None, ItemKind::Wall, 0}, // on the riser
+        {{23.0, 8}, ItemKind::None, ItemKind::Sector, 0},              // well inside the hall
+        {{24 - 4 * pixel, 8}, ItemKind::None, ItemKind::Wall, 0},      // the hall keeps its reach
+        {{24.125, 0.02}, ItemKind::None, ItemKind::Wall, 1},
+        // The filter: one kind only, with the whole reach.
+        {{24.125, 8}, ItemKind::Wall, ItemKind::Wall, 0},
+        {{24.125, 0.02}, ItemKind::Sector, ItemKind::Sector, 1},
+        {{24.125, 0.02}, ItemKind::Point, ItemKind::Point, 0},
+        {{12, 8}, ItemKind::Point, ItemKind::None, 0},
+        {{12, 8}, ItemKind::Wall, ItemKind::None, 0},
+        {{30, 8}, ItemKind::Sector, ItemKind::None, 0},
+    };
+    for (const Case& c : cases) {
+        const Item hit = hit_test(g, c.at, reach, c.only);
+        EXPECT_EQ(hit.kind, c.kind) << c.at.x << "," << c.at.y << " only " << int(c.only);
+        if (c.kind == ItemKind::Sector) {
+            EXPECT_EQ(hit.sector, c.sector) << c.at.x << "," << c.at.y;
+        }
+    }
+}
+
+TEST(HitTest, TheFilterKeepsOneKindInABox) {
+    const Geometry g = fixture();
+    for (const ItemKind only : {ItemKind::Point, ItemKind::Wall, ItemKind::Sector}) {
+        const std::vector<Item> items = items_in_box(g, {-0.5, -0.5}, {1.5, 1.5}, only);
+        EXPECT_FALSE(items.empty());
+        for (const Item& item : items) {
+            EXPECT_EQ(item.kind, only);
+        }
+    }
+}
+
 TEST(HitTest, BoxHoldsWhatIsWhollyInside) {
     const Geometry g = fixture();
     const std::vector<Item> items = items_in_box(g, {-0.5, -0.5}, {1.5, 1.5});
