@@ -339,7 +339,7 @@ ToolAction split_at(const ToolContext& context, glm::dvec2 at) {
     glm::dvec2 cut = nearest_on_segment(at, a, b);
     if (snapping(context)) {
         // The grid crossing nearest the cursor, kept when it lies on the wall.
-        const glm::dvec2 grid = glm::round(at / context.gridStep) * context.gridStep;
+        const glm::dvec2 grid = grid_crossing(at, context.gridStep);
         if (glm::distance(nearest_on_segment(grid, a, b), grid) < 1e-6) {
             cut = grid;
         }

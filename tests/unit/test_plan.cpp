@@ -149,6 +149,7 @@ TEST(Snap, PointsBeforeGridAndAltTurnsItOff) {
         {{5.2, 5.2}, true, {5.3f, 5.3f}, SnapKind::Point},     // off the grid, still reached
         {{3.3, -2.6}, true, {3.5f, -2.5f}, SnapKind::Grid},    // half-unit grid
         {{3.24, 0.0}, true, {3.0f, 0.0f}, SnapKind::Grid},     //
+        {{-0.1, -0.2}, true, {0.0f, 0.0f}, SnapKind::Grid},    // no "-0" in the file
         {{1.02, 0.99}, false, {1.02f, 0.99f}, SnapKind::None}, // Alt: where it was put
     };
     for (const Case& c : cases) {
@@ -156,6 +157,8 @@ TEST(Snap, PointsBeforeGridAndAltTurnsItOff) {
         EXPECT_EQ(s.kind, c.kind) << c.raw.x << "," << c.raw.y;
         EXPECT_FLOAT_EQ(s.at.x, c.at.x);
         EXPECT_FLOAT_EQ(s.at.y, c.at.y);
+        EXPECT_EQ(std::signbit(s.at.x), std::signbit(c.at.x));
+        EXPECT_EQ(std::signbit(s.at.y), std::signbit(c.at.y));
     }
 }
 
