@@ -7,19 +7,15 @@
 #include <cstdio>
 #include <imgui.h>
 
-namespace {
-
-std::string shown(float value) {
+std::string shownNumber(float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", double(value));
     return text;
 }
 
-} // namespace
-
 NumberFields::Entered NumberFields::number(const char* label, const std::string& name,
                                            std::optional<float> value, float step, Apply apply) {
-    return field(label, name, value ? shown(*value) : std::string(), false,
+    return field(label, name, value ? shownNumber(*value) : std::string(), false,
                  value ? std::optional<double>(*value) : std::nullopt, step, step * 4.0f, apply);
 }
 

@@ -9,6 +9,9 @@
 #include <optional>
 #include <string>
 
+// A number as the fields and the panels show it.
+std::string shownNumber(float value);
+
 class NumberFields {
   public:
     enum class Apply { OnEnter, OnEnterOrLeave };

@@ -3,18 +3,6 @@
 #include "editor/panels.h"
 #include "editor/plan_panel.h"
 
-#include <cstdio>
-
-namespace {
-
-std::string number(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", double(value));
-    return text;
-}
-
-} // namespace
-
 ToolsPanel::Choice ToolsPanel::draw(const Rect& area, const Session& session, plan::Tool tool,
                                     plan::ItemKind filter, const CommandButtons& buttons) {
     Choice choice;
@@ -96,7 +84,7 @@ ToolsPanel::Choice ToolsPanel::draw(const Rect& area, const Session& session, pl
         ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + 2.0f * h, at.y + h), colour);
         ImGui::Dummy(ImVec2(2.0f * h, h));
         ImGui::SameLine();
-        ImGui::TextUnformatted(number(floor).c_str());
+        ImGui::TextUnformatted(shownNumber(floor).c_str());
     }
     if (derived.floors.empty()) {
         ImGui::TextDisabled("no sectors yet");
