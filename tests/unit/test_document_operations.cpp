@@ -1,84 +1,14 @@
-// A table per operation: the document before, the operation, and the
-// document after or the refusal with its reason. A document is shown as one
-// line per sector: its corners, then the portal of each wall ("s" for a
-// sealed pair).
-#include "document_support.h"
+// A table per operation (see operation_table.h).
+#include "operation_table.h"
 
 #include "document/operations.h"
-#include "map/float_text.h"
 
 #include <cmath>
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
 
-using doc::Document;
-using doc::Result;
-
-std::string layout(const Document& d) {
-    std::string out;
-    for (std::size_t s = 0; s < d.sectors.size(); ++s) {
-        const doc::DocSector& sector = d.sectors[s];
-        out += std::to_string(s + 1) + ":";
-        for (glm::vec2 p : sector.points) {
-            out += " " + floatText(p.x) + "," + floatText(p.y);
-        }
-        out += " |";
-        for (const doc::DocWall& w : sector.walls) {
-            out += w.sealed ? " s" : " " + std::to_string(w.portal);
-        }
-        out += "\n";
-    }
-    return out;
-}
-
-// Draws the outlines one after another; each must be accepted.
-Document drawn(const std::vector<std::vector<glm::vec2>>& outlines) {
-    Document d;
-    for (const auto& outline : outlines) {
-        const Result r = doc::draw_sector(d, outline);
-        EXPECT_TRUE(r.ok) << r.reason;
-    }
-    return d;
-}
-
-// Two operations in a row: the second only when the first is done.
-Result then(Result first, const std::function<Result()>& second) {
-    return first.ok ? second() : first;
-}
-
-struct Case {
-    const char* name;
-    std::vector<std::vector<glm::vec2>> before;
-    std::function<Result(Document&)> operation;
-    const char* after;  // the layout after, when the operation succeeds
-    const char* reason; // a part of the refusal's reason, when it is refused
-    const char* step = "";
-};
-
-void run(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Document d = drawn(c.before);
-        const Document before = d;
-        const Result r = c.operation(d);
-        if (c.reason == nullptr) {
-            ASSERT_TRUE(r.ok) << r.reason;
-            EXPECT_EQ(layout(d), c.after);
-            if (*c.step != '\0') {
-                EXPECT_EQ(r.step, c.step);
-            }
-            if (!d.sectors.empty()) { // with none, the start point is in no sector
-                EXPECT_EQ(check_text(d), "") << doc::write_document(d);
-            }
-        } else {
-            EXPECT_FALSE(r.ok) << layout(d);
-            EXPECT_NE(r.reason.find(c.reason), std::string::npos) << r.reason;
-            EXPECT_TRUE(d == before) << "a refused operation changed the document";
-        }
-    }
-}
+using namespace operation_table;
 
 const std::vector<glm::vec2> ROOM = square(0, 0);     // over the start point (1, 1)
 const std::vector<glm::vec2> EAST = square(2, 0);     // shares ROOM's east wall
@@ -356,7 +286,9 @@ TEST(DocumentOperations, Delete) {
          nullptr},
         {"two shared walls: three rooms become one",
          {ROOM, EAST, FAR_EAST},
-         [](Document& d) { return doc::delete_walls(d, {{0, 1}, {1, 1}}); },
+         [](Document& d) {
+             return doc::delete_walls(d, {{0, 1}, {1, 1}});
+         },
          "1: 0,0 2,0 4,0 6,0 6,2 4,2 2,2 0,2 | 0 0 0 0 0 0 0 0\n",
          nullptr,
          "delete 2 walls"},
