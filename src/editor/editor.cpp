@@ -12,7 +12,23 @@ Editor::Editor(std::string path) {
         preview_.reset();
     };
     files_.onRecovered = [this] { plan_.refit(); };
+<<<<<<< HEAD
     files_.open(path);
+=======
+    files_.openLater(path);
+}
+
+void Editor::openPending() {
+    files_.openPending();
+}
+
+void Editor::focused() {
+    files_.checkDisk();
+}
+
+std::string Editor::endBySignal(int signal) {
+    return files_.endBySignal(signal);
+>>>>>>> h6-fileside
 }
 
 bool Editor::tick(double now) {

@@ -18,6 +18,10 @@
 #include "editor/session.h"
 #include "editor/tools_panel.h"
 #include "editor/walk_view.h"
+<<<<<<< HEAD
+=======
+#include "files/viewer_folder.h"
+>>>>>>> h6-fileside
 #include "files/viewer_run.h"
 
 #include <string>
@@ -25,9 +29,17 @@
 
 class Editor {
   public:
-    // Opens `path` (or starts a new map there when there is no such file), or
-    // an untitled map when it is empty. Writes nothing.
+    // Will open `path` (or start a new map there when there is no such
+    // file), or an untitled map when it is empty, at openPending(): the
+    // shell shows the window first. Writes nothing.
     explicit Editor(std::string path);
+    void openPending();
+
+    // The window got the focus: the file may have changed on disk.
+    void focused();
+    // A signal ends the editor: the unsaved work goes to the recovery file.
+    // What was done, for standard error.
+    std::string endBySignal(int signal);
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
 

@@ -11,6 +11,13 @@ const char* const UNSAVED = "Unsaved changes";
 const char* const SAVE_AS = "Save as";
 const char* const OPEN = "Open a map";
 const char* const RECOVER = "Recover unsaved work?";
+const char* const CHANGED = "Changed by another program";
+
+void questionText(const FileSide& files) {
+    for (const std::string& line : files.questionText()) {
+        ImGui::TextUnformatted(line.c_str());
+    }
+}
 
 } // namespace
 
@@ -34,10 +41,11 @@ void FileDialogs::draw(float scale, double now) {
     const Question asked = files_.question();
     if (files_.asked() != shown_ && asked != Question::None) {
         shown_ = files_.asked();
-        const char* name = asked == Question::Unsaved  ? UNSAVED
-                           : asked == Question::SaveAs ? SAVE_AS
-                           : asked == Question::Open   ? OPEN
-                                                       : RECOVER;
+        const char* name = asked == Question::Unsaved   ? UNSAVED
+                           : asked == Question::SaveAs  ? SAVE_AS
+                           : asked == Question::Open    ? OPEN
+                           : asked == Question::Recover ? RECOVER
+                                                        : CHANGED;
         ImGui::OpenPopup(name);
         std::snprintf(path_, sizeof path_, "%s", files_.suggestedPath().c_str());
         fadeUntil_ = now + DIALOG_FADE_SECONDS;
@@ -98,7 +106,7 @@ void FileDialogs::draw(float scale, double now) {
 
     centreNextDialog();
     if (ImGui::BeginPopupModal(RECOVER, nullptr, flags)) {
-        ImGui::Text("%s holds unsaved work newer than the map.", files_.recoveryPath().c_str());
+        questionText(files_);
         const bool recover = ImGui::Button("Recover (R)") || letter_ == EditorKey::R;
         ImGui::SameLine();
         const bool keep = ImGui::Button("Open the saved map (Esc)") || dismiss_;
@@ -108,6 +116,29 @@ void FileDialogs::draw(float scale, double now) {
         }
         if (!stale && (recover || keep)) {
             files_.answerRecover(recover);
+        }
+        ImGui::EndPopup();
+    }
+    centreNextDialog();
+    if (ImGui::BeginPopupModal(CHANGED, nullptr, flags)) {
+        questionText(files_);
+        using Changed = FileSide::ChangedAnswer;
+        const bool reload = ImGui::Button("Reload (R)") || letter_ == EditorKey::R;
+        ImGui::SameLine();
+        const bool over = ImGui::Button("Save over it (O)") || letter_ == EditorKey::O;
+        ImGui::SameLine();
+        const bool saveAs = ImGui::Button("Save as (A)") || letter_ == EditorKey::A;
+        ImGui::SameLine();
+        const bool cancel = ImGui::Button("Cancel (Esc)") || dismiss_;
+        const bool stale = asked != Question::Changed;
+        if (reload || over || saveAs || cancel || stale) {
+            ImGui::CloseCurrentPopup();
+        }
+        if (!stale && (reload || over || saveAs || cancel)) {
+            files_.answerChanged(reload   ? Changed::Reload
+                                 : over   ? Changed::SaveOver
+                                 : saveAs ? Changed::SaveAs
+                                          : Changed::Cancel);
         }
         ImGui::EndPopup();
     }

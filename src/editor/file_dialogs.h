@@ -1,5 +1,6 @@
 // The file side's questions shown as dialogs: unsaved changes (save, discard,
-// cancel), a path to save under or to open, and work to recover. They only
+// cancel), a path to save under or to open, work to recover, and a file
+// another program changed (reload, save over it, save as, cancel). They only
 // show the question the file side asks and give it the answer.
 #pragma once
 

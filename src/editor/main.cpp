@@ -9,6 +9,7 @@
 // poll is still a click; ImGui gets the same events through its backend.
 #include "editor/editor.h"
 #include "gl/render.h"
+#include "window/exit_signals.h"
 #include "window/walk_keys.h"
 
 #define GLFW_INCLUDE_NONE
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@ struct Shell {
     std::vector<InputEvent> events;
     std::vector<std::string> dropped;
     bool closeRequested = false;
+    bool focusGained = false;
     bool rescale = false;
 };
 
@@ -161,6 +164,9 @@ void scroll_callback(GLFWwindow* window, double dx, double dy) {
 
 void focus_callback(GLFWwindow* window, int focused) {
     ImGui_ImplGlfw_WindowFocusCallback(window, focused);
+    if (focused) {
+        shell(window).focusGained = true;
+    }
     InputEvent event;
     event.kind = InputKind::Focus;
     push(window, event);
@@ -313,11 +319,26 @@ int main(int argc, char** argv) {
     constexpr double IDLE_WAIT = 1.0; // seconds: the recovery timer's resolution
     int framesLeft = FRAMES_PER_WAKE;
     bool cursorCaptured = false;
+    bool opened = false;
+    int exitStatus = 0;
+    // From here a signal that ends the session is the loop's to handle: it
+    // wakes the loop, which keeps the unsaved work and exits.
+    std::optional<ExitSignals> signals(std::in_place, glfwPostEmptyEvent);
     while (!editor.quit()) {
         if (framesLeft > 0 || editor.animating()) {
             glfwPollEvents();
         } else {
             glfwWaitEventsTimeout(IDLE_WAIT);
+        }
+        if (const int signal = signals->received(); signal != 0) {
+            std::fprintf(stderr, "sectoredit: %s\n", editor.endBySignal(signal).c_str());
+            exitStatus = 128 + signal;
+            break;
+        }
+        if (inbox.focusGained) {
+            inbox.focusGained = false;
+            editor.focused();
+            framesLeft = FRAMES_PER_WAKE;
         }
         if (inbox.rescale) {
             inbox.rescale = false;
@@ -379,6 +400,12 @@ int main(int argc, char** argv) {
             std::fprintf(frameTimes, "%d %.6f\n", editor.dragging() ? 1 : 0, spent.count());
             std::fflush(frameTimes);
         }
+        // The map is read once the window shows: a large one takes a while.
+        if (!opened) {
+            opened = true;
+            editor.openPending();
+            framesLeft = FRAMES_PER_WAKE;
+        }
 
         if (const std::string now = editor.title(); now != title) {
             title = now;
@@ -388,11 +415,12 @@ int main(int argc, char** argv) {
     if (frameTimes != nullptr) {
         std::fclose(frameTimes);
     }
+    signals.reset();
     editor.releaseGL();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext();
     glfwDestroyWindow(window);
     glfwTerminate();
-    return 0;
+    return exitStatus;
 }
