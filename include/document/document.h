@@ -128,8 +128,9 @@ bool open_document(const std::string& text, const std::string& path, Document& o
 // The same for a file by name ("cannot open PATH: ..." when it cannot be read).
 bool open_document_file(const std::string& path, Document& out, std::string& reason);
 
-// A file's bytes, NULs included; false with "cannot open PATH: ..." or
-// "cannot read PATH: ...".
+// A map file's bytes, NULs included, read as the loader reads it (a regular
+// file of at most MAP_FILE_LIMIT bytes); false with "cannot open PATH: ..."
+// or "cannot read PATH: ...".
 bool read_map_file(const std::string& path, std::string& bytes, std::string& reason);
 
 // The canonical text (of a document that compiles: see compile_document).
@@ -138,10 +139,12 @@ bool read_map_file(const std::string& path, std::string& bytes, std::string& rea
 // the file's bytes.
 std::string write_document(const Document& doc);
 
-// Saves the canonical text to `path`: written beside it and renamed over it,
-// so a failure leaves the old file; a file replaced keeps its mode. Refused,
-// with the reason, when the document does not fit the tables.
-bool save_document(const Document& doc, const std::string& path, std::string& reason);
+// Saves the canonical text to `path` as writeFileAtomically writes: a link
+// is saved through to its file, what is not a regular file or is read-only
+// is refused, and `warning` tells of a hard link broken. Refused, with the
+// reason, when the document does not fit the tables.
+bool save_document(const Document& doc, const std::string& path, std::string& reason,
+                   std::string& warning);
 
 // The loader's tables, with the line of each record in write_document's text.
 struct Compiled {

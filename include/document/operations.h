@@ -85,7 +85,11 @@ Result delete_walls(Document& doc, const std::vector<WallRef>& walls);
 Result delete_sectors(Document& doc, const std::vector<std::size_t>& sectors);
 
 // Joins two sectors that share at least one edge into one (it keeps the first
-// sector's slot, heights, id and notes). Refused unless the result is convex.
+// sector's slot, heights, id and notes; the step names the heights kept when
+// the two differ: "join sectors, keeping sector 1's floor 0, not sector 2's
+// 0.5"). A corner of the shared edge where the outline now runs straight on
+// is dropped unless another sector has a point there. Refused unless the
+// result is convex.
 Result join_sectors(Document& doc, std::size_t a, std::size_t b);
 
 // Sets the floor and/or ceiling of several sectors at once. Refused when a

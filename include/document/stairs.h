@@ -16,8 +16,8 @@ struct StepOptions {
     bool raise_ceilings = false; // each ceiling moves with its floor; otherwise it stays
 };
 
-// Cuts a closed convex sector into `count` strips of equal depth, measured
-// square from its wall `wall` (the first strip stands on that wall): the
+// Cuts the closed convex sector `sector` into `count` strips of equal
+// depth, measured square from its wall `wall` (the first strip stands on it): the
 // cuts run parallel to it. Each strip's floor is a step above the one before;
 // the strips are joined by portals, and a neighbour's wall that a cut meets
 // is split there so that it pairs with each strip. The first strip keeps the
@@ -25,7 +25,8 @@ struct StepOptions {
 // sector, in order (Result::created lists all of them, the first first).
 // Refused for fewer than 2 strips, an open or concave sector, a cut that no
 // float point lies on exactly, or past the limits.
-Result split_into_steps(Document& doc, WallRef wall, std::size_t count, const StepOptions& options);
+Result split_into_steps(Document& doc, std::size_t sector, std::size_t wall, std::size_t count,
+                        const StepOptions& options);
 
 // The sectors, in the order given (the order they were selected), get floors
 // rising by the step from the first one's floor, which stays.

@@ -1,13 +1,34 @@
-// Files the tools write: never half a file, and never over one of their inputs.
+// Files the programs write: never half a file, never over one of their
+// inputs, and never over what is not a regular file.
+//
+// A file is written whole under a short temporary name in its folder and
+// renamed over the old one, so a failure leaves the old file, or none. A file
+// replaced keeps its mode (and its owner and group where the system lets it).
+// Only a regular file is replaced: a folder, a device, a FIFO or a socket at
+// the path is refused and left as it was, and so is a file that is read-only
+// (no write permission bit, or none for this user). A file with other names
+// (hard links) is replaced under this name alone: the others keep the old
+// text whole, which a write in place could not promise, and a warning says so.
 #pragma once
 
 #include <string>
 #include <vector>
 
-// Writes `bytes` to a temporary file beside `path` and renames it over
-// `path`, so a failure leaves the old file, or none. A file replaced keeps its
-// mode. False with the reason.
-bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
+// What a symbolic link at the path means to a write.
+enum class Link {
+    WriteThrough, // the file it names is written, beside itself, as text editors save
+    Replace,      // the link gives way to the new file and is never written through
+};
+
+// Writes `bytes` to `path`. False with "cannot write PATH: REASON". `warning`
+// is set when the write succeeded but the user should know something (a hard
+// link broken), and cleared otherwise.
+bool writeFileAtomically(const std::string& path, const std::string& bytes, Link link,
+                         std::string& error, std::string& warning);
+
+// Why writeFileAtomically(path, ..., Link::WriteThrough, ...) would refuse
+// the path before writing anything, in its words; empty when it would not.
+std::string writeRefusal(const std::string& path);
 
 // The input among `inputs` that `output` would overwrite: the same path, or
 // another name (a link) of the same file. Empty when there is none.

@@ -1,8 +1,8 @@
 // The viewer's folder: it reads the map, its two shaders and its textures one
 // level above the folder it runs in (map.txt, vertexshader.glsl,
 // fragmentshader.glsl, sources/textures/), which is why it runs from build/.
-// Here: finding those data files for a map, and running the real viewer on a
-// map in a scratch folder laid out that way.
+// Here: finding those data files for a map, and the programs beside this one
+// (files/viewer_run.h runs the viewer in a folder laid out that way).
 #pragma once
 
 #include <string>
@@ -42,35 +42,3 @@ bool findViewerData(const std::vector<std::string>& folders, ViewerData& data,
 // sectormap or sectoredit); empty when the running program's own path is
 // unknown.
 std::string programBeside(const std::string& name);
-
-// One run of the real viewer on a map: a scratch folder under $TMPDIR (or
-// /tmp) holding map.txt (the given text), the data files (copied) and an
-// empty build/, where the viewer starts. The folder is removed when the run
-// ends; nothing else is written.
-class ViewerRun {
-  public:
-    ViewerRun() = default;
-    ~ViewerRun(); // ends a viewer still running (SIGTERM), then cleans up
-    ViewerRun(const ViewerRun&) = delete;
-    ViewerRun& operator=(const ViewerRun&) = delete;
-
-    // Lays the folder out and starts `viewer` there. False with the reason
-    // (and nothing left behind) when the folder cannot be made or the viewer
-    // cannot be started.
-    bool start(const std::string& viewer, const std::string& mapText, const ViewerData& data,
-               std::string& error);
-    bool running() const { return pid_ > 0; }
-    int pid() const { return pid_; }
-    const std::string& folder() const { return folder_; }
-
-    // Whether the viewer has ended, without waiting; once it has, the folder
-    // is gone and `status` is its exit status (128 + N for a signal N).
-    bool finished(int& status);
-    // Waits for the viewer to end; its exit status as above.
-    int wait();
-
-  private:
-    void removeFolder();
-    int pid_ = -1;
-    std::string folder_;
-};

@@ -37,7 +37,13 @@ struct MapCheck {
 // names it. False with a one-line `reason` when the stream cannot be read.
 bool check_map_stream(FILE* file, const char* path, MapCheck& check, std::string& reason);
 
-// The same for a file by name; a file that cannot be opened is a reason too.
+// The same from the file's bytes.
+bool check_map_text(const std::string& text, const char* path, MapCheck& check,
+                    std::string& reason);
+
+// The same for a file by name, read as the loader reads it: a file that
+// cannot be opened or read ("cannot open PATH: ...", "cannot read PATH:
+// ...") is a reason too.
 bool check_map(const char* path, MapCheck& check, std::string& reason);
 
 // "PATH:LINE: error: TEXT" or "PATH:LINE: warning: TEXT".

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <glm/vec2.hpp>
+#include <string>
 
 constexpr std::size_t SECTOR_CAPACITY = 32; // slot 0 is reserved: portal 0 means "solid"
 constexpr std::size_t WALL_CAPACITY = 128;
@@ -40,13 +41,17 @@ struct MapState {
     } walls;
 };
 
-// Reads the map file into `map`. Prints why it could not open the file or
-// why the map's references leave the tables; report_map_failure() then says
-// how far it got. Slots the file does not fill keep what `map` held there.
+// Reads the map file into `map`. Prints why it could not open or read the
+// file (only a regular file of at most MAP_FILE_LIMIT bytes is read) or why
+// the map's references leave the tables; report_map_failure() then says how
+// far it got. Slots the file does not fill keep what `map` held there.
 bool load_map(MapState& map, const char* path);
 
-// The same from a stream opened by the caller, which also closes it; `path`
-// names it in the messages. A read error fails the load.
+// The same from the file's bytes; `path` names it in the messages.
+bool load_map_text(MapState& map, const std::string& text, const char* path);
+
+// The same from a stream opened by the caller, which also closes it. A read
+// error fails the load.
 bool load_map_stream(MapState& map, FILE* file, const char* path);
 
 // The counts as they stand, then "Failed to parse map file!".

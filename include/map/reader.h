@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 namespace map_reader {
 
@@ -25,6 +26,10 @@ struct Piece {
     bool continues;     // a later piece of its line
     bool ends_line;     // the line's newline, or the end of the file, is in it
 };
+
+// A stream over the bytes of `text`, which must outlive it; null when none
+// can be made (errno says why).
+FILE* open_text(const std::string& text);
 
 // Hands out the pieces of a stream. A piece stays valid until the next call.
 class LineReader {

@@ -10,7 +10,9 @@
 #include <glm/vec2.hpp>
 #include <vector>
 
-struct PlanGeometry {
+namespace plan {
+
+struct Geometry {
     std::vector<std::vector<glm::vec2>> sectors;
 };
 
@@ -27,16 +29,16 @@ struct Item {
 };
 
 // The distinct corner positions, in order of first appearance.
-std::vector<glm::vec2> plan_points(const PlanGeometry& geometry);
+std::vector<glm::vec2> distinct_points(const Geometry& geometry);
 
 // The nearest point within `reach` (map units), else the nearest wall within
 // reach, else the innermost sector containing `at` (the smallest by area, so
 // that a sector drawn inside another can still be picked); else None.
-Item hit_test(const PlanGeometry& geometry, glm::dvec2 at, double reach);
+Item hit_test(const Geometry& geometry, glm::dvec2 at, double reach);
 
 // Everything wholly inside the box with corners a and b: points, walls with
 // both ends inside, sectors with every corner inside.
-std::vector<Item> items_in_box(const PlanGeometry& geometry, glm::dvec2 a, glm::dvec2 b);
+std::vector<Item> items_in_box(const Geometry& geometry, glm::dvec2 a, glm::dvec2 b);
 
 // The point on segment a-b nearest to p, and the distance to it.
 glm::dvec2 nearest_on_segment(glm::dvec2 p, glm::dvec2 a, glm::dvec2 b);
@@ -45,4 +47,6 @@ glm::dvec2 nearest_on_segment(glm::dvec2 p, glm::dvec2 a, glm::dvec2 b);
 bool outline_contains(const std::vector<glm::vec2>& outline, glm::dvec2 p);
 
 // The corner positions an item moves when it is dragged.
-std::vector<glm::vec2> item_points(const PlanGeometry& geometry, const Item& item);
+std::vector<glm::vec2> item_points(const Geometry& geometry, const Item& item);
+
+} // namespace plan

@@ -5,6 +5,8 @@
 #include <glm/vec2.hpp>
 #include <vector>
 
+namespace plan {
+
 enum class SnapKind { None, Grid, Point };
 
 struct Snapped {
@@ -17,3 +19,5 @@ struct Snapped {
 // first; `gridStep` > 0.
 Snapped snap_point(glm::dvec2 raw, double gridStep, const std::vector<glm::vec2>& points,
                    double reach, bool enabled);
+
+} // namespace plan

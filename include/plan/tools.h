@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace plan {
+
 constexpr int MOD_SHIFT = 1;
 constexpr int MOD_CONTROL = 2;
 constexpr int MOD_ALT = 4;   // snapping off while held
@@ -19,7 +21,7 @@ enum class Tool { Select, Draw, Split };
 
 // What the tool needs to know about the plan at the moment of an event.
 struct ToolContext {
-    const PlanGeometry* geometry = nullptr;
+    const Geometry* geometry = nullptr;
     double gridStep = 1.0; // map units
     double reach = 0.25;   // map units within which a point or wall is picked
     int mods = 0;
@@ -102,4 +104,6 @@ class DrawTool {
 ToolAction split_at(const ToolContext& context, glm::dvec2 at);
 
 // The corner a click would place, snapped as the context says.
-glm::vec2 place_point(const ToolContext& context, glm::dvec2 at);
+glm::vec2 snapped_click(const ToolContext& context, glm::dvec2 at);
+
+} // namespace plan

@@ -6,30 +6,34 @@
 
 #include <glm/vec2.hpp>
 
-struct PlanView {
+namespace plan {
+
+struct View {
     glm::dvec2 centre{0.0, 0.0}; // the map point shown at the middle of the area
     double scale = 32.0;         // pixels per map unit
     glm::dvec2 size{800.0, 600.0};
 };
 
-constexpr double MIN_PLAN_SCALE = 0.5;    // a 1600-unit map still fits on a screen
-constexpr double MAX_PLAN_SCALE = 4096.0; // a sixteenth of a unit is still 256 pixels
+constexpr double MIN_SCALE = 0.5;    // a 1600-unit map still fits on a screen
+constexpr double MAX_SCALE = 4096.0; // a sixteenth of a unit is still 256 pixels
 
-glm::dvec2 to_screen(const PlanView& view, glm::dvec2 map);
-glm::dvec2 to_map(const PlanView& view, glm::dvec2 screen);
+glm::dvec2 to_screen(const View& view, glm::dvec2 map);
+glm::dvec2 to_map(const View& view, glm::dvec2 screen);
 
 // Zooms by `factor`, keeping the map point under `screen` where it is; the
-// scale stays within MIN_PLAN_SCALE..MAX_PLAN_SCALE.
-PlanView zoomed_at(PlanView view, glm::dvec2 screen, double factor);
+// scale stays within MIN_SCALE..MAX_SCALE.
+View zoomed_at(View view, glm::dvec2 screen, double factor);
 
 // Moves the map along with a drag of `screenDelta` pixels.
-PlanView panned(PlanView view, glm::dvec2 screenDelta);
+View panned(View view, glm::dvec2 screenDelta);
 
 // The view that shows the box [low, high] whole, with a margin, in an area
 // of `size` pixels, at a power-of-two scale. An empty or inverted box frames
 // the origin.
-PlanView framed(glm::dvec2 low, glm::dvec2 high, glm::dvec2 size);
+View framed(glm::dvec2 low, glm::dvec2 high, glm::dvec2 size);
 
 // The grid step in map units at `scale`: the smallest power of two (of any
 // sign of exponent) whose lines are at least `minPixels` apart.
 double grid_step(double scale, double minPixels);
+
+} // namespace plan

@@ -9,6 +9,7 @@
 // pieces are classified here as the loader classifies them.
 #include "document/document.h"
 
+#include "files/input_file.h"
 #include "files/output_file.h"
 #include "map/reader.h"
 
@@ -18,8 +19,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace doc {
 
@@ -407,18 +406,11 @@ bool open_document(const std::string& text, const std::string& path, Document& o
 }
 
 bool read_map_file(const std::string& path, std::string& bytes, std::string& reason) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        reason = "cannot open " + path + ": " + std::strerror(errno);
+    ReadFailure failure;
+    if (!readMapFile(path, bytes, failure)) {
+        reason = failure.message(path);
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        reason = "cannot read " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    bytes = text.str();
     return true;
 }
 
@@ -556,13 +548,15 @@ std::string write_document(const Document& doc) {
     return text;
 }
 
-bool save_document(const Document& doc, const std::string& path, std::string& reason) {
+bool save_document(const Document& doc, const std::string& path, std::string& reason,
+                   std::string& warning) {
     Compiled compiled;
+    warning.clear();
     if (!compile_document(doc, compiled, reason)) {
         reason = "cannot save " + path + ": " + reason;
         return false;
     }
-    return writeFileAtomically(path, write_document(doc), reason);
+    return writeFileAtomically(path, write_document(doc), Link::WriteThrough, reason, warning);
 }
 
 std::size_t wall_total(const Document& doc) {

@@ -573,7 +573,59 @@ Result delete_points(Document& doc, const std::vector<PointRef>& points) {
     return finish(doc, d, shaped, done("delete " + plural(deleted.size(), "point", "points")));
 }
 
-Result join_sectors(Document& doc, std::size_t a, std::size_t b) {
+// What a join keeps of the first sector's heights that differs from the
+// second's, for the step's name: "" when they agree.
+std::string kept_heights(const DocSector& kept, const std::string& kept_name, const DocSector& gone,
+                         const std::string& gone_name) {
+    std::vector<std::pair<const char*, std::pair<float, float>>> differ;
+    if (kept.floor != gone.floor) {
+        differ.push_back({"floor", {kept.floor, gone.floor}});
+    }
+    if (kept.ceiling != gone.ceiling) {
+        differ.push_back({"ceiling", {kept.ceiling, gone.ceiling}});
+    }
+    if (differ.empty()) {
+        return "";
+    }
+    std::string ours = kept_name + "'s", theirs = gone_name + "'s";
+    for (std::size_t i = 0; i < differ.size(); ++i) {
+        ours += std::string(i == 0 ? " " : " and ") + differ[i].first + " " +
+                floatText(differ[i].second.first);
+        theirs += std::string(i == 0 ? " " : " and ") + floatText(differ[i].second.second);
+    }
+    return "keeping " + ours + ", not " + theirs;
+}
+
+// Drops the corners at `ends` where the outline now runs straight on and no
+// other sector has a point: what was a corner of the shared edge is in the
+// middle of one wall. A corner another sector uses stays, or its edge would
+// lose its twin.
+void drop_straight_corners(const Document& d, std::size_t self, std::size_t gone,
+                           const std::vector<glm::vec2>& ends, DocSector& s) {
+    auto used_elsewhere = [&](glm::vec2 p) {
+        for (std::size_t t = 0; t < d.sectors.size(); ++t) {
+            if (t != self && t != gone &&
+                std::find(d.sectors[t].points.begin(), d.sectors[t].points.end(), p) !=
+                    d.sectors[t].points.end()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (std::size_t k = s.points.size(); k-- > 0 && s.points.size() > 3;) {
+        const std::size_t n = s.points.size();
+        const glm::vec2 prev = s.points[(k + n - 1) % n], p = s.points[k],
+                        next = s.points[(k + 1) % n];
+        const glm::vec2 in = p - prev, out = next - p;
+        if (std::find(ends.begin(), ends.end(), p) != ends.end() && orient(prev, p, next) == 0 &&
+            in.x * out.x + in.y * out.y > 0 && !used_elsewhere(p)) {
+            erase_point(s, k);
+        }
+    }
+}
+
+Result join_named(Document& doc, std::size_t a, std::size_t b, const std::string& name_a,
+                  const std::string& name_b) {
     if (!valid_sector(doc, a) || !valid_sector(doc, b)) {
         return refuse(sector_name(valid_sector(doc, a) ? b : a) + " does not exist");
     }
@@ -583,7 +635,7 @@ Result join_sectors(Document& doc, std::size_t a, std::size_t b) {
     const DocSector& A = doc.sectors[a];
     const DocSector& B = doc.sectors[b];
     if (!closed(A) || !closed(B)) {
-        return refuse(sector_name(closed(A) ? b : a) + "'s outline does not close: close it first");
+        return refuse((closed(A) ? name_b : name_a) + "'s outline does not close: close it first");
     }
     struct Edge {
         glm::vec2 from, to;
@@ -591,7 +643,7 @@ Result join_sectors(Document& doc, std::size_t a, std::size_t b) {
         bool used = false;
     };
     std::vector<Edge> edges;
-    std::size_t shared = 0;
+    std::vector<glm::vec2> shared_ends;
     auto add = [&](const DocSector& s, const DocSector& other) {
         for (std::size_t k = 0; k < s.points.size(); ++k) {
             const glm::vec2 p = s.points[k], q = wall_end(s, k);
@@ -600,7 +652,8 @@ Result join_sectors(Document& doc, std::size_t a, std::size_t b) {
                 twin = twin || (other.points[j] == q && wall_end(other, j) == p);
             }
             if (twin) {
-                ++shared;
+                shared_ends.push_back(p);
+                shared_ends.push_back(q);
             } else {
                 edges.push_back({p, q, s.walls[k]});
             }
@@ -608,8 +661,8 @@ Result join_sectors(Document& doc, std::size_t a, std::size_t b) {
     };
     add(A, B);
     add(B, A);
-    if (shared == 0) {
-        return refuse(sector_name(a) + " and " + sector_name(b) + " share no wall");
+    if (shared_ends.empty()) {
+        return refuse(name_a + " and " + name_b + " share no wall");
     }
     // Walk the walls left; each corner must have one way on.
     Document d = doc;
@@ -642,6 +695,7 @@ Result join_sectors(Document& doc, std::size_t a, std::size_t b) {
         }
         at = found;
     }
+    drop_straight_corners(doc, a, b, shared_ends, joined);
     d.sectors[a] = std::move(joined);
     std::vector<bool> shaped(d.sectors.size(), false);
     shaped[a] = true;
@@ -655,7 +709,12 @@ Result join_sectors(Document& doc, std::size_t a, std::size_t b) {
     }
     remove_sectors(d, {b});
     shaped.erase(shaped.begin() + static_cast<long>(b));
-    return finish(doc, d, shaped, done("join sectors"));
+    const std::string kept = kept_heights(A, name_a, B, name_b);
+    return finish(doc, d, shaped, done(kept.empty() ? "join sectors" : "join sectors, " + kept));
+}
+
+Result join_sectors(Document& doc, std::size_t a, std::size_t b) {
+    return join_named(doc, a, b, sector_name(a), sector_name(b));
 }
 
 Result delete_walls(Document& doc, const std::vector<WallRef>& walls) {
@@ -695,6 +754,12 @@ Result delete_walls(Document& doc, const std::vector<WallRef>& walls) {
             return r;
         }
     }
+    // The sectors' numbers before the joins, for the heights each join keeps.
+    std::vector<std::size_t> number(d.sectors.size());
+    for (std::size_t s = 0; s < number.size(); ++s) {
+        number[s] = s;
+    }
+    std::string kept;
     for (const auto& [p, q] : joins) {
         // Found again by its ends: indices move as sectors join.
         bool joined = false;
@@ -704,18 +769,26 @@ Result delete_walls(Document& doc, const std::vector<WallRef>& walls) {
                 Twin twin{};
                 if (d.sectors[s].points[k] == p && wall_end(d.sectors[s], k) == q &&
                     find_twin(d, s, k, twin)) {
-                    const Result r =
-                        join_sectors(d, std::min(s, twin.sector), std::max(s, twin.sector));
+                    const std::size_t a = std::min(s, twin.sector), b = std::max(s, twin.sector);
+                    const std::string name_a = sector_name(number[a]),
+                                      name_b = sector_name(number[b]);
+                    const std::string heights =
+                        kept_heights(d.sectors[a], name_a, d.sectors[b], name_b);
+                    const Result r = join_named(d, a, b, name_a, name_b);
                     if (!r) {
                         return r;
                     }
+                    if (!heights.empty()) {
+                        kept += (kept.empty() ? ", " : "; ") + heights;
+                    }
+                    number.erase(number.begin() + static_cast<long>(b));
                     joined = true;
                 }
             }
         }
     }
     doc = std::move(d);
-    return done("delete " + plural(walls.size(), "wall", "walls"));
+    return done("delete " + plural(walls.size(), "wall", "walls") + kept);
 }
 
 Result delete_sectors(Document& doc, const std::vector<std::size_t>& sectors) {

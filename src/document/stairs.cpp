@@ -164,11 +164,10 @@ Result cut_outline(const Document& doc, std::size_t sector, std::size_t wall, st
 
 } // namespace
 
-Result split_into_steps(Document& doc, WallRef wall, std::size_t count,
+Result split_into_steps(Document& doc, std::size_t s, std::size_t wall, std::size_t count,
                         const StepOptions& options) {
-    if (wall.sector >= doc.sectors.size() || wall.point >= doc.sectors[wall.sector].points.size()) {
-        return refuse("wall " + std::to_string(wall.point) + " of " + sector_name(wall.sector) +
-                      " does not exist");
+    if (s >= doc.sectors.size() || wall >= doc.sectors[s].points.size()) {
+        return refuse("wall " + std::to_string(wall) + " of " + sector_name(s) + " does not exist");
     }
     if (count < 2) {
         return refuse("a split needs at least 2 steps");
@@ -176,7 +175,6 @@ Result split_into_steps(Document& doc, WallRef wall, std::size_t count,
     if (!std::isfinite(options.step)) {
         return refuse("the step is not a finite number");
     }
-    const std::size_t s = wall.sector;
     const DocSector& sector = doc.sectors[s];
     const std::string name = sector_name(s);
     if (count > MAX_SECTORS || doc.sectors.size() - 1 + count > MAX_SECTORS) {
@@ -198,7 +196,7 @@ Result split_into_steps(Document& doc, WallRef wall, std::size_t count,
     }
     std::vector<Corner> corners;
     std::vector<double> levels;
-    const Result cut = cut_outline(doc, s, wall.point, count, corners, levels);
+    const Result cut = cut_outline(doc, s, wall, count, corners, levels);
     if (!cut) {
         return refuse(name + ": " + cut.reason);
     }

@@ -2,12 +2,14 @@
 // queue and a frame loop that sleeps while nothing happens.
 //
 //     sectoredit [MAP]
+//     sectoredit --list-commands   (the command table: name, keys, menu, label, help)
 //
 // The editor itself (editor.h) sees input as a queue of events in the order
 // they came, so that a click whose press and release arrive in one event
 // poll is still a click; ImGui gets the same events through its backend.
-#include "editor.h"
+#include "editor/editor.h"
 #include "gl/render.h"
+#include "window/exit_signals.h"
 #include "window/walk_keys.h"
 
 #define GLFW_INCLUDE_NONE
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,7 @@ struct Shell {
     std::vector<InputEvent> events;
     std::vector<std::string> dropped;
     bool closeRequested = false;
+    bool focusGained = false;
     bool rescale = false;
 };
 
@@ -51,16 +55,16 @@ int modifiers(GLFWwindow* window) {
         return glfwGetKey(window, left) == GLFW_PRESS || glfwGetKey(window, right) == GLFW_PRESS;
     };
     if (held(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT)) {
-        mods |= MOD_SHIFT;
+        mods |= plan::MOD_SHIFT;
     }
     if (held(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL)) {
-        mods |= MOD_CONTROL;
+        mods |= plan::MOD_CONTROL;
     }
     if (held(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT)) {
-        mods |= MOD_ALT;
+        mods |= plan::MOD_ALT;
     }
     if (glfwGetKey(window, GLFW_KEY_SPACE) == GLFW_PRESS) {
-        mods |= MOD_SPACE;
+        mods |= plan::MOD_SPACE;
     }
     return mods;
 }
@@ -160,6 +164,9 @@ void scroll_callback(GLFWwindow* window, double dx, double dy) {
 
 void focus_callback(GLFWwindow* window, int focused) {
     ImGui_ImplGlfw_WindowFocusCallback(window, focused);
+    if (focused) {
+        shell(window).focusGained = true;
+    }
     InputEvent event;
     event.kind = InputKind::Focus;
     push(window, event);
@@ -219,6 +226,10 @@ void applyScale(float scale) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--list-commands") {
+        std::fputs(list_commands(Editor::commands()).c_str(), stdout);
+        return 0;
+    }
     if (argc > 2) {
         std::fprintf(stderr, "sectoredit: one map at most\nusage: sectoredit [MAP]\n");
         return 2;
@@ -308,11 +319,26 @@ int main(int argc, char** argv) {
     constexpr double IDLE_WAIT = 1.0; // seconds: the recovery timer's resolution
     int framesLeft = FRAMES_PER_WAKE;
     bool cursorCaptured = false;
+    bool opened = false;
+    int exitStatus = 0;
+    // From here a signal that ends the session is the loop's to handle: it
+    // wakes the loop, which keeps the unsaved work and exits.
+    std::optional<ExitSignals> signals(std::in_place, glfwPostEmptyEvent);
     while (!editor.quit()) {
         if (framesLeft > 0 || editor.animating()) {
             glfwPollEvents();
         } else {
             glfwWaitEventsTimeout(IDLE_WAIT);
+        }
+        if (const int signal = signals->received(); signal != 0) {
+            std::fprintf(stderr, "sectoredit: %s\n", editor.endBySignal(signal).c_str());
+            exitStatus = 128 + signal;
+            break;
+        }
+        if (inbox.focusGained) {
+            inbox.focusGained = false;
+            editor.focused();
+            framesLeft = FRAMES_PER_WAKE;
         }
         if (inbox.rescale) {
             inbox.rescale = false;
@@ -374,6 +400,12 @@ int main(int argc, char** argv) {
             std::fprintf(frameTimes, "%d %.6f\n", editor.dragging() ? 1 : 0, spent.count());
             std::fflush(frameTimes);
         }
+        // The map is read once the window shows: a large one takes a while.
+        if (!opened) {
+            opened = true;
+            editor.openPending();
+            framesLeft = FRAMES_PER_WAKE;
+        }
 
         if (const std::string now = editor.title(); now != title) {
             title = now;
@@ -383,11 +415,12 @@ int main(int argc, char** argv) {
     if (frameTimes != nullptr) {
         std::fclose(frameTimes);
     }
+    signals.reset();
     editor.releaseGL();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext();
     glfwDestroyWindow(window);
     glfwTerminate();
-    return 0;
+    return exitStatus;
 }

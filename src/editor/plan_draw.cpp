@@ -2,9 +2,9 @@
 // height, walls (solid, portal, direction), the start and the ball's drop,
 // problem marks, the selection, what is under the cursor, and the tools'
 // previews.
-#include "editor.h"
+#include "editor/plan_panel.h"
 
-#include "document/operations.h"
+#include "editor/selection.h"
 #include "map/palette.h"
 
 #include <algorithm>
@@ -31,6 +31,7 @@ const ImU32 ERROR_MARK = IM_COL32(230, 50, 50, 255);
 const ImU32 WARNING_MARK = IM_COL32(240, 170, 20, 255);
 const ImU32 START_MARK = IM_COL32(255, 255, 255, 255);
 const ImU32 BALL_MARK = IM_COL32(230, 60, 200, 255);
+const ImU32 CAMERA_MARK = IM_COL32(180, 140, 255, 255);
 
 // Where the viewer starts (looking along map -y, up the plan) and the ball drops.
 constexpr glm::vec2 START_POINT{1.0f, 1.0f};
@@ -56,33 +57,40 @@ void dashed(ImDrawList* list, ImVec2 a, ImVec2 b, ImU32 colour, float thickness,
     }
 }
 
-} // namespace
-
-unsigned Editor::floorColour(float floor) const {
-    const auto found = std::find(floors_.begin(), floors_.end(), floor);
-    if (found == floors_.end()) {
-        return IM_COL32(110, 110, 110, 255);
+// Where the preview's camera stands on the plan, and what it sees.
+template <typename Screen>
+void drawCameraMark(ImDrawList* list, const CameraMark& mark, const Screen& screen, float scale) {
+    if (!mark.shown) {
+        return;
     }
-    const double rank = double(found - floors_.begin());
-    return ramp(floors_.size() > 1 ? rank / double(floors_.size() - 1) : 0.5);
+    const Camera& cam = mark.camera;
+    const ImVec2 eye = screen({cam.position.x, cam.position.z});
+    const double facing = std::atan2(double(cam.front.z), double(cam.front.x));
+    // Half the horizontal field of view, from the preview's shape.
+    const double half = std::atan(std::tan(double(cam.zoom) * 0.5 * DEG_TO_RAD) * mark.aspect);
+    const float reach = 36.0f * scale;
+    for (const double side : {-half, half}) {
+        const ImVec2 end(eye.x + reach * float(std::cos(facing + side)),
+                         eye.y + reach * float(std::sin(facing + side)));
+        list->AddLine(eye, end, CAMERA_MARK, 1.5f * scale);
+    }
+    list->AddCircleFilled(eye, 4.0f * scale, CAMERA_MARK);
 }
 
-void Editor::drawPlan() {
-    const ImGuiIO& io = ImGui::GetIO();
-    const float top = ImGui::GetFrameHeight();
-    const float left = LEFT_PANEL_WIDTH * scale_;
-    const float bottom = ImGui::GetFrameHeightWithSpacing();
-    const ImVec2 origin(left, top);
-    planAreaWidth_ = std::max(1.0f, io.DisplaySize.x - left - RIGHT_PANEL_WIDTH * scale_);
-    const ImVec2 size(planWidth(planAreaWidth_), std::max(1.0f, io.DisplaySize.y - top - bottom));
-    splitterX_ = origin.x + size.x;
-    planOrigin_ = {origin.x, origin.y};
-    view_.size = {size.x, size.y};
-    if (!viewFramed_) {
-        viewFramed_ = true;
-        frameMap();
-    }
+} // namespace
 
+unsigned floor_colour(const std::vector<float>& floors, float floor) {
+    const auto found = std::find(floors.begin(), floors.end(), floor);
+    if (found == floors.end()) {
+        return IM_COL32(110, 110, 110, 255);
+    }
+    const double rank = double(found - floors.begin());
+    return ramp(floors.size() > 1 ? rank / double(floors.size() - 1) : 0.5);
+}
+
+void PlanPanel::draw(const CameraMark& camera) const {
+    const ImVec2 origin(float(area_.at.x), float(area_.at.y));
+    const ImVec2 size(float(area_.size.x), float(area_.size.y));
     ImGui::SetNextWindowPos(origin);
     ImGui::SetNextWindowSize(size);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
@@ -98,14 +106,14 @@ void Editor::drawPlan() {
     list->AddRectFilled(origin, end, BACKGROUND);
 
     const auto screen = [this](glm::dvec2 map) {
-        const glm::dvec2 p = to_screen(view_, map) + planOrigin_;
+        const glm::dvec2 p = plan::to_screen(view_, map) + area_.at;
         return ImVec2(float(p.x), float(p.y));
     };
 
     // Grid: every line of the step, every eighth brighter and labelled.
-    const double step = grid_step(view_.scale, 16.0 * scale_);
-    const glm::dvec2 low = mapAt(planOrigin_);
-    const glm::dvec2 high = mapAt(planOrigin_ + view_.size);
+    const double step = plan::grid_step(view_.scale, 16.0 * scale_);
+    const glm::dvec2 low = mapAt(area_.at);
+    const glm::dvec2 high = mapAt(area_.end());
     for (int axis = 0; axis < 2; ++axis) {
         const double from = std::floor(low[axis] / step);
         const double to = std::ceil(high[axis] / step);
@@ -126,11 +134,12 @@ void Editor::drawPlan() {
         }
     }
 
-    const bool dragging = preview_.has_value();
-    const doc::Document& shown = dragging ? *preview_ : document();
-    const PlanGeometry& geometry = dragging ? previewGeometry_ : geometry_;
-    const std::vector<doc::Problem>& problems = dragging ? previewProblems_ : problems_;
-    const bool refusedDrag = dragging && !previewRefusal_.empty();
+    const Session::Derived& derived = session_.derived();
+    const bool dragging = drag_.has_value();
+    const doc::Document& shown = this->shown();
+    const plan::Geometry& geometry = dragging ? drag_->geometry : derived.geometry;
+    const std::vector<doc::Problem>& problems = shownProblems();
+    const bool refusedDrag = dragging && !drag_->refusal.empty();
 
     // Sector fills, then walls over them.
     std::vector<ImVec2> corners;
@@ -140,7 +149,8 @@ void Editor::drawPlan() {
             corners.push_back(screen(p));
         }
         if (corners.size() >= 3) {
-            const ImU32 fill = (floorColour(shown.sectors[s].floor) & 0x00FFFFFFu) | (200u << 24);
+            const ImU32 fill =
+                (floor_colour(derived.floors, shown.sectors[s].floor) & 0x00FFFFFFu) | (200u << 24);
             list->AddConvexPolyFilled(corners.data(), int(corners.size()), fill);
         }
     }
@@ -178,7 +188,7 @@ void Editor::drawPlan() {
     }
     // Corners.
     const float dot = 2.5f * scale_;
-    for (const glm::vec2& p : plan_points(geometry)) {
+    for (const glm::vec2& p : plan::distinct_points(geometry)) {
         const ImVec2 c = screen(p);
         list->AddRectFilled(ImVec2(c.x - dot, c.y - dot), ImVec2(c.x + dot, c.y + dot), SOLID_WALL);
     }
@@ -191,27 +201,27 @@ void Editor::drawPlan() {
         list->AddTriangleFilled(ImVec2(c.x, c.y - r), ImVec2(c.x - r * 0.7f, c.y + r * 0.6f),
                                 ImVec2(c.x + r * 0.7f, c.y + r * 0.6f), START_MARK);
     }
-    drawCameraMarker(list);
+    drawCameraMark(list, camera, screen, scale_);
 
     // The selection and what is under the cursor.
-    const auto highlight = [&](const Item& item, ImU32 colour) {
+    const auto highlight = [&](const plan::Item& item, ImU32 colour) {
         switch (item.kind) {
-        case ItemKind::Point: {
+        case plan::ItemKind::Point: {
             const ImVec2 c = screen(item.point);
             const float r = 5.0f * scale_;
             list->AddRect(ImVec2(c.x - r, c.y - r), ImVec2(c.x + r, c.y + r), colour, 0.0f, 0,
                           2.0f);
             break;
         }
-        case ItemKind::Wall: {
-            const std::vector<glm::vec2> ends = item_points(geometry, item);
+        case plan::ItemKind::Wall: {
+            const std::vector<glm::vec2> ends = plan::item_points(geometry, item);
             if (ends.size() == 2) {
                 list->AddLine(screen(ends[0]), screen(ends[1]), colour, wallWidth * 2.0f);
             }
             break;
         }
-        case ItemKind::Sector: {
-            const std::vector<glm::vec2> outline = item_points(geometry, item);
+        case plan::ItemKind::Sector: {
+            const std::vector<glm::vec2> outline = plan::item_points(geometry, item);
             corners.clear();
             for (const glm::vec2& p : outline) {
                 corners.push_back(screen(p));
@@ -226,24 +236,24 @@ void Editor::drawPlan() {
             break;
         }
     };
-    std::vector<Item> selection = selectedItems();
+    std::vector<plan::Item> selection = items_of(session_.document(), session_.selection());
     if (dragging) {
-        for (Item& item : selection) {
-            if (item.kind == ItemKind::Point) {
-                item.point += previewDelta_;
+        for (plan::Item& item : selection) {
+            if (item.kind == plan::ItemKind::Point) {
+                item.point += drag_->delta;
             }
         }
     }
-    for (const Item& item : selection) {
+    for (const plan::Item& item : selection) {
         highlight(item, refusedDrag ? REFUSED : SELECTED);
     }
-    const bool hoverPlan = overPlan(cursor_) && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
-    if (hoverPlan && tool_ == Tool::Select && !dragging && !select_.boxing()) {
-        highlight(hit_test(geometry_, mapAt(cursor_), context(0).reach), HOVERED);
+    const bool hoverPlan = hovered_;
+    if (hoverPlan && tool_ == plan::Tool::Select && !dragging && !select_.boxing()) {
+        highlight(plan::hit_test(derived.geometry, mapAt(cursor_), context(0).reach), HOVERED);
     }
-    if (hoverPlan && tool_ == Tool::Split) {
-        const ToolAction cut = split_at(context(mods_), mapAt(cursor_));
-        if (cut.kind == ToolAction::SplitWall) {
+    if (hoverPlan && tool_ == plan::Tool::Split) {
+        const plan::ToolAction cut = plan::split_at(context(mods_), mapAt(cursor_));
+        if (cut.kind == plan::ToolAction::SplitWall) {
             highlight(cut.item, HOVERED);
             const ImVec2 c = screen(cut.at);
             list->AddCircleFilled(c, 4.0f * scale_, HOVERED);
@@ -297,26 +307,10 @@ void Editor::drawPlan() {
     }
 
     // The sector being drawn, red with the reason when it would be refused.
-    drawRefusal_.clear();
-    if (tool_ == Tool::Draw && draw_.drawing()) {
-        std::vector<glm::vec2> outline = draw_.corners();
-        const glm::vec2 next = place_point(context(mods_), mapAt(cursor_));
-        const bool closing =
-            outline.size() >= 3 &&
-            glm::distance(glm::dvec2(outline.front()), mapAt(cursor_)) <= context(0).reach;
-        if (hoverPlan && !closing && next != outline.back()) {
-            outline.push_back(next);
-        }
-        ImU32 ink = DRAWING;
-        if (outline.size() >= 3) {
-            const doc::Result check = doc::check_draw(document(), outline, drawOptions_);
-            if (!check) {
-                ink = REFUSED;
-                drawRefusal_ = "Would be refused: " + check.reason;
-            }
-        }
+    if (tool_ == plan::Tool::Draw && draw_.drawing()) {
+        const ImU32 ink = drawRefusal_.empty() ? DRAWING : REFUSED;
         corners.clear();
-        for (const glm::vec2& p : outline) {
+        for (const glm::vec2& p : sketch_) {
             corners.push_back(screen(p));
         }
         list->AddPolyline(corners.data(), int(corners.size()), ink, 0, wallWidth);
@@ -331,8 +325,8 @@ void Editor::drawPlan() {
             list->AddText(ImVec2(c.x + 12.0f * scale_, c.y + 8.0f * scale_), REFUSED,
                           drawRefusal_.c_str());
         }
-    } else if (tool_ == Tool::Draw && hoverPlan) {
-        list->AddCircle(screen(place_point(context(mods_), mapAt(cursor_))), 4.0f * scale_,
+    } else if (tool_ == plan::Tool::Draw && hoverPlan) {
+        list->AddCircle(screen(plan::snapped_click(context(mods_), mapAt(cursor_))), 4.0f * scale_,
                         DRAWING);
     }
     list->PopClipRect();

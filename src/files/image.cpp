@@ -1,5 +1,7 @@
 #include "files/image.h"
 
+#include "files/input_file.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -201,32 +203,16 @@ bool sizeAllowed(int width, int height, int maxSize) {
     return width >= 1 && height >= 1 && width <= maxSize && height <= maxSize;
 }
 
-// Reads the whole file; the decoder counts bytes in an int, so no more.
-bool readFile(const char* path, Bytes& bytes) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    unsigned char block[1 << 16];
-    std::size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
-        if (bytes.size() + got > static_cast<std::size_t>(INT_MAX)) {
-            std::fclose(file);
-            return false;
-        }
-        bytes.insert(bytes.end(), block, block + got);
-    }
-    const bool read = !std::ferror(file);
-    std::fclose(file);
-    return read;
-}
-
 } // namespace
 
 bool decodeImage(const char* path, int maxSize, Image& image) {
     image = Image{};
-    Bytes bytes;
-    return readFile(path, bytes) && decodeImageMemory(bytes.data(), bytes.size(), maxSize, image);
+    // The decoder counts bytes in an int, so no more.
+    std::string bytes;
+    ReadFailure failure;
+    return readRegularFile(path, INT_MAX, bytes, failure) &&
+           decodeImageMemory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                             maxSize, image);
 }
 
 bool decodeImageMemory(const unsigned char* data, std::size_t size, int maxSize, Image& image) {

@@ -2,6 +2,7 @@
 #include "map/check.h"
 
 #include "checker.h"
+#include "files/input_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -149,15 +150,28 @@ bool check_map_stream(FILE* file, const char* path, MapCheck& check, std::string
     return true;
 }
 
-bool check_map(const char* path, MapCheck& check, std::string& reason) {
-    FILE* file = std::fopen(path, "r");
+bool check_map_text(const std::string& text, const char* path, MapCheck& check,
+                    std::string& reason) {
+    FILE* file = map_reader::open_text(text);
     if (file == nullptr) {
-        reason = std::string("cannot open ") + path + ": " + std::strerror(errno);
+        check = MapCheck{};
+        reason = std::string("cannot read ") + path + ": " + std::strerror(errno);
         return false;
     }
     const bool ok = check_map_stream(file, path, check, reason);
     std::fclose(file);
     return ok;
+}
+
+bool check_map(const char* path, MapCheck& check, std::string& reason) {
+    std::string text;
+    ReadFailure failure;
+    if (!readMapFile(path, text, failure)) {
+        check = MapCheck{};
+        reason = failure.message(path);
+        return false;
+    }
+    return check_map_text(text, path, check, reason);
 }
 
 std::string format_diagnostic(const char* path, const Diagnostic& diagnostic) {

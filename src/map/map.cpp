@@ -1,5 +1,6 @@
 #include "map/map.h"
 
+#include "files/input_file.h"
 #include "map/reader.h"
 
 #include <cctype>
@@ -14,6 +15,12 @@ namespace map_reader {
 const char* const SECTOR_FIELDS[RECORD_FIELDS] = {"id", "first_wall", "wall_count", "floor_height",
                                                   "ceiling_height"};
 const char* const WALL_FIELDS[RECORD_FIELDS] = {"start.x", "start.y", "end.x", "end.y", "portal"};
+
+FILE* open_text(const std::string& text) {
+    // fmemopen takes no empty buffer on every C library.
+    static char empty[1];
+    return fmemopen(text.empty() ? empty : const_cast<char*>(text.data()), text.size(), "r");
+}
 
 bool LineReader::next(Piece& piece) {
     // Cleared first, so that the newline is found even behind a NUL byte of
@@ -181,11 +188,27 @@ struct RecordLines {
 } // namespace
 
 bool load_map(MapState& map, const char* path) {
-    FILE* file = std::fopen(path, "r");
+    std::string text;
+    ReadFailure failure;
+    if (!readMapFile(path, text, failure)) {
+        map.sectors.count = 1;
+        map.walls.count = 0;
+        if (failure.kind == ReadFailure::CANNOT_OPEN) {
+            std::printf("Could not open file: %s\n", path);
+        } else {
+            std::printf("Could not read file: %s: %s\n", path, failure.reason.c_str());
+        }
+        return false;
+    }
+    return load_map_text(map, text, path);
+}
+
+bool load_map_text(MapState& map, const std::string& text, const char* path) {
+    FILE* file = map_reader::open_text(text);
     if (file == nullptr) {
         map.sectors.count = 1;
         map.walls.count = 0;
-        std::printf("Could not open file: %s\n", path);
+        std::printf("Could not read file: %s: %s\n", path, std::strerror(errno));
         return false;
     }
     const bool ok = load_map_stream(map, file, path);

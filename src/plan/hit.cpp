@@ -6,6 +6,8 @@
 #include <glm/geometric.hpp>
 #include <limits>
 
+namespace plan {
+
 bool Item::operator==(const Item& other) const {
     if (kind != other.kind) {
         return false;
@@ -22,7 +24,7 @@ bool Item::operator==(const Item& other) const {
     }
 }
 
-std::vector<glm::vec2> plan_points(const PlanGeometry& geometry) {
+std::vector<glm::vec2> distinct_points(const Geometry& geometry) {
     std::vector<glm::vec2> points;
     for (const auto& outline : geometry.sectors) {
         for (const glm::vec2& p : outline) {
@@ -72,10 +74,10 @@ bool inBox(glm::dvec2 p, glm::dvec2 low, glm::dvec2 high) {
 
 } // namespace
 
-Item hit_test(const PlanGeometry& geometry, glm::dvec2 at, double reach) {
+Item hit_test(const Geometry& geometry, glm::dvec2 at, double reach) {
     Item hit;
     double best = reach;
-    for (const glm::vec2& p : plan_points(geometry)) {
+    for (const glm::vec2& p : distinct_points(geometry)) {
         const double d = glm::distance(glm::dvec2(p), at);
         if (d <= best) {
             best = d;
@@ -116,11 +118,11 @@ Item hit_test(const PlanGeometry& geometry, glm::dvec2 at, double reach) {
     return hit;
 }
 
-std::vector<Item> items_in_box(const PlanGeometry& geometry, glm::dvec2 a, glm::dvec2 b) {
+std::vector<Item> items_in_box(const Geometry& geometry, glm::dvec2 a, glm::dvec2 b) {
     const glm::dvec2 low = glm::min(a, b);
     const glm::dvec2 high = glm::max(a, b);
     std::vector<Item> items;
-    for (const glm::vec2& p : plan_points(geometry)) {
+    for (const glm::vec2& p : distinct_points(geometry)) {
         if (inBox(p, low, high)) {
             Item item;
             item.kind = ItemKind::Point;
@@ -152,7 +154,7 @@ std::vector<Item> items_in_box(const PlanGeometry& geometry, glm::dvec2 a, glm::
     return items;
 }
 
-std::vector<glm::vec2> item_points(const PlanGeometry& geometry, const Item& item) {
+std::vector<glm::vec2> item_points(const Geometry& geometry, const Item& item) {
     switch (item.kind) {
     case ItemKind::Point:
         return {item.point};
@@ -175,3 +177,5 @@ std::vector<glm::vec2> item_points(const PlanGeometry& geometry, const Item& ite
         return {};
     }
 }
+
+} // namespace plan

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 
+namespace plan {
+
 Snapped snap_point(glm::dvec2 raw, double gridStep, const std::vector<glm::vec2>& points,
                    double reach, bool enabled) {
     if (!enabled) {
@@ -23,3 +25,5 @@ Snapped snap_point(glm::dvec2 raw, double gridStep, const std::vector<glm::vec2>
     const glm::dvec2 grid = glm::round(raw / gridStep) * gridStep;
     return {glm::vec2(grid), SnapKind::Grid};
 }
+
+} // namespace plan

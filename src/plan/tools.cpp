@@ -6,6 +6,8 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 
+namespace plan {
+
 namespace {
 
 // A press that moves less than this (in reaches) is a click, not a drag.
@@ -21,10 +23,11 @@ bool contains(const std::vector<Item>& items, const Item& item) {
 
 } // namespace
 
-glm::vec2 place_point(const ToolContext& context, glm::dvec2 at) {
-    static const PlanGeometry none;
-    const PlanGeometry& geometry = context.geometry != nullptr ? *context.geometry : none;
-    return snap_point(at, context.gridStep, plan_points(geometry), context.reach, snapping(context))
+glm::vec2 snapped_click(const ToolContext& context, glm::dvec2 at) {
+    static const Geometry none;
+    const Geometry& geometry = context.geometry != nullptr ? *context.geometry : none;
+    return snap_point(at, context.gridStep, distinct_points(geometry), context.reach,
+                      snapping(context))
         .at;
 }
 
@@ -66,7 +69,7 @@ glm::vec2 SelectTool::snappedDelta(const ToolContext& context, glm::dvec2 at) co
             moving.push_back(p);
         }
     }
-    for (const glm::vec2& p : plan_points(*context.geometry)) {
+    for (const glm::vec2& p : distinct_points(*context.geometry)) {
         if (std::find(moving.begin(), moving.end(), p) == moving.end()) {
             still.push_back(p);
         }
@@ -124,7 +127,7 @@ ToolAction SelectTool::cancel() {
 }
 
 ToolAction DrawTool::click(const ToolContext& context, glm::dvec2 at) {
-    const glm::vec2 p = place_point(context, at);
+    const glm::vec2 p = snapped_click(context, at);
     if (corners_.size() >= 3 && glm::distance(glm::dvec2(corners_.front()), at) <= context.reach) {
         return finish();
     }
@@ -201,3 +204,5 @@ ToolAction split_at(const ToolContext& context, glm::dvec2 at) {
     action.at = glm::vec2(cut);
     return action;
 }
+
+} // namespace plan

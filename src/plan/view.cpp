@@ -4,31 +4,33 @@
 #include <cmath>
 #include <glm/common.hpp>
 
-glm::dvec2 to_screen(const PlanView& view, glm::dvec2 map) {
+namespace plan {
+
+glm::dvec2 to_screen(const View& view, glm::dvec2 map) {
     return (map - view.centre) * view.scale + view.size * 0.5;
 }
 
-glm::dvec2 to_map(const PlanView& view, glm::dvec2 screen) {
+glm::dvec2 to_map(const View& view, glm::dvec2 screen) {
     return (screen - view.size * 0.5) / view.scale + view.centre;
 }
 
-PlanView zoomed_at(PlanView view, glm::dvec2 screen, double factor) {
+View zoomed_at(View view, glm::dvec2 screen, double factor) {
     const glm::dvec2 anchor = to_map(view, screen);
-    view.scale = std::clamp(view.scale * factor, MIN_PLAN_SCALE, MAX_PLAN_SCALE);
+    view.scale = std::clamp(view.scale * factor, MIN_SCALE, MAX_SCALE);
     // Solve to_screen(anchor) == screen for the centre.
     view.centre = anchor - (screen - view.size * 0.5) / view.scale;
     return view;
 }
 
-PlanView panned(PlanView view, glm::dvec2 screenDelta) {
+View panned(View view, glm::dvec2 screenDelta) {
     view.centre -= screenDelta / view.scale;
     return view;
 }
 
-PlanView framed(glm::dvec2 low, glm::dvec2 high, glm::dvec2 size) {
+View framed(glm::dvec2 low, glm::dvec2 high, glm::dvec2 size) {
     constexpr double MARGIN = 0.1;        // of the area, on each side
     constexpr double EMPTY_EXTENT = 16.0; // map units shown around a point or nothing
-    PlanView view;
+    View view;
     view.size = size;
     if (!(low.x <= high.x && low.y <= high.y)) {
         low = high = {0.0, 0.0};
@@ -42,8 +44,7 @@ PlanView framed(glm::dvec2 low, glm::dvec2 high, glm::dvec2 size) {
         scale = std::min(size.x, size.y) / EMPTY_EXTENT;
     }
     // A power of two, so that grid lines fall on whole pixels of the first view.
-    view.scale =
-        std::clamp(std::exp2(std::floor(std::log2(scale))), MIN_PLAN_SCALE, MAX_PLAN_SCALE);
+    view.scale = std::clamp(std::exp2(std::floor(std::log2(scale))), MIN_SCALE, MAX_SCALE);
     view.centre = (low + high) * 0.5;
     return view;
 }
@@ -52,3 +53,5 @@ double grid_step(double scale, double minPixels) {
     const double units = minPixels / std::max(scale, 1e-12);
     return std::exp2(std::ceil(std::log2(units)));
 }
+
+} // namespace plan

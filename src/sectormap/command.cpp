@@ -12,9 +12,14 @@ int fail(const std::string& reason) {
     return EXIT_UNUSABLE;
 }
 
+void warn(const std::string& text) {
+    std::cerr << "sectormap: warning: " << text << std::endl;
+}
+
 std::string overwriteRefusal(const std::string& path, const std::vector<std::string>& inputs) {
     const std::string input = overwrittenInput(path, inputs);
-    return input.empty() ? "" : "refusing to write " + path + " over the input " + input;
+    return input.empty() ? writeRefusal(path)
+                         : "refusing to write " + path + " over the input " + input;
 }
 
 bool emit(const std::string& path, const std::string& bytes, const std::vector<std::string>& inputs,
@@ -31,11 +36,21 @@ bool emit(const std::string& path, const std::string& bytes, const std::vector<s
     if (!error.empty()) {
         return false;
     }
-    return writeFileAtomically(path, bytes, error);
+    std::string warning;
+    if (!writeFileAtomically(path, bytes, Link::WriteThrough, error, warning)) {
+        return false;
+    }
+    if (!warning.empty()) {
+        warn(warning);
+    }
+    return true;
 }
 
 bool loadUsableMap(const std::string& path, MapCheck& check, MapState& map, std::string& reason) {
-    if (!check_map(path.c_str(), check, reason)) {
+    // Read once: the checker and the loader see the same bytes.
+    std::string text;
+    if (!doc::read_map_file(path, text, reason) ||
+        !check_map_text(text, path.c_str(), check, reason)) {
         return false;
     }
     for (const Diagnostic& d : check.diagnostics) {
@@ -44,7 +59,7 @@ bool loadUsableMap(const std::string& path, MapCheck& check, MapState& map, std:
             return false;
         }
     }
-    if (!load_map(map, path.c_str())) {
+    if (!load_map_text(map, text, path.c_str())) {
         reason = path + ": the viewer refuses this map";
         return false;
     }

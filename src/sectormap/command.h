@@ -36,11 +36,16 @@ struct Options {
 // Prints the reason and gives the exit status of an unusable input.
 int fail(const std::string& reason);
 
-// Why `path` must not be written, or empty when it may.
+// Prints "sectormap: warning: TEXT".
+void warn(const std::string& text);
+
+// Why `path` must not be written (one of `inputs`, or what writeRefusal
+// says), or empty when it may.
 std::string overwriteRefusal(const std::string& path, const std::vector<std::string>& inputs);
 
-// Writes one result: to standard output, or to the -o file through a
-// temporary beside it. Refuses to write over any of the command's inputs.
+// Writes one result: to standard output, or to the -o file as
+// writeFileAtomically writes, through a link. Refuses to write over any of
+// the command's inputs; a warning of the write is printed.
 bool emit(const std::string& path, const std::string& bytes, const std::vector<std::string>& inputs,
           std::string& error);
 

@@ -20,8 +20,12 @@ int runFix(const Options& o) {
     const std::string text = doc::write_document(document);
     std::string error;
     if (o.in_place) {
-        if (!doc::save_document(document, o.map, error)) {
+        std::string warning;
+        if (!doc::save_document(document, o.map, error, warning)) {
             return fail(error);
+        }
+        if (!warning.empty()) {
+            warn(warning);
         }
     } else if (!emit(o.output, text, {o.map}, error)) {
         return fail(error);

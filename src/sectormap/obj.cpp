@@ -6,7 +6,6 @@
 #include "map/obj.h"
 
 #include <filesystem>
-#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -49,8 +48,7 @@ int runObj(const Options& o) {
             // The material still names the texture where the viewer would read it.
             texture = fs::path(o.data.empty() ? fs::path(o.map).parent_path().string() : o.data) /
                       MAP_TEXTURE;
-            std::cerr << "sectormap: warning: " << mtlPath << " points at " << texture.string()
-                      << ", which does not exist" << std::endl;
+            warn(mtlPath + " points at " + texture.string() + ", which does not exist");
         }
         const fs::path mtlFolder = fs::absolute(mtlPath).parent_path();
         std::ostringstream mtl;

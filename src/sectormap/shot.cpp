@@ -57,6 +57,10 @@ int runShot(const Options& o) {
     view.map_texture = data.map_texture;
     const std::vector<std::string> inputs = {o.map, data.vertex_shader, data.fragment_shader,
                                              data.ball_texture, data.map_texture};
+    // Before the picture is rendered, which takes a while.
+    if (const std::string refusal = overwriteRefusal(o.output, inputs); !refusal.empty()) {
+        return fail(refusal);
+    }
 
     MapCheck check;
     MapState map{};

@@ -3,12 +3,10 @@
 // map.txt is touched. The viewer's exit status is passed on.
 #include "command.h"
 
-#include "files/viewer_folder.h"
+#include "document/document.h"
+#include "files/viewer_run.h"
 
-#include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <sys/types.h>
 
 namespace {
@@ -24,34 +22,12 @@ void passOn(int signal) {
     }
 }
 
-// The map's bytes as they are: the viewer reads the copy as it would the file.
-bool readMap(const std::string& path, std::string& text, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, got);
-    }
-    const bool failed = std::ferror(file) != 0;
-    const int reason = errno;
-    std::fclose(file);
-    if (failed) {
-        error = "cannot read " + path + ": " + std::strerror(reason);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int runWalk(const Options& o) {
     std::string error;
-    std::string text;
-    if (!readMap(o.map, text, error)) {
+    std::string text; // the map's bytes as they are: the viewer reads the copy as it would the file
+    if (!doc::read_map_file(o.map, text, error)) {
         return fail(error);
     }
     ViewerData data;

@@ -245,9 +245,10 @@ class EditorTestCase(harness.ViewerTestCase):
         self.addCleanup(self.assertNoSanitizerReport, process)
         self.addCleanup(process.kill)
         window = process.wait_window(focus=False)
-        points = map_corners(map_text) if map_text is not None else []
-        if map_text is None and os.path.exists(self.scratch.path(map_name)):
-            with open(self.scratch.path(map_name)) as f:
+        # A file that is no map text (bytes, a PNG) frames as an empty map.
+        points = map_corners(map_text) if isinstance(map_text, str) else []
+        if map_text is None and os.path.isfile(self.scratch.path(map_name)):
+            with open(self.scratch.path(map_name), errors="replace") as f:
                 points = map_corners(f.read())
         editor = Editor(process, window, *framed_view(points))
         if wait:

@@ -31,11 +31,13 @@ default 60; llvmpipe on two cores is slow) and SECTORWALK_E2E_ARTIFACTS
 
 import ctypes
 import ctypes.util
+import hashlib
 import os
 import re
 import select
 import shutil
 import signal
+import stat
 import struct
 import subprocess
 import sys
@@ -404,6 +406,29 @@ def scratch_folder(test, kind):
     path = tempfile.mkdtemp(prefix=f"sectorwalk-{kind}-")
     test.addCleanup(remove_scratch, path)
     return path
+
+
+def snapshot(folder):
+    """Every name under folder, links and special files included: its type,
+    inode, device numbers, mode, count of names, modification time, and the
+    bytes of a regular file (its size alone for a large one) or the target of
+    a link."""
+    found = {}
+    for root, dirs, files in os.walk(folder):
+        for name in dirs + files:
+            path = os.path.join(root, name)
+            info = os.lstat(path)
+            digest = None
+            if stat.S_ISREG(info.st_mode) and info.st_size > 1 << 20:
+                digest = info.st_size
+            elif stat.S_ISREG(info.st_mode):
+                with open(path, "rb") as f:
+                    digest = hashlib.sha256(f.read()).hexdigest()
+            elif stat.S_ISLNK(info.st_mode):
+                digest = os.readlink(path)
+            found[os.path.relpath(path, folder)] = (
+                info.st_mode, info.st_ino, info.st_rdev, info.st_nlink, info.st_mtime_ns, digest)
+    return found
 
 
 class Scratch:

@@ -9,12 +9,34 @@ from harness import MAP_FILE, ROOM_MAP, ViewerTestCase, run_sectormap
 
 FAILED = b"Failed to parse map file!\n"
 
-# (case, map bytes or "directory", the viewer's stdout, sectormap check's status)
+# What is no file to read, and what sectormap says of it.
+NOT_FILES = {
+    "directory": "Is a directory",
+    "fifo": "a FIFO, not a regular file",
+    "link to /dev/zero": "a character device, not a regular file",
+}
+
+# (case, map bytes or a key of NOT_FILES, the viewer's stdout, sectormap check's status)
 REFUSED = [
     (
         "a directory named map.txt",
         "directory",
         b"Could not read file: ../map.txt: Is a directory\nloaded 1 sectors and 0 walls" + FAILED,
+        2,
+    ),
+    # Neither waits for a writer nor reads without end.
+    (
+        "a FIFO named map.txt",
+        "fifo",
+        b"Could not read file: ../map.txt: a FIFO, not a regular file\n"
+        b"loaded 1 sectors and 0 walls" + FAILED,
+        2,
+    ),
+    (
+        "map.txt a link to /dev/zero",
+        "link to /dev/zero",
+        b"Could not read file: ../map.txt: a character device, not a regular file\n"
+        b"loaded 1 sectors and 0 walls" + FAILED,
         2,
     ),
     (
@@ -64,9 +86,14 @@ class HostileMapTest(ViewerTestCase):
         scratch = self.new_scratch()
         scratch.populate()
         map_path = scratch.path(MAP_FILE)
-        if content == "directory":
+        if content in NOT_FILES:
             os.remove(map_path)
+        if content == "directory":
             os.mkdir(map_path)
+        elif content == "fifo":
+            os.mkfifo(map_path)
+        elif content == "link to /dev/zero":
+            os.symlink("/dev/zero", map_path)
         else:
             scratch.write_map(content)
         return scratch, map_path
@@ -75,7 +102,7 @@ class HostileMapTest(ViewerTestCase):
         for case, content, viewer_out, check_status in REFUSED:
             with self.subTest(case):
                 scratch, map_path = self.prepare(content)
-                before = None if content == "directory" else digest(map_path)
+                before = None if content in NOT_FILES else digest(map_path)
                 status, out = self.start_viewer(scratch).wait_exit()
                 self.assertEqual(out, viewer_out)
                 self.assertEqual(status, 255)
@@ -84,8 +111,9 @@ class HostileMapTest(ViewerTestCase):
                 self.assertEqual(check.returncode, check_status, check.stderr)
                 if check_status == 2:
                     self.assertEqual(check.stdout, b"")
-                    self.assertEqual(check.stderr.count(b"\n"), 1, check.stderr)
-                    self.assertIn(b"Is a directory", check.stderr)
+                    self.assertEqual(
+                        check.stderr.decode(),
+                        f"sectormap: cannot read {map_path}: {NOT_FILES[content]}\n")
                 else:
                     self.assertRegex(check.stdout, rb"(?m)^" + map_path.encode() + rb":\d+: error: ")
                 if before is not None:
@@ -161,8 +189,10 @@ class OutputSafetyTest(ViewerTestCase):
             written = f.read()
         self.assertNotIn(b"x" * 10, written)
         self.assertEqual(written, run_sectormap("check", map_path).stdout)
-        leftovers = [name for name in os.listdir(scratch.root) if name.startswith("report.txt.")]
-        self.assertEqual(leftovers, [])
+        self.assertEqual(
+            sorted(os.listdir(scratch.root)),
+            ["build", "fragmentshader.glsl", "map.txt", "report.txt", "sources", "vertexshader.glsl"],
+        )
 
 
 if __name__ == "__main__":

@@ -8,24 +8,9 @@ import signal
 import unittest
 
 import harness
-from harness import TITLE, ViewerTestCase
+from harness import TITLE, ViewerTestCase, snapshot
 
 WALL_COLOUR = (0, 0, 255)
-
-
-def snapshot(folder):
-    """Every file under folder: its path, bytes and modification time."""
-    found = {}
-    for root, dirs, files in os.walk(folder):
-        for name in dirs + files:
-            path = os.path.join(root, name)
-            stat = os.lstat(path)
-            digest = None
-            if os.path.isfile(path):
-                with open(path, "rb") as f:
-                    digest = hashlib.sha256(f.read()).hexdigest()
-            found[os.path.relpath(path, folder)] = (digest, stat.st_mtime_ns)
-    return found
 
 
 class SectormapWalkTest(ViewerTestCase):

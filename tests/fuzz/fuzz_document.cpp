@@ -121,12 +121,12 @@ bool step(doc::Document& d, Bytes& in) {
         return doc::shift_heights(d, {a, b}, surface, by).ok;
     }
     case 13: {
-        const doc::WallRef wall = point();
+        const doc::PointRef wall = point(); // the wall from that point
         doc::StepOptions options;
         options.step = (static_cast<float>(in.next() % 5) - 2) * 0.25f;
         options.raise_ceilings = in.next() % 2 == 0;
         const std::size_t count = in.next() % 6;
-        return doc::split_into_steps(d, wall, count, options).ok;
+        return doc::split_into_steps(d, wall.sector, wall.point, count, options).ok;
     }
     case 14: {
         std::vector<std::size_t> chosen;

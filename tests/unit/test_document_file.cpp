@@ -93,7 +93,9 @@ TEST_F(DocumentSave, ReplacesTheFileWholeAndKeepsItsMode) {
     doc::Document d;
     ASSERT_TRUE(doc::draw_sector(d, square(0, 0)).ok);
     std::string reason;
-    ASSERT_TRUE(doc::save_document(d, path, reason)) << reason;
+    std::string warning;
+    ASSERT_TRUE(doc::save_document(d, path, reason, warning)) << reason;
+    EXPECT_EQ(warning, "");
     EXPECT_EQ(read_file(path), doc::write_document(d));
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
@@ -104,13 +106,47 @@ TEST_F(DocumentSave, ReplacesTheFileWholeAndKeepsItsMode) {
     for (int i = 0; i < 70; ++i) {
         file += std::to_string(i) + " 0 " + std::to_string(i + 1) + " 0 0\n";
     }
-    EXPECT_FALSE(doc::save_document(open_text(file), path, reason));
+    EXPECT_FALSE(doc::save_document(open_text(file), path, reason, warning));
     EXPECT_EQ(reason,
               "cannot save " + path + ": too many walls: the map has 140, and the table holds 128");
     EXPECT_EQ(read_file(path), doc::write_document(d));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+// As a text editor saves: through a link to the file it names, which keeps
+// its mode; the link stays a link. A hard link broken is told.
+TEST_F(DocumentSave, SavesThroughALinkAndTellsOfAHardLink) {
+    write("old\n");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    const std::string link = (folder / "link.txt").string();
+    std::filesystem::create_symlink("map.txt", link);
+    doc::Document d;
+    ASSERT_TRUE(doc::draw_sector(d, square(0, 0)).ok);
+    std::string reason;
+    std::string warning;
+    ASSERT_TRUE(doc::save_document(d, link, reason, warning)) << reason;
+    EXPECT_EQ(warning, "");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(read_file(path), doc::write_document(d));
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    const std::string other = (folder / "other.txt").string();
+    std::filesystem::create_hard_link(path, other);
+    doc::Document bigger = d;
+    ASSERT_TRUE(doc::draw_sector(bigger, square(10, 0)).ok);
+    ASSERT_TRUE(doc::save_document(bigger, link, reason, warning)) << reason;
+    EXPECT_EQ(warning, link + " had 1 other name (a hard link), which keeps the old text; " + link +
+                           " is now a file of its own");
+    EXPECT_EQ(read_file(path), doc::write_document(bigger));
+    EXPECT_EQ(read_file(other), doc::write_document(d));
+
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    EXPECT_FALSE(doc::save_document(d, link, reason, warning));
+    EXPECT_EQ(reason, "cannot write " + link + ": the file is read-only");
 }
 
 } // namespace

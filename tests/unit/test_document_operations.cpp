@@ -282,16 +282,29 @@ TEST(DocumentOperations, Delete) {
          [](Document& d) {
              return doc::delete_walls(d, {{0, 1}});
          },
-         "1: 0,0 2,0 4,0 4,2 2,2 0,2 | 0 0 0 0 0 0\n",
+         "1: 0,0 4,0 4,2 0,2 | 0 0 0 0\n",
          nullptr},
         {"two shared walls: three rooms become one",
          {ROOM, EAST, FAR_EAST},
          [](Document& d) {
              return doc::delete_walls(d, {{0, 1}, {1, 1}});
          },
-         "1: 0,0 2,0 4,0 6,0 6,2 4,2 2,2 0,2 | 0 0 0 0 0 0 0 0\n",
+         "1: 0,0 6,0 6,2 0,2 | 0 0 0 0\n",
          nullptr,
          "delete 2 walls"},
+        {"two shared walls between rooms of three heights: the step names them as they were",
+         {ROOM, EAST, FAR_EAST},
+         [](Document& d) {
+             return then(doc::set_heights(d, {1}, 0.5f, std::nullopt), [&] {
+                 return then(doc::set_heights(d, {2}, 1.0f, 3.0f), [&] {
+                     return doc::delete_walls(d, {{0, 1}, {1, 1}});
+                 });
+             });
+         },
+         "1: 0,0 6,0 6,2 0,2 | 0 0 0 0\n",
+         nullptr,
+         "delete 2 walls, keeping sector 1's floor 0, not sector 2's 0.5; keeping sector 1's "
+         "floor 0 and ceiling 4, not sector 3's 1 and 3"},
         {"a sector: slots after it move down, portals follow",
          {ROOM, square(10, 10), EAST},
          [](Document& d) { return doc::delete_sectors(d, {1}); },
@@ -321,12 +334,54 @@ TEST(DocumentOperations, Delete) {
 
 TEST(DocumentOperations, JoinSectors) {
     run({
-        {"two rooms into one",
+        {"two rooms into one: the corners of the wall between them go",
          {ROOM, EAST, FAR_EAST},
          [](Document& d) { return doc::join_sectors(d, 1, 2); },
-         "1: 0,0 2,0 2,2 0,2 | 0 2 0 0\n2: 2,0 4,0 6,0 6,2 4,2 2,2 | 0 0 0 0 0 1\n",
+         "1: 0,0 2,0 2,2 0,2 | 0 2 0 0\n2: 2,0 6,0 6,2 2,2 | 0 0 0 1\n",
          nullptr,
          "join sectors"},
+        {"a corner another sector uses stays, with its portals",
+         {ROOM, EAST, NORTH},
+         [](Document& d) { return doc::join_sectors(d, 0, 1); },
+         "1: 0,0 4,0 4,2 2,2 0,2 | 0 0 2 2 0\n2: 0,2 2,2 4,2 4,6 0,6 | 1 1 0 0 0\n",
+         nullptr,
+         "join sectors"},
+        {"a wall between them in two pieces: its middle corner goes too",
+         {ROOM, {{2, 0}, {4, 0}, {4, 2}, {2, 2}, {2, 1}}},
+         [](Document& d) { return doc::join_sectors(d, 0, 1); },
+         "1: 0,0 4,0 4,2 0,2 | 0 0 0 0\n",
+         nullptr,
+         "join sectors"},
+        {"a straight corner the author drew elsewhere stays",
+         {{{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}}, EAST},
+         [](Document& d) { return doc::join_sectors(d, 0, 1); },
+         "1: 0,0 1,0 4,0 4,2 0,2 | 0 0 0 0 0\n",
+         nullptr,
+         "join sectors"},
+        {"a corner that still turns stays",
+         {ROOM, {{2, 0}, {4, 1}, {2, 2}}},
+         [](Document& d) { return doc::join_sectors(d, 0, 1); },
+         "1: 0,0 2,0 4,1 2,2 0,2 | 0 0 0 0 0\n",
+         nullptr,
+         "join sectors"},
+        {"different floors: the first one's is kept, and the step says so",
+         {ROOM, EAST},
+         [](Document& d) {
+             return then(doc::set_heights(d, {1}, 0.5f, std::nullopt),
+                         [&] { return doc::join_sectors(d, 0, 1); });
+         },
+         "1: 0,0 4,0 4,2 0,2 | 0 0 0 0\n",
+         nullptr,
+         "join sectors, keeping sector 1's floor 0, not sector 2's 0.5"},
+        {"different floors and ceilings, the second sector kept",
+         {ROOM, EAST},
+         [](Document& d) {
+             return then(doc::set_heights(d, {0}, -1.0f, 2.5f),
+                         [&] { return doc::join_sectors(d, 1, 0); });
+         },
+         "1: 4,0 4,2 0,2 0,0 | 0 0 0 0\n",
+         nullptr,
+         "join sectors, keeping sector 2's floor 0 and ceiling 4, not sector 1's -1 and 2.5"},
         {"not neighbours",
          {ROOM, EAST, square(2, 2)},
          [](Document& d) { return doc::join_sectors(d, 0, 2); },

@@ -275,8 +275,9 @@ std::map<std::string, std::pair<int, int>> run(Document start, unsigned seed, in
             doc::StepOptions options;
             options.step = g.below(2) == 0 ? 0.25f : -0.5f;
             options.raise_ceilings = g.below(2) == 0;
-            r = doc::split_into_steps(d, any_point(), 2 + static_cast<std::size_t>(g.below(4)),
-                                      options);
+            const doc::PointRef w = any_point(); // the wall from that point
+            r = doc::split_into_steps(d, w.sector, w.point,
+                                      2 + static_cast<std::size_t>(g.below(4)), options);
             break;
         }
         case 15:

@@ -26,8 +26,9 @@ doc::StepOptions steps(float step, bool raise_ceilings = false) {
     return o;
 }
 
-auto split(doc::WallRef wall, std::size_t count, doc::StepOptions options = {}) {
-    return [=](Document& d) { return doc::split_into_steps(d, wall, count, options); };
+// Wall `wall` of sector 1.
+auto split(std::size_t wall, std::size_t count, doc::StepOptions options = {}) {
+    return [=](Document& d) { return doc::split_into_steps(d, 0, wall, count, options); };
 }
 
 // A circle of `n` integer corners, far from the start.
@@ -49,7 +50,7 @@ TEST(DocumentStairs, SplitIntoSteps) {
     run({
         {"a room into four steps from its south wall",
          {ROOM},
-         split({0, 0}, 4),
+         split(0, 4),
          "1: 0,0 2,0 2,0.5 0,0.5 | 0 0 2 0\n2: 2,0.5 2,1 0,1 0,0.5 | 0 3 0 1\n"
          "3: 2,1 2,1.5 0,1.5 0,1 | 0 4 0 2\n4: 2,1.5 2,2 0,2 0,1.5 | 0 0 0 3\n",
          nullptr,
@@ -57,70 +58,70 @@ TEST(DocumentStairs, SplitIntoSteps) {
          "0/4 0.25/4 0.5/4 0.75/4"},
         {"from its east wall, ceilings raised: the steps climb west",
          {ROOM},
-         split({0, 1}, 2, steps(0.5f, true)),
+         split(1, 2, steps(0.5f, true)),
          "1: 1,0 2,0 2,2 1,2 | 0 0 0 2\n2: 0,0 1,0 1,2 0,2 | 0 1 0 0\n",
          nullptr,
          "",
          "0/4 0.5/4.5"},
         {"a neighbour's wall is split where a cut meets it, and pairs with each step",
          {ROOM, EAST},
-         split({0, 0}, 2),
+         split(0, 2),
          "1: 0,0 2,0 2,1 0,1 | 0 2 3 0\n2: 2,0 4,0 4,2 2,2 2,1 | 0 0 0 3 1\n"
          "3: 2,1 2,2 0,2 0,1 | 2 0 0 1\n",
          nullptr},
         {"a slanted wall shared with a neighbour, cut exactly",
          {{{0, 0}, {2, 0}, {3, 4}, {0, 4}}, {{2, 0}, {5, 0}, {3, 4}}},
-         split({0, 0}, 2),
+         split(0, 2),
          "1: 0,0 2,0 2.5,2 0,2 | 0 2 3 0\n2: 2,0 5,0 3,4 2.5,2 | 0 0 3 1\n"
          "3: 2.5,2 3,4 0,4 0,2 | 2 0 0 1\n",
          nullptr},
         {"a triangle from its long wall",
          {{{0, 0}, {6, 0}, {0, 6}}},
-         split({0, 1}, 2),
+         split(1, 2),
          "1: 3,0 6,0 0,6 0,3 | 0 0 0 2\n2: 0,0 3,0 0,3 | 0 1 0\n",
          nullptr},
         {"down the stairs",
          {ROOM},
-         split({0, 2}, 2, steps(-1)),
+         split(2, 2, steps(-1)),
          "1: 2,1 2,2 0,2 0,1 | 0 0 0 2\n2: 0,0 2,0 2,1 0,1 | 0 0 1 0\n",
          nullptr,
          "",
          "0/4 -1/4"},
         {"a cut through a corner it nearly meets",
          {{{0, 0}, {2, 0}, {2, 1.005f}, {0, 2}}},
-         split({0, 0}, 2),
+         split(0, 2),
          "1: 0,0 2,0 2,1.005 0,1 | 0 0 2 0\n2: 2,1.005 0,2 0,1 | 0 0 1\n",
          nullptr},
         {"steps too shallow",
          {{{0, 0}, {2, 0}, {2, 0.25f}, {0, 0.25f}}},
-         split({0, 0}, 16),
+         split(0, 16),
          nullptr,
          "sector 1: its steps would be 0.015625 deep, and a step needs at least 0.02: split it "
          "into fewer steps"},
         {"a cut too short where the sector narrows",
          {{{0, 0}, {0.04f, 0}, {0.02f, 1}}},
-         split({0, 0}, 5),
+         split(0, 5),
          nullptr,
          "sector 1: a cut would be only 0.00"},
-        {"one step", {ROOM}, split({0, 0}, 1), nullptr, "a split needs at least 2 steps"},
+        {"one step", {ROOM}, split(0, 1), nullptr, "a split needs at least 2 steps"},
         {"steps up into the ceiling",
          {ROOM},
-         split({0, 0}, 5, steps(1)),
+         split(0, 5, steps(1)),
          nullptr,
          "step 5's ceiling 4 would be at or below its floor 4"},
-        {"past the sector table", thirty, split({0, 0}, 3), nullptr,
+        {"past the sector table", thirty, split(0, 3), nullptr,
          "too many sectors: the map would have 32, and the table holds 31"},
         {"past the wall table",
          {ROOM, circle(120)},
-         split({0, 0}, 3),
+         split(0, 3),
          nullptr,
          "too many walls: the map would have 132, and the table holds 128"},
         {"a step count past any table",
          {ROOM},
-         split({0, 0}, static_cast<std::size_t>(-1)),
+         split(0, static_cast<std::size_t>(-1)),
          nullptr,
          "too many sectors"},
-        {"no such wall", {ROOM}, split({0, 9}, 2), nullptr, "wall 9 of sector 1 does not exist"},
+        {"no such wall", {ROOM}, split(9, 2), nullptr, "wall 9 of sector 1 does not exist"},
     });
 }
 
@@ -129,7 +130,7 @@ TEST(DocumentStairs, SplitIntoStepsListsTheStepsAndKeepsTheSectorsOwn) {
     d.sectors[0].id = 7;
     d.sectors[0].notes.before = "# the hall\n";
     d.sectors[0].walls[2].notes.after = "  # north";
-    const Result r = doc::split_into_steps(d, {0, 0}, 3, {});
+    const Result r = doc::split_into_steps(d, 0, 0, 3, {});
     ASSERT_TRUE(r.ok) << r.reason;
     EXPECT_EQ(r.created, (std::vector<std::size_t>{0, 1, 2}));
     EXPECT_EQ(d.sectors[0].id, 7);
@@ -145,7 +146,7 @@ TEST(DocumentStairs, SplitIntoStepsAcrossAWallNoFloatPointLiesOn) {
     const std::vector<glm::vec2> slanted = {
         {0, 0}, {4.5905676f, 0}, {5.5074916f, 3.6484387f}, {0, 3.6484387f}};
     Document d = drawn({slanted});
-    Result r = doc::split_into_steps(d, {0, 0}, 3, {});
+    Result r = doc::split_into_steps(d, 0, 0, 3, {});
     ASSERT_TRUE(r.ok) << r.reason;
     ASSERT_EQ(d.sectors.size(), 3u);
     EXPECT_EQ(check_text(d), "");
@@ -159,7 +160,7 @@ TEST(DocumentStairs, SplitIntoStepsAcrossAWallNoFloatPointLiesOn) {
     }
     d = drawn({slanted, {slanted[1], {8, 0}, slanted[2]}});
     const Document before = d;
-    r = doc::split_into_steps(d, {0, 0}, 3, {});
+    r = doc::split_into_steps(d, 0, 0, 3, {});
     EXPECT_EQ(r.reason, "sector 1: a cut meets its wall 1 (from (4.5905676, 0) to (5.5074916, "
                         "3.6484387)), shared with sector 2, where no point a float holds lies "
                         "exactly on it: split from another wall, or with another number of steps");
@@ -183,7 +184,7 @@ TEST(DocumentStairs, SplitIntoStepsRefusesWhatItCannotCut) {
         SCOPED_TRACE(c.name);
         Document d = open_text(c.map);
         const Document before = d;
-        const Result r = doc::split_into_steps(d, {0, 0}, 2, {});
+        const Result r = doc::split_into_steps(d, 0, 0, 2, {});
         EXPECT_EQ(r.reason, c.reason);
         EXPECT_TRUE(d == before);
     }

@@ -8,12 +8,14 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+using namespace plan;
+
 namespace {
 
 // Two unit squares side by side sharing the edge x = 1, and a small square
 // inside a big one.
-PlanGeometry fixture() {
-    PlanGeometry g;
+Geometry fixture() {
+    Geometry g;
     g.sectors.push_back({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     g.sectors.push_back({{1, 0}, {2, 0}, {2, 1}, {1, 1}});
     g.sectors.push_back({{10, 10}, {20, 10}, {20, 20}, {10, 20}});
@@ -22,7 +24,7 @@ PlanGeometry fixture() {
 }
 
 TEST(PlanView, ScreenAndMapAreInverse) {
-    PlanView view;
+    View view;
     view.centre = {3.5, -2.0};
     view.scale = 20.0;
     view.size = {640.0, 480.0};
@@ -45,16 +47,16 @@ TEST(PlanView, ZoomKeepsThePointUnderTheCursor) {
     const Case cases[] = {
         {{100, 50}, 2.0, 64.0},
         {{600, 400}, 0.5, 16.0},
-        {{0, 0}, 1e6, MAX_PLAN_SCALE},
-        {{320, 240}, 1e-6, MIN_PLAN_SCALE},
+        {{0, 0}, 1e6, MAX_SCALE},
+        {{320, 240}, 1e-6, MIN_SCALE},
     };
     for (const Case& c : cases) {
-        PlanView view;
+        View view;
         view.centre = {1.0, 2.0};
         view.scale = 32.0;
         view.size = {640.0, 480.0};
         const glm::dvec2 before = to_map(view, c.cursor);
-        const PlanView zoomed = zoomed_at(view, c.cursor, c.factor);
+        const View zoomed = zoomed_at(view, c.cursor, c.factor);
         EXPECT_DOUBLE_EQ(zoomed.scale, c.scale);
         const glm::dvec2 after = to_map(zoomed, c.cursor);
         EXPECT_NEAR(after.x, before.x, 1e-9) << c.factor;
@@ -63,9 +65,9 @@ TEST(PlanView, ZoomKeepsThePointUnderTheCursor) {
 }
 
 TEST(PlanView, PanMovesTheMapWithTheDrag) {
-    PlanView view;
+    View view;
     const glm::dvec2 grabbed = to_map(view, {100, 100});
-    const PlanView moved = panned(view, {30, -20});
+    const View moved = panned(view, {30, -20});
     EXPECT_EQ(to_map(moved, {130, 80}), grabbed);
 }
 
@@ -76,7 +78,7 @@ TEST(PlanView, FramingShowsTheWholeBoxAtAPowerOfTwo) {
     const Case cases[] = {
         {{-5, -5}, {5, 5}}, {{0, 0}, {100, 3}}, {{2, 2}, {2, 2}}, {{1, 1}, {-1, -1}}};
     for (const Case& c : cases) {
-        const PlanView view = framed(c.low, c.high, {800.0, 600.0});
+        const View view = framed(c.low, c.high, {800.0, 600.0});
         EXPECT_EQ(std::exp2(std::round(std::log2(view.scale))), view.scale);
         if (c.low.x <= c.high.x) {
             for (const glm::dvec2 corner : {c.low, c.high}) {
@@ -131,7 +133,7 @@ TEST(Snap, PointsBeforeGridAndAltTurnsItOff) {
 }
 
 TEST(HitTest, PointThenWallThenInnermostSector) {
-    const PlanGeometry g = fixture();
+    const Geometry g = fixture();
     struct Case {
         glm::dvec2 at;
         ItemKind kind;
@@ -161,7 +163,7 @@ TEST(HitTest, PointThenWallThenInnermostSector) {
 }
 
 TEST(HitTest, BoxHoldsWhatIsWhollyInside) {
-    const PlanGeometry g = fixture();
+    const Geometry g = fixture();
     const std::vector<Item> items = items_in_box(g, {-0.5, -0.5}, {1.5, 1.5});
     std::size_t points = 0;
     std::size_t walls = 0;
@@ -180,7 +182,7 @@ TEST(HitTest, BoxHoldsWhatIsWhollyInside) {
     EXPECT_EQ(items_in_box(g, {1.5, 1.5}, {-0.5, -0.5}).size(), items.size());
 }
 
-ToolContext contextOf(const PlanGeometry& g, int mods = 0) {
+ToolContext contextOf(const Geometry& g, int mods = 0) {
     ToolContext c;
     c.geometry = &g;
     c.gridStep = 0.5;
@@ -190,7 +192,7 @@ ToolContext contextOf(const PlanGeometry& g, int mods = 0) {
 }
 
 TEST(SelectTool, ClickSelectsAndShiftAddsWithoutAStep) {
-    const PlanGeometry g = fixture();
+    const Geometry g = fixture();
     SelectTool tool;
     tool.press(contextOf(g), {0.5, 0.5}, {});
     const ToolAction click = tool.release(contextOf(g), {0.52, 0.5}); // under the drag threshold
@@ -206,7 +208,7 @@ TEST(SelectTool, ClickSelectsAndShiftAddsWithoutAStep) {
 }
 
 TEST(SelectTool, DragMovesOnceOnReleaseWithTheGrabbedPointSnapped) {
-    const PlanGeometry g = fixture();
+    const Geometry g = fixture();
     struct Case {
         int mods;
         glm::dvec2 to;
@@ -239,7 +241,7 @@ TEST(SelectTool, DragMovesOnceOnReleaseWithTheGrabbedPointSnapped) {
 }
 
 TEST(SelectTool, DragOfASelectedItemMovesTheWholeSelection) {
-    const PlanGeometry g = fixture();
+    const Geometry g = fixture();
     Item first;
     first.kind = ItemKind::Sector;
     first.sector = 0;
@@ -255,7 +257,7 @@ TEST(SelectTool, DragOfASelectedItemMovesTheWholeSelection) {
 }
 
 TEST(SelectTool, PressOnNothingDragsABox) {
-    const PlanGeometry g = fixture();
+    const Geometry g = fixture();
     SelectTool tool;
     tool.press(contextOf(g), {9, 9}, {});
     tool.move(contextOf(g), {21, 21});
@@ -270,7 +272,7 @@ TEST(SelectTool, PressOnNothingDragsABox) {
 }
 
 TEST(DrawTool, ClosesOnTheFirstCornerOrEnterAndCancelsOnEscape) {
-    const PlanGeometry empty;
+    const Geometry empty;
     const ToolContext c = contextOf(empty);
     struct Case {
         const char* name;
@@ -316,7 +318,7 @@ TEST(DrawTool, ClosesOnTheFirstCornerOrEnterAndCancelsOnEscape) {
 }
 
 TEST(DrawTool, CornersSnapToTheGridAndToPoints) {
-    const PlanGeometry g = fixture();
+    const Geometry g = fixture();
     DrawTool tool;
     tool.click(contextOf(g), {2.04, 0.97});        // the point (2, 1)
     tool.click(contextOf(g), {3.3, 0.8});          // grid (3.5, 1)
@@ -330,7 +332,7 @@ TEST(DrawTool, CornersSnapToTheGridAndToPoints) {
 }
 
 TEST(SplitTool, CutsTheWallUnderTheCursorOnTheGrid) {
-    const PlanGeometry g = fixture();
+    const Geometry g = fixture();
     struct Case {
         glm::dvec2 at;
         int mods;

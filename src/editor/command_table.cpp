@@ -1,0 +1,134 @@
+// The editor's commands, one row each (the columns are in commands.h). A
+// new command is a row here, the operation it runs (edits.h for an edit of
+// the document), its test, and its line in the README's key table.
+#include "editor/editor.h"
+
+#include "editor/edits.h"
+
+namespace {
+
+constexpr int CTRL = plan::MOD_CONTROL;
+constexpr int SHIFT = plan::MOD_SHIFT;
+
+} // namespace
+
+const std::vector<Command>& Editor::commands() {
+    using E = Editor;
+    static const std::vector<Command> table = {
+        // File
+        Row("new", "New", "start a new map", [](E& e) { e.files_.newMap(); })
+            .key(EditorKey::N, CTRL)
+            .on(Menu::File)
+            .alsoInFields(),
+        Row("open", "Open...", "open another map", [](E& e) { e.files_.openAnother(); })
+            .key(EditorKey::O, CTRL)
+            .on(Menu::File)
+            .alsoInFields(),
+        Row("save", "Save", "save", [](E& e) { e.files_.save(); })
+            .key(EditorKey::S, CTRL)
+            .on(Menu::File)
+            .alsoInFields(),
+        Row("save_as", "Save as...", "save under another name", [](E& e) { e.files_.saveAs(); })
+            .key(EditorKey::S, CTRL | SHIFT)
+            .on(Menu::File)
+            .alsoInFields(),
+        Row("open_in_viewer", "Open in the viewer",
+            "open the map in the viewer (a copy: the file is left alone)",
+            [](E& e) { e.openInViewer(); })
+            .key(EditorKey::R, CTRL)
+            .on(Menu::File, true)
+            .once(),
+        Row("quit", "Quit", "close the editor", [](E& e) { e.files_.requestClose(); })
+            .on(Menu::File, true),
+
+        // Edit
+        Row("undo", "Undo", "undo", [](E& e) { e.session_.undo(); })
+            .key(EditorKey::Z, CTRL)
+            .on(Menu::Edit)
+            .enabledWhen([](const E& e) { return e.session_.history().can_undo(); }),
+        Row("redo", "Redo", "redo", [](E& e) { e.session_.redo(); })
+            .key(EditorKey::Z, CTRL | SHIFT)
+            .key(EditorKey::Y, CTRL)
+            .on(Menu::Edit)
+            .enabledWhen([](const E& e) { return e.session_.history().can_redo(); }),
+        Row("delete", "Delete", "delete the selection", [](E& e) { delete_selection(e.session_); })
+            .key(EditorKey::Delete)
+            .on(Menu::Edit, true),
+        Row("join", "Join two sectors", "join the two selected sectors",
+            [](E& e) { join_selection(e.session_); })
+            .key(EditorKey::J)
+            .key(EditorKey::J, CTRL)
+            .on(Menu::Edit)
+            .buttonLabel("Join")
+            .alsoInFields(),
+
+        // The tools
+        Row("select_tool", "Select and move",
+            "select and move: click, Shift+click, drag a box or the selection",
+            [](E& e) { e.plan_.setTool(plan::Tool::Select); })
+            .key(EditorKey::S)
+            .checkedWhen([](const E& e) { return e.plan_.tool() == plan::Tool::Select; }),
+        Row("draw_tool", "Draw a sector",
+            "draw a sector: click corners, first corner or Enter closes",
+            [](E& e) { e.plan_.setTool(plan::Tool::Draw); })
+            .key(EditorKey::D)
+            .checkedWhen([](const E& e) { return e.plan_.tool() == plan::Tool::Draw; }),
+        Row("finish_drawing", "Close the outline", "close the outline being drawn",
+            [](E& e) { e.plan_.finishDrawing(e.tools_.drawOptions()); })
+            .key(EditorKey::Enter)
+            .in(Scope::Drawing),
+        Row("take_back_corner", "Take back a corner", "take the last corner back",
+            [](E& e) { e.plan_.takeBackCorner(); })
+            .key(EditorKey::Backspace)
+            .in(Scope::Drawing),
+        Row("split_tool", "Split a wall", "split the wall where it is clicked",
+            [](E& e) { e.plan_.setTool(plan::Tool::Split); })
+            .key(EditorKey::W)
+            .checkedWhen([](const E& e) { return e.plan_.tool() == plan::Tool::Split; }),
+        Row("cancel", "Cancel", "cancel the drawing, the drag or the selection",
+            [](E& e) {
+                if (!e.plan_.cancel()) {
+                    e.session_.select({});
+                }
+            })
+            .key(EditorKey::Escape),
+        Row("nudge_left", "Nudge left", "nudge the selection left by one grid step",
+            [](E& e) { e.nudge(-1.0f, 0.0f); })
+            .key(EditorKey::Left),
+        Row("nudge_right", "Nudge right", "nudge the selection right by one grid step",
+            [](E& e) { e.nudge(1.0f, 0.0f); })
+            .key(EditorKey::Right),
+        Row("nudge_up", "Nudge up", "nudge the selection up the plan by one grid step",
+            [](E& e) { e.nudge(0.0f, -1.0f); })
+            .key(EditorKey::Up),
+        Row("nudge_down", "Nudge down", "nudge the selection down the plan by one grid step",
+            [](E& e) { e.nudge(0.0f, 1.0f); })
+            .key(EditorKey::Down),
+
+        // View
+        Row("frame", "Frame the map", "frame the whole map", [](E& e) { e.plan_.frameMap(); })
+            .key(EditorKey::F)
+            .key(EditorKey::Home)
+            .on(Menu::View),
+        Row("preview", "3D preview",
+            "show or hide the 3D preview (drag the bar between them to share the room)",
+            [](E& e) { e.preview_.toggle(); })
+            .key(EditorKey::P)
+            .on(Menu::View)
+            .checkedWhen([](const E& e) { return e.preview_.shown(); })
+            .once(),
+        Row("walk", "Walk from here",
+            "walk from the point under the cursor, or from the preview's camera",
+            [](E& e) { e.walkFromHere(); })
+            .key(EditorKey::G)
+            .on(Menu::View)
+            .once(),
+        Row("stop_walking", "Back to the plan", "back to the plan", [](E& e) { e.walk_.stop(); })
+            .key(EditorKey::Escape)
+            .in(Scope::Walking),
+        Row("help", "Help", "this help", [](E& e) { e.helpShown_ = e.openHelp_ = true; })
+            .key(EditorKey::F1)
+            .on(Menu::View),
+    };
+    return table;
+}

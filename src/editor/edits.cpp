@@ -1,0 +1,251 @@
+#include "editor/edits.h"
+
+#include "editor/selection.h"
+
+#include <algorithm>
+
+namespace {
+
+bool onlySectors(const std::vector<plan::Item>& items) {
+    return std::all_of(items.begin(), items.end(),
+                       [](const plan::Item& item) { return item.kind == plan::ItemKind::Sector; });
+}
+
+// The selection's sectors that the document holds.
+std::vector<std::size_t> chosenSectors(const Session& session) {
+    std::vector<std::size_t> chosen;
+    for (std::size_t s : session.selection().sectors) {
+        if (s < session.document().sectors.size()) {
+            chosen.push_back(s);
+        }
+    }
+    return chosen;
+}
+
+void select(Session& session, const plan::ToolAction& action) {
+    std::vector<plan::Item> items = action.items;
+    items.erase(
+        std::remove_if(items.begin(), items.end(),
+                       [](const plan::Item& item) { return item.kind == plan::ItemKind::None; }),
+        items.end());
+    if (action.additive) {
+        std::vector<plan::Item> now = items_of(session.document(), session.selection());
+        for (const plan::Item& item : items) {
+            const auto found = std::find(now.begin(), now.end(), item);
+            if (found != now.end()) {
+                now.erase(found);
+            } else {
+                now.push_back(item);
+            }
+        }
+        items = now;
+    }
+    session.select(selection_of(session.document(), items));
+}
+
+void move(Session& session, const plan::ToolAction& action) {
+    // The same things stay selected, where they now are.
+    std::vector<plan::Item> moved = items_of(session.document(), session.selection());
+    for (plan::Item& item : moved) {
+        if (item.kind == plan::ItemKind::Point) {
+            item.point += action.delta;
+        }
+    }
+    session.run([&](doc::Document& d, doc::Selection& selection) {
+        const doc::Result result = move_items(d, action.items, action.delta);
+        if (result) {
+            doc::Selection after = selection_of(d, moved);
+            if (!after.empty()) {
+                selection = std::move(after);
+            }
+        }
+        return result;
+    });
+}
+
+} // namespace
+
+doc::Result move_items(doc::Document& d, const std::vector<plan::Item>& items, glm::vec2 delta) {
+    if (onlySectors(items)) {
+        std::vector<std::size_t> sectors;
+        for (const plan::Item& item : items) {
+            sectors.push_back(item.sector);
+        }
+        return doc::move_sectors(d, sectors, delta);
+    }
+    return doc::move_points(d, points_of(d, items), delta);
+}
+
+bool take_action(Session& session, const plan::ToolAction& action,
+                 const doc::DrawOptions& options) {
+    switch (action.kind) {
+    case plan::ToolAction::Select:
+        select(session, action);
+        break;
+    case plan::ToolAction::Move:
+        move(session, action);
+        break;
+    case plan::ToolAction::DrawSector:
+        return session.run([&](doc::Document& d, doc::Selection& selection) {
+            doc::Result result = doc::draw_sector(d, action.outline, options);
+            selection = {};
+            selection.sectors = result.created;
+            return result;
+        });
+    case plan::ToolAction::SplitWall:
+        session.run([&](doc::Document& d, doc::Selection& selection) {
+            selection = {};
+            return doc::split_wall(d, {action.item.sector, action.item.wall}, action.at);
+        });
+        break;
+    case plan::ToolAction::Cancelled:
+        session.status("Drawing cancelled.");
+        break;
+    case plan::ToolAction::None:
+        break;
+    }
+    return true;
+}
+
+void delete_selection(Session& session) {
+    const doc::Selection& chosen = session.selection();
+    if (chosen.empty()) {
+        session.status("Nothing selected to delete.");
+        return;
+    }
+    session.run([](doc::Document& d, doc::Selection& selection) {
+        doc::Result result;
+        if (!selection.sectors.empty()) {
+            result = doc::delete_sectors(d, selection.sectors);
+        } else if (!selection.walls.empty()) {
+            result = doc::delete_walls(d, selection.walls);
+        } else {
+            result = doc::delete_points(d, selection.points);
+        }
+        selection = {};
+        return result;
+    });
+}
+
+void join_selection(Session& session) {
+    if (session.selection().sectors.size() != 2) {
+        session.status("Join needs two sectors selected (Shift+click the second).", true);
+        return;
+    }
+    session.run([](doc::Document& d, doc::Selection& selection) {
+        const std::size_t a = selection.sectors[0];
+        const std::size_t b = selection.sectors[1];
+        selection = {};
+        selection.sectors = {std::min(a, b)};
+        return doc::join_sectors(d, a, b);
+    });
+}
+
+void nudge_selection(Session& session, glm::vec2 delta) {
+    const std::vector<plan::Item> items = items_of(session.document(), session.selection());
+    if (items.empty()) {
+        session.status("Select something to nudge it.");
+        return;
+    }
+    session.run([&](doc::Document& d, doc::Selection&) { return move_items(d, items, delta); });
+}
+
+void apply_fix(Session& session, const doc::Fix& fix) {
+    session.run([&](doc::Document& d, doc::Selection& selection) {
+        selection = {};
+        return doc::apply_fix(d, fix);
+    });
+}
+
+void set_floor(Session& session, float floor) {
+    const std::vector<std::size_t> chosen = chosenSectors(session);
+    session.run([&](doc::Document& d, doc::Selection&) {
+        return doc::set_heights(d, chosen, floor, std::nullopt);
+    });
+}
+
+void set_ceiling(Session& session, float ceiling) {
+    const std::vector<std::size_t> chosen = chosenSectors(session);
+    session.run([&](doc::Document& d, doc::Selection&) {
+        return doc::set_heights(d, chosen, std::nullopt, ceiling);
+    });
+}
+
+void set_id(Session& session, int id) {
+    const std::vector<std::size_t> chosen = chosenSectors(session);
+    if (chosen.size() != 1) {
+        return;
+    }
+    session.run([&](doc::Document& d, doc::Selection&) {
+        return doc::set_sector_id(d, chosen.front(), id);
+    });
+}
+
+void set_sealed(Session& session, doc::WallRef wall, bool sealed) {
+    session.run(
+        [&](doc::Document& d, doc::Selection&) { return doc::set_sealed(d, wall, sealed); });
+}
+
+void place_point(Session& session, doc::PointRef point, glm::vec2 to) {
+    session.run([&](doc::Document& d, doc::Selection&) { return doc::place_point(d, point, to); });
+}
+
+DragResult drag_result(const Session& session, const std::vector<plan::Item>& dragged,
+                       glm::vec2 delta) {
+    DragResult shown;
+    shown.delta = delta;
+    shown.document = session.document();
+    const doc::Result result = delta == glm::vec2(0.0f)
+                                   ? doc::Result{true, "", "", {}}
+                                   : move_items(shown.document, dragged, delta);
+    if (result) {
+        shown.geometry = plan_geometry(shown.document);
+        shown.problems = doc::find_problems(shown.document);
+        return shown;
+    }
+    // Refused: the dragged corners are shown where the cursor takes them,
+    // over the document as it is.
+    shown.refusal = result.reason;
+    shown.document = session.document();
+    const plan::Geometry& geometry = session.derived().geometry;
+    shown.geometry = geometry;
+    for (const doc::PointRef& ref : points_of(session.document(), dragged)) {
+        shown.geometry.sectors[ref.sector][ref.point] += delta;
+    }
+    if (onlySectors(dragged)) {
+        for (const plan::Item& item : dragged) {
+            shown.geometry.sectors[item.sector] = geometry.sectors[item.sector];
+            for (glm::vec2& p : shown.geometry.sectors[item.sector]) {
+                p += delta;
+            }
+        }
+    }
+    shown.problems = session.derived().problems;
+    return shown;
+}
+
+Focus focus_of(const doc::Document& d, const doc::Problem& problem) {
+    Focus focus;
+    if (problem.target == doc::Problem::Sector && problem.sector < d.sectors.size()) {
+        focus.selection.sectors = {problem.sector};
+        const std::vector<glm::vec2>& points = d.sectors[problem.sector].points;
+        if (!points.empty()) {
+            glm::dvec2 sum(0.0);
+            for (const glm::vec2& p : points) {
+                sum += glm::dvec2(p);
+            }
+            focus.centre = sum / double(points.size());
+        }
+    } else if (problem.target == doc::Problem::Wall && problem.sector < d.sectors.size() &&
+               problem.wall < d.sectors[problem.sector].walls.size()) {
+        focus.selection.walls = {{problem.sector, problem.wall}};
+        const doc::DocSector& sector = d.sectors[problem.sector];
+        focus.centre = (glm::dvec2(sector.points[problem.wall]) +
+                        glm::dvec2(doc::wall_end(sector, problem.wall))) *
+                       0.5;
+    }
+    if (problem.placed) {
+        focus.centre = glm::dvec2(problem.where);
+    }
+    return focus;
+}

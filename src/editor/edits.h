@@ -1,0 +1,55 @@
+// What the author asks for on the plan and in the panels, as edits of the
+// session's document: the tools' actions, the commands that change the
+// document, the inspector's values and the problems' fixes. Each goes
+// through Session::run (one step, or the refusal shown), or says in the
+// status line why there is nothing to do.
+#pragma once
+
+#include "editor/session.h"
+#include "plan/tools.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Moves the items: sectors whole when they are all sectors (their corners
+// shared with sectors left behind stay), otherwise every corner at the
+// items' points.
+doc::Result move_items(doc::Document& d, const std::vector<plan::Item>& items, glm::vec2 delta);
+
+// A tool's action. False only when a drawn outline was refused (the tool
+// may give the author the corners back to mend it).
+bool take_action(Session& session, const plan::ToolAction& action, const doc::DrawOptions& options);
+
+void delete_selection(Session& session);
+void join_selection(Session& session);
+void nudge_selection(Session& session, glm::vec2 delta);
+void apply_fix(Session& session, const doc::Fix& fix);
+
+// The inspector's values, for the selected sectors, a wall and a point.
+void set_floor(Session& session, float floor);
+void set_ceiling(Session& session, float ceiling);
+void set_id(Session& session, int id);
+void set_sealed(Session& session, doc::WallRef wall, bool sealed);
+void place_point(Session& session, doc::PointRef point, glm::vec2 to);
+
+// The document a drag would give, shown while it lasts. A refused drag
+// shows the document as it is, with the dragged corners where the cursor
+// takes them (and `refusal` saying why).
+struct DragResult {
+    doc::Document document;
+    plan::Geometry geometry;
+    std::vector<doc::Problem> problems;
+    std::string refusal;
+    glm::vec2 delta{0.0f, 0.0f};
+};
+DragResult drag_result(const Session& session, const std::vector<plan::Item>& dragged,
+                       glm::vec2 delta);
+
+// A problem clicked in the list: what it concerns is selected, and the
+// plan is centred on where it is (when it is anywhere).
+struct Focus {
+    doc::Selection selection;
+    std::optional<glm::dvec2> centre;
+};
+Focus focus_of(const doc::Document& d, const doc::Problem& problem);

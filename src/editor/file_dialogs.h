@@ -1,0 +1,33 @@
+// The file side's questions shown as dialogs: unsaved changes (save, discard,
+// cancel), a path to save under or to open, work to recover, and a file
+// another program changed (reload, save over it, save as, cancel). They only
+// show the question the file side asks and give it the answer.
+#pragma once
+
+#include "editor/file_side.h"
+#include "editor/input.h"
+
+#include <cstdint>
+
+class FileDialogs {
+  public:
+    explicit FileDialogs(FileSide& files) : files_(files) {}
+
+    // A key while a dialog is shown: Enter confirms, a dialog's letter
+    // chooses (not while a text field has the keys), Escape cancels.
+    void key(const InputEvent& event, bool typing);
+
+    void draw(float scale, double now);
+
+    // A dialog fades the window behind it in over a few frames.
+    bool animating(double now) const { return now < fadeUntil_; }
+
+  private:
+    FileSide& files_;
+    std::uint64_t shown_ = 0; // the question last opened as a dialog
+    char path_[1024] = {};
+    bool confirm_ = false;
+    bool dismiss_ = false;
+    EditorKey letter_ = EditorKey::None;
+    double fadeUntil_ = 0.0;
+};

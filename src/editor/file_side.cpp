@@ -1,0 +1,455 @@
+#include "editor/file_side.h"
+
+#include "files/output_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+// Seconds between two writes of the recovery file while there are unsaved changes.
+constexpr double RECOVERY_INTERVAL = 30.0;
+
+std::string baseName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+void FileSide::tell(const std::string& text, bool refusal) {
+    session_.status(text, refusal);
+    std::fprintf(stderr, "sectoredit: %s\n", text.c_str());
+}
+
+void FileSide::open(const std::string& path) {
+    path_ = path;
+    pendingOpen_ = false;
+    refused_ = false;
+    refusedReason_.clear();
+    diagnostics_.clear();
+    read_ = {};
+    disk_ = {};
+    doc::Document opened;
+    std::string told;
+    bool refusal = false;
+    if (path.empty()) {
+        told = "A new map: draw a sector with the draw tool (D).";
+    } else {
+        doc::MapFile file = doc::open_map_file(path);
+        read_ = std::move(file.read);
+        switch (file.kind) {
+        case doc::MapFile::Kind::New:
+            refusal = !file.reason.empty();
+            told = refusal ? "New map: " + path + " cannot be saved: " + file.reason +
+                                 "; Save As writes elsewhere."
+                           : "New map: " + path + " is written on the first save.";
+            break;
+        case doc::MapFile::Kind::Refused:
+            // No map text, or a map the viewer would refuse too. Its problems
+            // are listed and the file stays as it is: saving goes to another
+            // file only.
+            refused_ = true;
+            refusedReason_ = file.reason;
+            diagnostics_ = std::move(file.diagnostics);
+            refusal = true;
+            told = file.reason + " (kept as it is: Save As writes elsewhere)";
+            break;
+        case doc::MapFile::Kind::Map:
+            opened = std::move(file.document);
+            told = "Opened " + path + ".";
+            break;
+        }
+    }
+    session_.restart(std::move(opened));
+    lastRecovery_ = now_;
+    wroteRecovery_ = false;
+    if (onOpened) {
+        onOpened();
+    }
+
+    // A recovery file newer than the map (or without one) is offered back,
+    // saying what it holds; one that holds no map is reported.
+    doc::Recovery recovery;
+    if (!refused_) {
+        recovery = doc::find_recovery(recoveryPath(), read_, session_.document());
+    }
+    if (recovery.kind == doc::Recovery::Kind::Unusable) {
+        told += " The recovery file is not offered: " + recovery.reason + ".";
+        refusal = true;
+    }
+    tell(told, refusal);
+    if (recovery.kind == doc::Recovery::Kind::Offer) {
+        recovered_ = std::move(recovery.document);
+        std::vector<std::string> text = {recoveryPath() +
+                                         " holds unsaved work newer than the map."};
+        text.insert(text.end(), recovery.details.begin(), recovery.details.end());
+        ask(Question::Recover, {}, std::move(text));
+    }
+}
+
+void FileSide::openLater(const std::string& path) {
+    path_ = path;
+    pending_ = path;
+    pendingOpen_ = true;
+    if (!path.empty()) {
+        session_.status("Opening " + path + "...");
+    }
+}
+
+void FileSide::openPending() {
+    if (pendingOpen_) {
+        open(pending_);
+    }
+}
+
+void FileSide::checkDisk() {
+    if (path_.empty() || refused_ || pendingOpen_ || question_ != Question::None) {
+        return;
+    }
+    doc::FileRead now;
+    const doc::DiskState state = doc::compare_with_disk(path_, read_, &now);
+    // Each state of the disk is told once: a cancelled question stays
+    // cancelled until the next save, or until the file changes again.
+    if (now.present == disk_.present && now.bytes == disk_.bytes && now.error == disk_.error) {
+        return;
+    }
+    disk_ = std::move(now);
+    if (state == doc::DiskState::Changed) {
+        askChanged(false);
+    } else if (state == doc::DiskState::Gone) {
+        tell(path_ + " was removed by another program; a save writes it again.");
+    }
+}
+
+std::string FileSide::endBySignal(int signal) {
+    const std::string name =
+        std::string("signal ") + std::to_string(signal) + " (" + strsignal(signal) + ")";
+    if (!session_.edited()) {
+        return "ended by " + name + "; nothing was unsaved.";
+    }
+    if (recoveredRevision_ != session_.revision()) {
+        writeRecovery();
+    }
+    if (recoveredRevision_ != session_.revision()) {
+        return "ended by " + name + "; the unsaved work could not be kept.";
+    }
+    return "ended by " + name + "; the unsaved work is in " + recoveryPath() + ".";
+}
+
+void FileSide::save() {
+    if (path_.empty()) {
+        saveAs();
+    } else {
+        saveThenCarryOut(path_);
+    }
+}
+
+void FileSide::saveAs() {
+    ask(Question::SaveAs, path_);
+}
+
+void FileSide::openAnother() {
+    ask(Question::Open, path_);
+}
+
+void FileSide::newMap() {
+    afterUnsaved(After::New);
+}
+
+void FileSide::requestClose() {
+    afterUnsaved(After::Close);
+}
+
+void FileSide::dropped(const std::vector<std::string>& paths) {
+    if (paths.empty() || refusedAtOpen(paths.front())) {
+        return;
+    }
+    if (paths.size() > 1) {
+        tell("One map at a time: opening " + paths.front() + ".");
+    }
+    afterUnsaved(After::Open, paths.front());
+}
+
+// What cannot be read at all (a folder, a FIFO) is not opened in place of
+// the map shown; a file that is no map opens, refused, with its problems.
+bool FileSide::refusedAtOpen(const std::string& path) {
+    const doc::FileRead read = doc::read_file(path);
+    if (read.error.empty()) {
+        return false;
+    }
+    tell("Not opened: " + read.error + ".", true);
+    return true;
+}
+
+bool FileSide::saveTo(const std::string& path, bool over) {
+    if (path.empty()) {
+        return false;
+    }
+    // By any name: "./map.txt" is the same file as "map.txt".
+    const bool itself = !path_.empty() && !overwrittenInput(path, {path_}).empty();
+    if (refused_ && itself) {
+        tell("Not saved: " + path + " is kept as it was read (" + refusedReason_ +
+                 "); save under another name.",
+             true);
+        return false;
+    }
+    if (itself && !over) {
+        doc::FileRead now;
+        if (doc::compare_with_disk(path_, read_, &now) == doc::DiskState::Changed) {
+            disk_ = std::move(now);
+            askChanged(true);
+            return false;
+        }
+    }
+    const std::string text = doc::write_document(session_.document());
+    std::string error;
+    std::string warning;
+    if (!writeFileAtomically(path, text, Link::WriteThrough, error, warning)) {
+        tell("Not saved: " + error, true);
+        return false;
+    }
+    if (path != path_) {
+        removeRecovery();
+        path_ = path;
+        refused_ = false;
+    }
+    read_ = doc::written_file(path, text);
+    disk_ = read_;
+    session_.markSaved();
+    removeRecovery();
+    const std::vector<doc::Problem>& problems = session_.derived().problems;
+    const std::size_t errors =
+        std::count_if(problems.begin(), problems.end(),
+                      [](const doc::Problem& p) { return p.severity == Severity::Error; });
+    tell("Saved " + path + (errors > 0 ? " with " + std::to_string(errors) + " errors." : ".") +
+         (warning.empty() ? "" : " " + warning + "."));
+    return true;
+}
+
+void FileSide::saveThenCarryOut(const std::string& path, bool over) {
+    if (saveTo(path, over)) {
+        carryOut(after_);
+    } else if (question_ != Question::Changed) {
+        after_ = After::Nothing;
+    }
+}
+
+void FileSide::askChanged(bool saving) {
+    changedOnSave_ = saving;
+    ask(Question::Changed, {},
+        {path_ +
+             (read_.present ? " was changed by another program since it was read"
+                            : " was written by another program since it was opened as a new map") +
+             (session_.edited() ? ", and the map here has unsaved changes." : "."),
+         "Reload it (your work stays one undo away), save your map over it, save your map "
+         "under another name, or cancel?"});
+}
+
+std::string FileSide::recoveryPath() const {
+    return (path_.empty() ? std::string("untitled.txt") : path_) + ".recovery";
+}
+
+std::string FileSide::title() const {
+    const std::string name = path_.empty() ? "untitled" : baseName(path_);
+    return name + (session_.edited() ? " *" : "") + " - sectoredit";
+}
+
+void FileSide::writeRecovery() {
+    std::string error;
+    std::string unused; // a hard link is no concern of the recovery file's
+    if (writeFileAtomically(recoveryPath(), doc::write_document(session_.document()), Link::Replace,
+                            error, unused)) {
+        recoveredRevision_ = session_.revision();
+        wroteRecovery_ = true;
+    } else {
+        tell("The recovery file could not be written: " + error, true);
+    }
+}
+
+void FileSide::removeRecovery() {
+    std::remove(recoveryPath().c_str());
+}
+
+bool FileSide::tick(double now) {
+    now_ = now;
+    if (lastRecovery_ < 0.0) {
+        lastRecovery_ = now;
+    }
+    if (now - lastRecovery_ < RECOVERY_INTERVAL) {
+        return false;
+    }
+    lastRecovery_ = now;
+    if (session_.edited() && recoveredRevision_ != session_.revision()) {
+        writeRecovery();
+        return true;
+    }
+    return false;
+}
+
+void FileSide::ask(Question question, std::string suggested, std::vector<std::string> text) {
+    question_ = question;
+    suggested_ = std::move(suggested);
+    questionText_ = std::move(text);
+    for (const std::string& line : questionText_) {
+        std::fprintf(stderr, "sectoredit: %s\n", line.c_str());
+    }
+    ++asked_;
+}
+
+// Runs `what` now, or first asks about the unsaved changes.
+void FileSide::afterUnsaved(After what, std::string path) {
+    after_ = what;
+    afterPath_ = std::move(path);
+    if (session_.edited()) {
+        ask(Question::Unsaved);
+        return;
+    }
+    carryOut(what);
+}
+
+void FileSide::carryOut(After what) {
+    after_ = After::Nothing;
+    // Leaving a map with nothing unsaved: a recovery file this run wrote
+    // holds nothing the map does not (one it found and was told to keep
+    // stays).
+    if (what != After::Nothing && !session_.edited() && wroteRecovery_) {
+        removeRecovery();
+    }
+    switch (what) {
+    case After::Close:
+        quit_ = true;
+        break;
+    case After::Open:
+        open(afterPath_);
+        break;
+    case After::New:
+        open("");
+        break;
+    case After::Nothing:
+        break;
+    }
+}
+
+void FileSide::answer(Answer answer) {
+    if (question_ != Question::Unsaved) {
+        return;
+    }
+    question_ = Question::None;
+    switch (answer) {
+    case Answer::Save:
+        if (path_.empty()) {
+            ask(Question::SaveAs);
+        } else {
+            saveThenCarryOut(path_);
+        }
+        break;
+    case Answer::Discard:
+        removeRecovery();
+        carryOut(after_);
+        break;
+    case Answer::Cancel:
+        after_ = After::Nothing;
+        break;
+    }
+}
+
+void FileSide::answerPath(const std::string& path) {
+    const Question question = question_;
+    if (question != Question::SaveAs && question != Question::Open) {
+        return;
+    }
+    question_ = Question::None;
+    if (path.empty()) {
+        after_ = After::Nothing;
+    } else if (question == Question::SaveAs) {
+        saveThenCarryOut(path);
+    } else if (!refusedAtOpen(path)) {
+        afterUnsaved(After::Open, path);
+    }
+}
+
+void FileSide::answerRecover(bool recover) {
+    if (question_ != Question::Recover) {
+        return;
+    }
+    question_ = Question::None;
+    if (!recover) {
+        tell("The recovery file is kept until the next save.");
+        return;
+    }
+    session_.replace(std::move(recovered_), "recover unsaved work");
+    recovered_ = {};
+    if (onRecovered) {
+        onRecovered();
+    }
+    tell("Recovered from " + recoveryPath() + "; save to keep it.");
+}
+
+void FileSide::answerChanged(ChangedAnswer answer) {
+    if (question_ != Question::Changed) {
+        return;
+    }
+    question_ = Question::None;
+    switch (answer) {
+    case ChangedAnswer::Reload: {
+        after_ = After::Nothing;
+        doc::Document reloaded;
+        long line = 0;
+        std::string reason = doc::text_fault(disk_.bytes, line);
+        if (!disk_.error.empty()) {
+            reason = disk_.error;
+        } else if (!reason.empty()) {
+            reason = path_ + ":" + std::to_string(line) + ": error: " + reason;
+        } else {
+            doc::open_document(disk_.bytes, path_, reloaded, reason);
+        }
+        if (!reason.empty()) {
+            tell("Not reloaded: " + reason, true);
+            return;
+        }
+        // One step, saved: the document is the file again, and an undo
+        // gives the author's work back (unsaved).
+        session_.replace(std::move(reloaded), "reload " + baseName(path_));
+        session_.markSaved();
+        read_ = disk_;
+        tell("Reloaded " + path_ +
+             " as the other program left it; undo (Ctrl+Z) gives your work "
+             "back.");
+        break;
+    }
+    case ChangedAnswer::SaveOver:
+        saveThenCarryOut(path_, true);
+        break;
+    case ChangedAnswer::SaveAs:
+        ask(Question::SaveAs, path_);
+        break;
+    case ChangedAnswer::Cancel:
+        after_ = After::Nothing;
+        tell(changedOnSave_ ? "Not saved: " + path_ + " stays as the other program left it."
+                            : path_ + " stays as the other program left it; a save asks again.");
+        break;
+    }
+}
+
+void FileSide::dismiss() {
+    switch (question_) {
+    case Question::Unsaved:
+        answer(Answer::Cancel);
+        break;
+    case Question::SaveAs:
+    case Question::Open:
+        answerPath("");
+        break;
+    case Question::Recover:
+        answerRecover(false);
+        break;
+    case Question::Changed:
+        answerChanged(ChangedAnswer::Cancel);
+        break;
+    case Question::None:
+        break;
+    }
+}

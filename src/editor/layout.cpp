@@ -1,0 +1,50 @@
+#include "editor/layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+Rect rect(float x, float y, float width, float height) {
+    return {{x, y}, {width, height}};
+}
+
+} // namespace
+
+Layout layout_frame(const LayoutInput& in) {
+    Layout out;
+    out.scale = in.scale;
+    const float width = float(in.window.x);
+    const float height = float(in.window.y);
+    const float top = in.menuHeight;
+    const float panelHeight = height - top - in.statusHeight;
+    const float left = LEFT_PANEL_WIDTH * in.scale;
+    const float right = RIGHT_PANEL_WIDTH * in.scale;
+    out.window = rect(0.0f, 0.0f, width, height);
+    out.left = rect(0.0f, top, left, panelHeight);
+    out.problems = rect(width - right, top, right, panelHeight * PROBLEMS_SHARE);
+    out.history = rect(width - right, top + panelHeight * PROBLEMS_SHARE, right,
+                       panelHeight * (1.0f - PROBLEMS_SHARE));
+    out.status = rect(0.0f, height - in.statusHeight, width, in.statusHeight);
+
+    const float area = std::max(1.0f, width - left - right);
+    const float middleHeight = std::max(1.0f, height - top - in.statusHeight);
+    out.middle = rect(left, top, area, middleHeight);
+    if (!in.preview) {
+        out.plan = out.middle;
+        return out;
+    }
+    const float bar = SPLITTER_WIDTH * in.scale;
+    const float planWidth = std::max(1.0f, std::floor((area - bar) * (1.0f - in.previewShare)));
+    out.plan = rect(left, top, planWidth, middleHeight);
+    out.splitter = rect(left + planWidth, top, bar, middleHeight);
+    const float previewAt = left + planWidth + bar;
+    out.preview = rect(previewAt, top, std::max(1.0f, left + area - previewAt), middleHeight);
+    return out;
+}
+
+float preview_share_at(const Layout& layout, double x) {
+    const float room = float(layout.middle.size.x) - SPLITTER_WIDTH * layout.scale;
+    const float planSide = float(x - layout.middle.at.x);
+    return std::clamp(1.0f - planSide / std::max(room, 1.0f), MIN_PREVIEW_SHARE, MAX_PREVIEW_SHARE);
+}

@@ -1,0 +1,135 @@
+// What the command table makes in the window: the menu bar, the buttons,
+// the F1 help; and the status line under them all.
+#include "editor/command_buttons.h"
+#include "editor/dialogs.h"
+#include "editor/editor.h"
+#include "editor/panels.h"
+
+#include <imgui.h>
+
+namespace {
+
+// The pointer's share of the work, which no command does.
+const char* const GESTURES[][2] = {
+    {"Alt (held)", "no snapping"},
+    {"Wheel", "zoom at the cursor"},
+    {"Middle drag, Space+drag", "pan"},
+    {"Preview: drag, wheel", "orbit the selection, come closer"},
+    {"Preview: right drag + W, A, S, D", "look around and fly"},
+};
+
+} // namespace
+
+bool CommandButtons::button(const char* name) const {
+    const Command* command = command_named(table_, name);
+    if (command == nullptr) {
+        return false;
+    }
+    const std::string text = button_text(*command);
+    const bool enabled = command->enabled == nullptr || command->enabled(editor_);
+    if (!enabled) {
+        ImGui::BeginDisabled();
+    }
+    const bool pressed = command->checked != nullptr
+                             ? ImGui::RadioButton(text.c_str(), command->checked(editor_))
+                             : ImGui::Button(text.c_str());
+    if (!enabled) {
+        ImGui::EndDisabled();
+    }
+    return pressed;
+}
+
+void Editor::drawMenu() {
+    if (!ImGui::BeginMainMenuBar()) {
+        return;
+    }
+    for (const auto& [menu, title] : {std::pair{Menu::File, "File"}, std::pair{Menu::Edit, "Edit"},
+                                      std::pair{Menu::View, "View"}}) {
+        if (!ImGui::BeginMenu(title)) {
+            continue;
+        }
+        for (const Command& command : commands()) {
+            if (command.menu != menu) {
+                continue;
+            }
+            if (command.separated) {
+                ImGui::Separator();
+            }
+            const bool checked = command.checked != nullptr && command.checked(*this);
+            const bool enabled = command.enabled == nullptr || command.enabled(*this);
+            if (ImGui::MenuItem(command.label, keys_text(command).c_str(), checked, enabled)) {
+                runCommand(command);
+            }
+        }
+        ImGui::EndMenu();
+    }
+    ImGui::EndMainMenuBar();
+}
+
+void Editor::drawHelp() {
+    const char* const HELP = "Help";
+    if (openHelp_) {
+        ImGui::OpenPopup(HELP);
+        openHelp_ = false;
+        helpFadeUntil_ = now_ + DIALOG_FADE_SECONDS;
+    }
+    centreNextDialog();
+    if (!ImGui::BeginPopupModal(HELP, nullptr,
+                                ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
+        return;
+    }
+    if (ImGui::BeginTable("keys", 2, ImGuiTableFlags_RowBg)) {
+        const auto row = [](const char* keys, const char* help) {
+            ImGui::TableNextRow();
+            ImGui::TableNextColumn();
+            ImGui::TextUnformatted(keys);
+            ImGui::TableNextColumn();
+            ImGui::TextUnformatted(help);
+        };
+        for (const Command& command : commands()) {
+            if (!command.keys.empty()) {
+                row(keys_text(command).c_str(), command.help);
+            }
+        }
+        for (const auto& gesture : GESTURES) {
+            row(gesture[0], gesture[1]);
+        }
+        ImGui::EndTable();
+    }
+    ImGui::TextWrapped("Points snap to the grid and to existing points. Walls are drawn "
+                       "solid (white) or as portals (dashed, yellow); the tick on a wall "
+                       "points into its sector.");
+    if (ImGui::Button("Close (Esc)") || !helpShown_) {
+        ImGui::CloseCurrentPopup();
+        helpShown_ = false;
+    }
+    ImGui::EndPopup();
+}
+
+void Editor::drawStatus() {
+    placePanel(layout_.status);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding,
+                        ImVec2(ImGui::GetStyle().WindowPadding.x, 2.0f * layout_.scale));
+    ImGui::Begin("Status", nullptr, PANEL_FLAGS | ImGuiWindowFlags_NoTitleBar);
+    ImGui::PopStyleVar();
+    const glm::dvec2 at = plan_.mapAt(plan_.pointer());
+    ImGui::Text("x %.2f  y %.2f   grid %g", at.x, at.y, plan_.gridStep());
+    ImGui::SameLine(220.0f * layout_.scale);
+    // While drawing or dragging, why the shape would be refused.
+    const std::string& text = plan_.refusal().empty() ? session_.statusText() : plan_.refusal();
+    const bool refusal = !plan_.refusal().empty() || session_.statusRefusal();
+    if (refusal) {
+        ImGui::PushStyleColor(ImGuiCol_Text, REFUSAL_INK);
+    }
+    ImGui::TextUnformatted(text.c_str());
+    if (refusal) {
+        ImGui::PopStyleColor();
+    }
+    ImGui::End();
+}
+
+void centreNextDialog() {
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f),
+                            ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+}

@@ -1,0 +1,101 @@
+// The plan: the map from above in its area of the window, with its view
+// (pan, zoom, the grid), the tools (select and move, draw, split), what is
+// under the pointer, and a drag in progress shown as the document it would
+// give (its drag result). The tools' actions become edits of the session
+// (edits.h); the commands reach the tools through the methods below.
+#pragma once
+
+#include "editor/edits.h"
+#include "editor/input.h"
+#include "editor/layout.h"
+#include "editor/session.h"
+#include "plan/tools.h"
+#include "plan/view.h"
+#include "world/camera.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Where the 3D preview's camera stands, marked on the plan.
+struct CameraMark {
+    bool shown = false;
+    Camera camera;
+    double aspect = 1.0; // the preview's picture, width over height
+};
+
+// The fill of a floor height, by its rank among the map's floors (ascending).
+unsigned floor_colour(const std::vector<float>& floors, float floor);
+
+class PlanPanel {
+  public:
+    explicit PlanPanel(Session& session) : session_(session) {}
+
+    // The plan's area for this frame, before its input; the first time, and
+    // after refit(), the view frames the map.
+    void place(const Rect& area, float scale);
+    // Every event: where the pointer is and which modifiers are held.
+    void track(const InputEvent& event);
+    // A pointer event; true when the plan used it.
+    bool input(const InputEvent& event, const doc::DrawOptions& options);
+    // A dialog has the pointer: a pan in progress ends.
+    void release() { panning_ = false; }
+    // Once a frame after the input: the drag result, the outline being drawn
+    // and whether it would be refused. `hovered`: the pointer is on the plan
+    // with no dialog over it.
+    void update(bool hovered, const doc::DrawOptions& options);
+    void draw(const CameraMark& camera) const;
+
+    // For the commands.
+    plan::Tool tool() const { return tool_; }
+    void setTool(plan::Tool tool);
+    void frameMap();
+    // Escape: the drawing or the drag or box in progress is given up; false
+    // when there was none.
+    bool cancel();
+    void finishDrawing(const doc::DrawOptions& options);
+    void takeBackCorner();
+    double gridStep() const;
+    void centreOn(glm::dvec2 map);
+    // Another document: the tools start afresh and the view frames it.
+    void reset();
+    void refit() { framed_ = false; }
+
+    // For the other parts.
+    bool over(glm::dvec2 windowAt) const { return area_.contains(windowAt); }
+    glm::dvec2 mapAt(glm::dvec2 windowAt) const;
+    glm::dvec2 pointer() const { return cursor_; }
+    bool dragging() const { return select_.dragging(); }
+    // The drag result while a drag lasts, else the session's document.
+    const doc::Document& shown() const;
+    const std::vector<doc::Problem>& shownProblems() const;
+    bool showsDragResult() const { return drag_.has_value(); }
+    // Why the shape being drawn or the drag would be refused; empty when not.
+    const std::string& refusal() const;
+
+  private:
+    plan::ToolContext context(int mods) const;
+    void act(const plan::ToolAction& action, const doc::DrawOptions& options);
+    void sync();
+    bool pointerInput(const InputEvent& event, const doc::DrawOptions& options);
+
+    Session& session_;
+    std::uint64_t revision_ = ~std::uint64_t(0); // the document the tools hold on to
+    plan::View view_;
+    bool framed_ = false;
+    Rect area_;
+    float scale_ = 1.0f;
+
+    plan::Tool tool_ = plan::Tool::Select;
+    plan::SelectTool select_;
+    plan::DrawTool draw_;
+    glm::dvec2 cursor_{0.0, 0.0}; // window coordinates
+    int mods_ = 0;
+    bool hovered_ = false;
+    bool panning_ = false;
+    glm::dvec2 panFrom_{0.0, 0.0};
+
+    std::optional<DragResult> drag_;
+    std::vector<glm::vec2> sketch_; // the outline being drawn, to the snapped pointer
+    std::string drawRefusal_;
+};

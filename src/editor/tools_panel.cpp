@@ -1,0 +1,71 @@
+#include "editor/tools_panel.h"
+
+#include "editor/panels.h"
+#include "editor/plan_panel.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string number(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(value));
+    return text;
+}
+
+} // namespace
+
+ToolsPanel::Choice ToolsPanel::draw(const Rect& area, const Session& session, plan::Tool tool,
+                                    const CommandButtons& buttons) {
+    Choice choice;
+    placePanel(area);
+    ImGui::Begin("Tools", nullptr, PANEL_FLAGS);
+
+    // The limits first: always in view.
+    const Session::Derived& derived = session.derived();
+    const std::size_t sectors = session.document().sectors.size();
+    ImGui::Text("Sectors %zu of %zu", sectors, doc::MAX_SECTORS);
+    ImGui::ProgressBar(float(sectors) / float(doc::MAX_SECTORS), ImVec2(-1.0f, 0.0f), "");
+    ImGui::Text("Walls %zu of %zu", derived.walls, doc::MAX_WALLS);
+    ImGui::ProgressBar(float(derived.walls) / float(doc::MAX_WALLS), ImVec2(-1.0f, 0.0f), "");
+    ImGui::Separator();
+
+    for (const char* name : {"select_tool", "draw_tool", "split_tool", "delete", "join"}) {
+        if (std::string(name) == "join") {
+            ImGui::SameLine();
+        }
+        if (buttons.button(name)) {
+            choice.command = name;
+        }
+    }
+    if (tool == plan::Tool::Draw) {
+        ImGui::TextWrapped("Click corners; click the first again or press Enter to close; "
+                           "Escape cancels, Backspace takes a corner back.");
+        ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x * 0.45f);
+        ImGui::InputFloat("new floor", &drawOptions_.floor, 0.25f, 1.0f, "%g");
+        ImGui::InputFloat("new ceiling", &drawOptions_.ceiling, 0.25f, 1.0f, "%g");
+        ImGui::PopItemWidth();
+    }
+    ImGui::Separator();
+
+    choice.edit = inspector_.draw(session.document(), session.selection());
+    ImGui::Separator();
+
+    ImGui::TextUnformatted("Floor heights");
+    for (const float floor : derived.floors) {
+        const ImU32 colour = floor_colour(derived.floors, floor);
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        const float h = ImGui::GetTextLineHeight();
+        ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + 2.0f * h, at.y + h), colour);
+        ImGui::Dummy(ImVec2(2.0f * h, h));
+        ImGui::SameLine();
+        ImGui::TextUnformatted(number(floor).c_str());
+    }
+    if (derived.floors.empty()) {
+        ImGui::TextDisabled("no sectors yet");
+    }
+    ImGui::Separator();
+    ImGui::TextDisabled("F1: help and shortcuts");
+    ImGui::End();
+    return choice;
+}

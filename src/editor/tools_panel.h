@@ -1,0 +1,31 @@
+// The left panel: the limits in use, the tools and the commands beside
+// them, the new sector's heights while drawing, the inspector, and the
+// legend of floor heights.
+#pragma once
+
+#include "editor/command_buttons.h"
+#include "editor/inspector.h"
+#include "editor/layout.h"
+#include "editor/session.h"
+#include "plan/tools.h"
+
+#include <string>
+
+class ToolsPanel {
+  public:
+    // What the author chose in the panel: a command by name, or an edit.
+    struct Choice {
+        std::string command;
+        Inspector::Edit edit;
+    };
+
+    Choice draw(const Rect& area, const Session& session, plan::Tool tool,
+                const CommandButtons& buttons);
+
+    // The heights a drawn sector gets.
+    const doc::DrawOptions& drawOptions() const { return drawOptions_; }
+
+  private:
+    Inspector inspector_;
+    doc::DrawOptions drawOptions_;
+};
