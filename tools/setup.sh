@@ -5,6 +5,9 @@ set -euo pipefail
 SECTORWALK_PACKAGES=(
     cmake g++ make pkg-config python3
     libglfw3-dev libglm-dev libstb-dev python3-glad libgtest-dev libcli11-dev
+    # GLFW opens these itself as it starts (the cursor, raw mouse motion), and
+    # nothing else on the list brings them in.
+    libxcursor1 libxi6
     zlib1g-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
     xvfb xauth xdotool imagemagick
     clang libclang-rt-14-dev

@@ -18,7 +18,6 @@
 #include "editor/session.h"
 #include "editor/tools_panel.h"
 #include "editor/walk_view.h"
-#include "files/viewer_folder.h"
 #include "files/viewer_run.h"
 
 #include <string>

@@ -23,7 +23,12 @@ then shows the target and the ratio column whether it was met):
                     program=("edit, full map", "BM_MoveVertex"), target=0.001))
 
 Units: "s" (shown in s or ms), "fps" (the ratio is then floor / program),
-"count", or any other, shown after the number (a row of CPU use in "%").
+"count", or any other, shown after the number (a row of CPU use in "%", of
+memory in "MiB").
+
+Every run of a process of its own (`timed_run`, `viewer_run`) also gives
+`peak_rss_mib`, the most resident memory it had, from the kernel's account of
+the ended process.
 
 `benchmark_run` runs a Google Benchmark program and gives each of its
 benchmarks' real time per iteration, in seconds, under the benchmark's name.
@@ -35,6 +40,8 @@ import os
 import statistics
 import subprocess
 import sys
+import tempfile
+import threading
 import time
 from dataclasses import dataclass
 from typing import Callable, Dict, Optional, Tuple
@@ -45,6 +52,7 @@ sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
 os.environ.setdefault("SECTORWALK_SOURCE", SOURCE)
 import harness  # noqa: E402  (found through the path set just above)
 import editor  # noqa: E402  (beside this file)
+import editor_app  # noqa: E402  (beside harness)
 import preview  # noqa: E402  (beside this file)
 
 # Three sectors in a row, joined by portals, each a step above the last; the
@@ -83,12 +91,15 @@ class Context:
         self.frames = frames
         self.warmup = warmup
         self.display = None
+        self.editor_display = None
         self.bundled = None
         self.three = None
 
     def __enter__(self):
         try:
             self.display = harness.Display()
+            # The editor's usual screen, on which its window opens at full size.
+            self.editor_display = harness.Display(screen=editor_app.SCREEN_SIZE)
             self.bundled = harness.Scratch()
             self.bundled.copy_from_repo(*harness.DATA_FILES)
             self.three = harness.Scratch()
@@ -102,8 +113,9 @@ class Context:
         for scratch in (self.bundled, self.three):
             if scratch is not None:
                 scratch.delete()
-        if self.display is not None:
-            self.display.stop()
+        for display in (self.display, self.editor_display):
+            if display is not None:
+                display.stop()
 
     def binary(self, relative):
         path = os.path.join(self.build, relative)
@@ -119,25 +131,47 @@ def no_window_env():
     return env
 
 
+def measured_run(command, cwd, env):
+    """Runs a command to its end with its output captured; returns the ended
+    process, its wall time in seconds and the most resident memory it had,
+    in MiB. Killed after harness.TIMEOUT (subprocess.TimeoutExpired)."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        start = time.monotonic()
+        process = subprocess.Popen(
+            command, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err
+        )
+        expired = threading.Event()
+
+        def expire():
+            expired.set()
+            process.kill()
+
+        timer = threading.Timer(harness.TIMEOUT, expire)
+        timer.start()
+        # wait4, not wait: the process's own resource use comes with its end.
+        _, status, usage = os.wait4(process.pid, 0)
+        seconds = time.monotonic() - start
+        process.returncode = os.waitstatus_to_exitcode(status)
+        timer.cancel()
+        if expired.is_set():
+            raise subprocess.TimeoutExpired(command, harness.TIMEOUT)
+        out.seek(0)
+        err.seek(0)
+        done = subprocess.CompletedProcess(command, process.returncode, out.read(), err.read())
+    return done, seconds, usage.ru_maxrss / 1024.0
+
+
 def timed_run(command, cwd=None, env=None):
-    """Runs a command to its end; its figure is the wall time of the whole
-    process, in seconds. A failure ends the benchmark with its output."""
-    start = time.monotonic()
-    done = subprocess.run(
-        command,
-        cwd=cwd,
-        env=no_window_env() if env is None else env,
-        stdin=subprocess.DEVNULL,
-        capture_output=True,
-        timeout=harness.TIMEOUT,
-    )
-    seconds = time.monotonic() - start
+    """Runs a command to its end; its figures are the wall time of the whole
+    process, in seconds, and its peak_rss_mib. A failure ends the benchmark
+    with its output."""
+    done, seconds, peak = measured_run(command, cwd, no_window_env() if env is None else env)
     if done.returncode != 0:
         raise BenchError(
             f"{' '.join(command)} failed ({done.returncode}): "
             f"{done.stdout.decode(errors='replace')}{done.stderr.decode(errors='replace')}"
         )
-    return {"seconds": seconds}
+    return {"seconds": seconds, "peak_rss_mib": peak}
 
 
 def benchmark_run(command):
@@ -162,39 +196,37 @@ def benchmark_run(command):
     }
 
 
-def viewer_run(ctx, program, scratch):
-    """Runs a windowed program in scratch.build on the display with the shim
-    preloaded; it ends itself after ctx.frames swaps. Figures: first_frame
-    (seconds from the launch to the first swap's return), fps and
-    allocations_per_frame over the swaps after ctx.warmup."""
+def viewer_run(ctx, program, scratch, args=(), cwd=None, display=None, frames=None):
+    """Runs a windowed program (in scratch.build, or cwd) on the display
+    (ctx.display, or the one given) with the shim preloaded; it ends itself
+    after ctx.frames swaps (or `frames`; 1 for the time to the first alone).
+    Figures: first_frame (seconds from the launch to the first swap's
+    return), fps and allocations_per_frame over the swaps after ctx.warmup,
+    and peak_rss_mib."""
+    frames = ctx.frames if frames is None else frames
     report = os.path.join(scratch.root, "bench-report.txt")
     if os.path.exists(report):
         os.remove(report)
-    env = ctx.display.env()
+    env = (display or ctx.display).env()
     env.update(
         LD_PRELOAD=ctx.binary("tests/bench/libbench_shim.so"),
         SECTORWALK_BENCH_REPORT=report,
-        SECTORWALK_BENCH_FRAMES=str(ctx.frames),
+        SECTORWALK_BENCH_FRAMES=str(frames),
         SECTORWALK_BENCH_WARMUP=str(ctx.warmup),
     )
     env["SECTORWALK_BENCH_START"] = str(time.monotonic_ns())
-    done = subprocess.run(
-        [program],
-        cwd=scratch.build,
-        env=env,
-        stdin=subprocess.DEVNULL,
-        capture_output=True,
-        timeout=harness.TIMEOUT,
-    )
+    done, _, peak = measured_run([program, *args], cwd or scratch.build, env)
     if done.returncode != 0 or not os.path.exists(report):
         raise BenchError(
-            f"{program} ended with {done.returncode} before {ctx.frames} frames: "
+            f"{program} ended with {done.returncode} before {frames} frames: "
             f"{done.stdout.decode(errors='replace')}{done.stderr.decode(errors='replace')}"
         )
     with open(report) as f:
         fields = dict(pair.split("=", 1) for pair in f.read().split())
     os.remove(report)
-    return {key: float(value) for key, value in fields.items()}
+    figures = {key: float(value) for key, value in fields.items()}
+    figures["peak_rss_mib"] = peak
+    return figures
 
 
 def editor_run(ctx):
@@ -224,6 +256,16 @@ RUNS: Dict[str, Callable[[Context], dict]] = {
     "bare window": lambda ctx: viewer_run(ctx, ctx.binary("tests/bench/bare_window"), ctx.bundled),
     "bare window, again": lambda ctx: viewer_run(
         ctx, ctx.binary("tests/bench/bare_window"), ctx.three
+    ),
+    "bare scene, bundled map": lambda ctx: viewer_run(
+        ctx, ctx.binary("tests/bench/bare_scene"), ctx.bundled
+    ),
+    "bare scene, 3 sectors": lambda ctx: viewer_run(
+        ctx, ctx.binary("tests/bench/bare_scene"), ctx.three
+    ),
+    "editor launch, bundled map": lambda ctx: viewer_run(
+        ctx, ctx.binary("sectoredit"), ctx.bundled, args=[harness.MAP_FILE],
+        cwd=ctx.bundled.root, display=ctx.editor_display, frames=1,
     ),
     "shot": lambda ctx: shot_run(
         ctx, [ctx.binary("sectormap"), "shot", ctx.bundled.path(harness.MAP_FILE), "-o"]
@@ -260,6 +302,13 @@ ROWS = [
         floor_name="bare GLFW window: same hints, clear + swap",
     ),
     Row(
+        "sectoredit launch → first frame presented, bundled map",
+        "s",
+        ("editor launch, bundled map", "first_frame"),
+        ("viewer, bundled map", "first_frame"),
+        floor_name="the viewer's launch",
+    ),
+    Row(
         "`sectormap shot map.txt` 800×600, whole process",
         "s",
         ("shot", "seconds"),
@@ -274,6 +323,13 @@ ROWS = [
         floor_name="bare loop",
     ),
     Row(
+        "steady frame, bundled map, against its picture alone",
+        "fps",
+        ("viewer, bundled map", "fps"),
+        ("bare scene, bundled map", "fps"),
+        floor_name="the same triangles, shaders and textures in a bare loop",
+    ),
+    Row(
         "steady frame, a 3-sector map",
         "fps",
         ("viewer, 3 sectors", "fps"),
@@ -281,11 +337,39 @@ ROWS = [
         floor_name="bare loop",
     ),
     Row(
+        "steady frame, a 3-sector map, against its picture alone",
+        "fps",
+        ("viewer, 3 sectors", "fps"),
+        ("bare scene, 3 sectors", "fps"),
+        floor_name="the same triangles, shaders and textures in a bare loop",
+    ),
+    Row(
         "allocations of our own code per steady frame",
         "count",
         ("viewer, bundled map", "allocations_per_frame"),
         ("bare window", "allocations_per_frame"),
         floor_name="bare loop",
+    ),
+    Row(
+        "peak resident memory: sectorwalk, bundled map",
+        "MiB",
+        ("viewer, bundled map", "peak_rss_mib"),
+        ("bare window", "peak_rss_mib"),
+        floor_name="bare GLFW window",
+    ),
+    Row(
+        "peak resident memory: `sectormap shot map.txt` 800×600",
+        "MiB",
+        ("shot", "peak_rss_mib"),
+        ("bare window", "peak_rss_mib"),
+        floor_name="bare GLFW window",
+    ),
+    Row(
+        "peak resident memory: sectoredit, bundled map, 3D preview 800×600, after idling and dragging",
+        "MiB",
+        ("editor with the preview, bundled map", "peak_rss_mib"),
+        ("bare window", "peak_rss_mib"),
+        floor_name="bare GLFW window",
     ),
     Row(
         "`sectormap check map.txt`",
@@ -354,8 +438,9 @@ def show(value, unit):
 
 def ratio(row, program, floor):
     if row.floor is None:
-        met = program <= row.target
-        return "met" if met else f"missed, {program / row.target:.1f}× the target"
+        if program <= row.target:
+            return "met"
+        return f"missed, {program / row.target:.1f}× the target" if row.target > 0 else "missed"
     if row.unit == "count":
         if program == floor:
             return "held"

@@ -39,6 +39,15 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def peak_resident_mib(pid):
+    """The most resident memory the running process has had (VmHWM), in MiB."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024.0
+    raise RuntimeError(f"no VmHWM for process {pid}")
+
+
 def measure(binary):
     os.environ["SECTOREDIT_BIN"] = binary
     display = harness.Display(screen=editor_app.SCREEN_SIZE)

@@ -9,7 +9,8 @@ private Xvfb, the window sized so that the preview's picture is 800 × 600:
   again and draws the preview;
 - change to preview: from an arrow key that nudges the selected corner to the
   buffer swap of the frame that shows it, the editor's log polled by this
-  process.
+  process;
+- the most resident memory the editor has had by the end (VmHWM).
 
     python3 tests/bench/preview.py [SECTOREDIT]
 
@@ -28,7 +29,7 @@ os.environ.setdefault("SECTORWALK_SOURCE", ROOT)
 
 import harness  # noqa: E402
 import editor_app  # noqa: E402
-from editor import cpu_seconds  # noqa: E402  (beside this file)
+from editor import cpu_seconds, peak_resident_mib  # noqa: E402  (beside this file)
 
 SCREEN = (2400, 1000)
 PREVIEW = (800, 600)
@@ -127,6 +128,7 @@ def measure(binary):
             "drag_frame_median": statistics.median(drag),
             "drag_frame_p95": drag[int(0.95 * (len(drag) - 1))],
             "change_to_preview": statistics.median(latencies),
+            "peak_rss_mib": peak_resident_mib(process.process.pid),
         }
     finally:
         if process is not None:

@@ -6,8 +6,10 @@
 // SECTORWALK_BENCH_START: CLOCK_MONOTONIC nanoseconds at the launch (the
 // driver's clock). SECTORWALK_BENCH_WARMUP and SECTORWALK_BENCH_FRAMES: after
 // the FRAMES-th swap the figures go to SECTORWALK_BENCH_REPORT and the
-// process ends at once. The steady figures cover the swaps after WARMUP.
-// The report is one line of key=value pairs; times in seconds.
+// process ends at once. The steady figures cover the swaps after WARMUP;
+// FRAMES 1 ends at the first swap, for the time to it alone (a program that
+// draws only when something changes may draw no more), the steady figures
+// then 0. The report is one line of key=value pairs; times in seconds.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -75,7 +77,7 @@ __attribute__((constructor)) static void start(void) {
     if (warmup < 1) {
         warmup = 1;
     }
-    if (frames <= warmup) {
+    if (frames != 1 && frames <= warmup) {
         frames = warmup + 1;
     }
     report_path = getenv("SECTORWALK_BENCH_REPORT");
@@ -155,15 +157,17 @@ void* _ZnamSt11align_val_t(size_t size, size_t alignment) {
 
 static void report_and_end(long end_ns, long allocations) {
     char line[512];
-    const double steady_s = (double)(end_ns - warmup_swap_ns) / 1e9;
-    const long steady_frames = frames - warmup;
-    const int length =
-        snprintf(line, sizeof line,
-                 "first_frame=%.6f steady_frames=%ld steady_seconds=%.6f fps=%.3f "
-                 "allocations_per_frame=%.6f own_allocations=%ld\n",
-                 (double)(first_swap_ns - start_ns) / 1e9, steady_frames, steady_s,
-                 steady_s > 0 ? (double)steady_frames / steady_s : 0.0,
-                 (double)(allocations - warmup_allocations) / (double)steady_frames, allocations);
+    const long steady_frames = frames > warmup ? frames - warmup : 0;
+    const double steady_s = steady_frames > 0 ? (double)(end_ns - warmup_swap_ns) / 1e9 : 0.0;
+    const int length = snprintf(line, sizeof line,
+                                "first_frame=%.6f steady_frames=%ld steady_seconds=%.6f fps=%.3f "
+                                "allocations_per_frame=%.6f own_allocations=%ld\n",
+                                (double)(first_swap_ns - start_ns) / 1e9, steady_frames, steady_s,
+                                steady_s > 0 ? (double)steady_frames / steady_s : 0.0,
+                                steady_frames > 0 ? (double)(allocations - warmup_allocations) /
+                                                        (double)steady_frames
+                                                  : 0.0,
+                                allocations);
     if (report_path != NULL) {
         const int fd = open(report_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0) {

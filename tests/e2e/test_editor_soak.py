@@ -1,7 +1,8 @@
 """sectoredit under seeded random input on the plan: clicks, drags, wheel
-steps and the tools' keys, with a save now and then. It must stay up, and
-every file it saved must be a map the viewer loads (`sectormap check` finds
-no error).
+steps and the tools' keys, with a save now and then. It must stay up, each
+Ctrl+S must save (the file written anew and the title's mark of unsaved
+changes gone), and every file it saved must be a map the viewer loads
+(`sectormap check` finds no error).
 
 SECTOREDIT_SOAK_SECONDS (default 30) sets the length, SECTOREDIT_SOAK_SEED
 repeats the input of a printed seed.
@@ -24,12 +25,35 @@ KEYS = [
 ]
 
 
+def written(path):
+    """What tells one writing of the file from the next: a save renames a new
+    file over it, or at least writes it again."""
+    try:
+        info = os.stat(path)
+    except FileNotFoundError:
+        return None
+    return info.st_ino, info.st_mtime_ns, info.st_size
+
+
 class EditorSoakTest(EditorTestCase):
+    def save(self, editor, path, seed):
+        """Ctrl+S (after an Escape that ends a drag or a tool's step) and the
+        wait for the save itself: the map was there before the first one."""
+        before = written(path)
+        editor.key("Escape", "ctrl+s")
+        try:
+            editor.wait_title(
+                lambda title: "*" not in title and written(path) != before, "the save"
+            )
+        except harness.ViewerError as error:
+            self.fail(f"seed {seed}: Ctrl+S saved nothing: {error}")
+
     def test_random_input_keeps_it_up_and_every_save_loads(self):
         seed = int(os.environ.get("SECTOREDIT_SOAK_SEED", str(random.SystemRandom().randrange(1 << 30))))
         print(f"seed {seed}")
         rng = random.Random(seed)
         editor = self.open_editor("map.txt", harness.square_room(0, 0, 4, 4))
+        map_path = self.scratch.path("map.txt")
         saved = []
         end = time.monotonic() + SECONDS
         wx, wy = editor.window.geometry()[:2]
@@ -79,15 +103,14 @@ class EditorSoakTest(EditorTestCase):
             elif roll < 0.95:
                 editor.key(rng.choice(KEYS))
             else:
-                editor.key("Escape", "ctrl+s")
-                if harness.wait_for(lambda: os.path.exists(self.scratch.path("map.txt")), 5):
-                    copy = self.scratch.path(f"saved-{len(saved)}.txt")
-                    shutil.copyfile(self.scratch.path("map.txt"), copy)
-                    saved.append(copy)
+                self.save(editor, map_path, seed)
+                copy = self.scratch.path(f"saved-{len(saved)}.txt")
+                shutil.copyfile(map_path, copy)
+                saved.append(copy)
         self.assertTrue(editor.process.running(), editor.process.describe())
-        editor.key("Escape", "ctrl+s")
-        time.sleep(1.0)
-        saved.append(self.scratch.path("map.txt"))
+        self.save(editor, map_path, seed)
+        saved.append(map_path)
+        print(f"{len(saved)} saves")
         for path in saved:
             status, out, err = sectormap_check(path)
             self.assertEqual(status, 0, f"seed {seed}: {path}:\n{out}{err}")

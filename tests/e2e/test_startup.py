@@ -205,20 +205,31 @@ class MissingFileTest(ViewerTestCase):
 
     def test_textures_of_any_channel_count_load_silently(self):
         cases = [
-            # (case, colour, size): 3-channel rows of 5 pixels are not 4-byte aligned
-            ("grey", (200,), (4, 4)),
-            ("grey and alpha", (200, 255), (4, 4)),
-            ("RGB, odd width", (10, 200, 30), (5, 3)),
-            ("RGBA", (10, 200, 30, 255), (4, 4)),
+            # (case, colour, size, colour drawn): 3-channel rows of 5 pixels
+            # are not 4-byte aligned
+            ("grey", (200,), (4, 4), (200, 200, 200)),
+            ("grey and alpha", (90, 255), (4, 4), (90, 90, 90)),
+            ("RGB, odd width", (10, 200, 30), (5, 3), (10, 200, 30)),
+            ("RGBA", (180, 40, 160, 255), (4, 4), (180, 40, 160)),
         ]
-        for case, colour, size in cases:
+        # The start view from inside the room, with the plain shaders: its
+        # walls, floor and ceiling fill the window, all in the map texture's
+        # colour (and so is the ball).
+        width, height = WINDOW_SIZE
+        points = [(width // 2, height // 2), (20, 20), (width - 20, 20), (20, height - 20),
+                  (width - 20, height - 20)]
+        for case, colour, size, drawn in cases:
             with self.subTest(case):
                 scratch = self.new_scratch()
                 scratch.populate()
                 scratch.write_texture(BALL_TEXTURE, colour, size)
                 scratch.write_texture(MAP_TEXTURE, colour, size)
                 viewer, window = self.open_window(scratch)
-                window.wait_frames()
+                window.wait_until(
+                    lambda image: all(harness.close_to(image.pixel(*p), drawn) for p in points),
+                    f"the room drawn in {drawn}",
+                    name=f"{self.id()}-{case}",
+                )
                 self.assertEqual(self.quit_with_escape(viewer, window), (0, b""))
 
 

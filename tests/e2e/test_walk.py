@@ -6,7 +6,8 @@ get no floor or ceiling, so a wall's outline on screen is all there is. A
 sector whose only wall runs along map x contains no point at all (the wall
 never straddles the point's line), which makes a marker wall that leaves the
 ground height at its default; a sector whose floor equals its ceiling draws
-nothing, which makes an invisible region of floor.
+nothing, which makes an invisible region of floor. The last test alone is of
+the repository's own map, shaders and textures.
 
 Projection from the start pose (eye over map (1, 1), looking along map -y,
 90 degrees vertically, 800 x 600): a point at world height y, depth d and
@@ -17,7 +18,7 @@ map x lands at column 400 + 300 * (x - eye_x) / d and at row
 import time
 import unittest
 
-from harness import CLEAR_COLOUR, ViewerTestCase, close_to
+from harness import CLEAR_COLOUR, DATA_FILES, ViewerTestCase, close_to
 
 WIDTH, HEIGHT = 800, 600
 CENTRE_X, CENTRE_Y = WIDTH // 2, HEIGHT // 2
@@ -55,6 +56,10 @@ def floor_region(east_x, floor):
 
 def is_wall(colour):
     return close_to(colour, WALL_COLOUR)
+
+
+def image_pixels(image):
+    return [tuple(image.data[i : i + 3]) for i in range(0, len(image.data), 3)]
 
 
 def run_in_row(image, y, colour_test=is_wall):
@@ -415,6 +420,34 @@ class WireframeTest(WalkingCase):
                 self.assertStays(
                     window, check, lambda image: f"the wall not {mode} after {key!r} went up"
                 )
+
+
+class BundledWireframeTest(ViewerTestCase):
+    def test_wireframe_lines_keep_the_colour_of_the_bundled_shaders(self):
+        # The bundled shaders shade each face by the slopes of its position
+        # across the screen; on a line those have no normal to give.
+        self.scratch.copy_from_repo(*DATA_FILES)
+        _, window = self.open_window()
+
+        def lines(image):
+            return [c for c in image_pixels(image) if not close_to(c, CLEAR_COLOUR, 2)]
+
+        window.key_down("h")
+        try:
+            # The start view's lines cover about a twentieth of the window.
+            image = window.wait_until(
+                lambda image: 0.01 < len(lines(image)) / (image.width * image.height) < 0.3,
+                "the start view in wireframe while 'h' is held",
+            )
+        finally:
+            window.key_up("h")
+        drawn = lines(image)
+        black = [c for c in drawn if max(c) <= 4]
+        self.assertPicture(
+            image,
+            len(black) <= len(drawn) // 100,
+            f"{len(black)} of the {len(drawn)} pixels of the lines are black",
+        )
 
 
 if __name__ == "__main__":
