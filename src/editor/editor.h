@@ -82,6 +82,7 @@ class Editor {
     void run(const std::string& name);
     void nudge(float x, float y); // by grid steps
     void walkFromHere();
+    void startHere(glm::vec2 at); // the start tool's pick
     void openInViewer();
     bool viewerEnded();
     void drawMenu();

@@ -98,6 +98,10 @@ EditorKey editorKey(int key) {
         return EditorKey::F1;
     case GLFW_KEY_HOME:
         return EditorKey::Home;
+    case GLFW_KEY_PAGE_UP:
+        return EditorKey::PageUp;
+    case GLFW_KEY_PAGE_DOWN:
+        return EditorKey::PageDown;
     default:
         // Letters by the key's name, so that shortcuts follow the layout.
         if (const char* name = glfwGetKeyName(key, 0); name != nullptr && name[1] == '\0') {

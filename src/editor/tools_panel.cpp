@@ -47,6 +47,10 @@ ToolsPanel::Choice ToolsPanel::draw(const Rect& area, const Session& session, pl
         ImGui::PopItemWidth();
     }
     ImGui::Separator();
+    if (std::string shaping = shape_.draw(tool, buttons); !shaping.empty()) {
+        choice.command = std::move(shaping);
+    }
+    ImGui::Separator();
 
     choice.edit = inspector_.draw(session.document(), session.selection());
     ImGui::Separator();
