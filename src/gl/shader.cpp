@@ -1,10 +1,27 @@
 #include "gl/shader.h"
 
+#include "files/input_file.h"
+
 #include <fstream>
 #include <glad/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 #include <iostream>
 #include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+// A FIFO would block the open and a device such as /dev/zero stream without
+// end: refused as a failed read. A folder is left to the stream, whose read
+// of it fails.
+void refuseSpecialFile(const char* path) {
+    struct stat info {};
+    if (::stat(path, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        throw std::ios_base::failure(std::string(path) + ": " + notRegularFile(info.st_mode));
+    }
+}
+
+} // namespace
 
 Shader::Shader(const char* vertexPath, const char* fragmentPath) {
     std::string vertexCode;
@@ -14,6 +31,8 @@ Shader::Shader(const char* vertexPath, const char* fragmentPath) {
     vertexFile.exceptions(std::ifstream::failbit | std::ifstream::badbit);
     fragmentFile.exceptions(std::ifstream::failbit | std::ifstream::badbit);
     try {
+        refuseSpecialFile(vertexPath);
+        refuseSpecialFile(fragmentPath);
         vertexFile.open(vertexPath);
         fragmentFile.open(fragmentPath);
         std::stringstream vertexStream;

@@ -1,6 +1,7 @@
 #include "command.h"
 
 #include "document/document.h"
+#include "document/map_file.h"
 #include "files/output_file.h"
 #include "map/check.h"
 #include "map/map.h"
@@ -91,8 +92,17 @@ int findViewData(const Options& o, ViewerData& data) {
 
 bool openWritableDocument(const std::string& path, doc::Document& document, std::string& text,
                           std::string& reason) {
-    if (!doc::read_map_file(path, text, reason) ||
-        !doc::open_document(text, path, document, reason)) {
+    if (!doc::read_map_file(path, text, reason)) {
+        return false;
+    }
+    // fmt keeps every byte it read, so a file that is no text (a PNG) would
+    // come back as itself with a map's sections written into it.
+    long line = 0;
+    if (const std::string fault = doc::text_fault(text, line); !fault.empty()) {
+        reason = path + ": " + fault + ", so it is no map to write";
+        return false;
+    }
+    if (!doc::open_document(text, path, document, reason)) {
         return false;
     }
     doc::Compiled compiled;

@@ -9,6 +9,7 @@
 #include "gl/scene.h"
 #include "gl/shader.h"
 #include "map/map.h"
+#include "map/mesh.h"
 #include "world/ball.h"
 #include "world/camera.h"
 #include "world/player.h"
@@ -26,17 +27,20 @@ int main() {
     setViewport(BARE_WIDTH, BARE_HEIGHT);
 
     Shader shader("../vertexshader.glsl", "../fragmentshader.glsl");
-    if (!load_map("../map.txt")) {
-        report_map_failure();
+    static MapState map;
+    if (!load_map(map, "../map.txt")) {
+        report_map_failure(map);
         return 1;
     }
+    std::vector<MapVertex> mesh;
+    build_map_mesh(map, mesh);
     std::vector<SphereVertex> sphereVertices;
     std::vector<unsigned int> sphereIndices;
-    const FrameScene scene = setUpScene(shader, "../", sphereVertices, sphereIndices);
+    const FrameScene scene = setUpScene(shader, mesh, "../", sphereVertices, sphereIndices);
 
     Camera eye;
     const glm::vec3 ball = ballStartPosition(eye.position);
-    eye.position.y = settledEyeHeight(eye.position.x, eye.position.z);
+    eye.position.y = settledEyeHeight(map, eye.position.x, eye.position.z);
     eye.updateCameraVectors();
     const glm::mat4 mapMvp = projectionMatrix(BARE_WIDTH, BARE_HEIGHT, eye.zoom) * viewMatrix(eye);
     const glm::mat4 ballMvp = mapMvp * glm::translate(glm::mat4(1.0f), ball);

@@ -126,6 +126,30 @@ class UnreadableMapTest(FilesTestCase):
                 self.assertRefused(args, f"cannot open {map_path}: Permission denied")
 
 
+class NoTextTest(FilesTestCase):
+    """fmt and fix keep every byte they read, so a file that is no text (a
+    PNG, NUL bytes) is refused before anything is written back into it."""
+
+    def test_fmt_and_fix_refuse_a_file_that_is_no_text(self):
+        with open(os.path.join(harness.source_root(), harness.MAP_TEXTURE), "rb") as f:
+            png = f.read()
+        cases = [
+            ("a PNG", "plan.png", png, "line 2 holds the control byte 0x1A"),
+            ("a NUL byte", "nul.txt", ROOM.encode() + b"# a\0b\n", "line 8 holds a NUL byte"),
+        ]
+        for case, name, data, fault in cases:
+            path = self.path(name)
+            with open(path, "wb") as f:
+                f.write(data)
+            for args in [("fmt", path), ("fmt", path, "--check"), ("fmt", path, "-o", path + ".out"),
+                         ("fix", path), ("fix", path, "--in-place")]:
+                with self.subTest(case=case, args=args[:1] + args[2:]):
+                    self.assertRefused(
+                        args, f"{path}: not a text file: {fault}, so it is no map to write")
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), data)
+
+
 class OutputTargetTest(FilesTestCase):
     """-o and --in-place write only a regular file that may be written."""
 

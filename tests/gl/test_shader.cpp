@@ -6,6 +6,7 @@
 #include <glad/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -183,59 +184,79 @@ const std::string vertexError = "ERROR::SHADER_COMPILATION_ERROR of type: VERTEX
 const std::string fragmentError = "ERROR::SHADER_COMPILATION_ERROR of type: FRAGMENT";
 const std::string linkError = "ERROR::PROGRAM_LINKING_ERROR of type: PROGRAM";
 
-enum class Folder { None, Vertex, Fragment }; // which path is a folder
+// Which path is no file: a folder, a FIFO with no writer, a link to /dev/zero.
+enum class Special { None, VertexFolder, FragmentFolder, VertexFifo, FragmentZero };
 
 struct HostileCase {
     const char* name;
     std::string vertex; // the files' texts
     std::string fragment;
-    Folder folder;
+    Special special;
     std::vector<std::string> printed;
 };
 
 // None of these stops the constructor: it prints the program's own messages and
 // returns a program object. A folder opens but cannot be read: like a missing
 // file it gives the read message, and both stages are built from empty
-// sources, which GL refuses to compile.
+// sources, which GL refuses to compile. A FIFO or a device is never read:
+// it would block, or stream without end.
 TEST(Shader, HostileFilesGiveTheProgramsMessages) {
     const std::vector<HostileCase> cases = {
-        {"empty vertex file", "", goodFragment, Folder::None, {vertexError, linkError}},
-        {"both files empty", "", "", Folder::None, {vertexError, fragmentError, linkError}},
+        {"empty vertex file", "", goodFragment, Special::None, {vertexError, linkError}},
+        {"both files empty", "", "", Special::None, {vertexError, fragmentError, linkError}},
         {"garbage vertex, cut by a NUL",
          std::string("\x89PNG\r\n\x1a\n\0\xff{;", 12),
          goodFragment,
-         Folder::None,
+         Special::None,
          {vertexError, linkError}},
         {"garbage fragment",
          goodVertex,
          "\xff\xfe\x01 }{ #### ;;; \x7f",
-         Folder::None,
+         Special::None,
          {fragmentError, linkError}},
         {"vertex is a folder",
          "",
          goodFragment,
-         Folder::Vertex,
+         Special::VertexFolder,
          {readFailure, vertexError, fragmentError, linkError}},
         {"fragment is a folder",
          goodVertex,
          "",
-         Folder::Fragment,
+         Special::FragmentFolder,
          {readFailure, vertexError, fragmentError, linkError}},
-        {"megabytes of comment", hugeComment(), goodFragment, Folder::None, {}},
+        {"vertex is a FIFO with no writer",
+         "",
+         goodFragment,
+         Special::VertexFifo,
+         {readFailure, vertexError, fragmentError, linkError}},
+        {"fragment is a link to /dev/zero",
+         goodVertex,
+         "",
+         Special::FragmentZero,
+         {readFailure, vertexError, fragmentError, linkError}},
+        {"megabytes of comment", hugeComment(), goodFragment, Special::None, {}},
         {"megabytes of garbage",
          goodVertex,
          hugeGarbage(),
-         Folder::None,
+         Special::None,
          {fragmentError, linkError}},
     };
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string vertex = scratchFile("hostile.vert", c.vertex);
         const std::string fragment = scratchFile("hostile.frag", c.fragment);
-        if (c.folder != Folder::None) {
-            const std::string& path = c.folder == Folder::Vertex ? vertex : fragment;
+        if (c.special != Special::None) {
+            const bool ofVertex =
+                c.special == Special::VertexFolder || c.special == Special::VertexFifo;
+            const std::string& path = ofVertex ? vertex : fragment;
             std::filesystem::remove(path);
-            std::filesystem::create_directory(path);
+            if (c.special == Special::VertexFifo) {
+                ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+            } else if (c.special == Special::FragmentZero) {
+                std::filesystem::create_symlink("/dev/zero", path);
+            } else {
+                std::filesystem::create_directory(path);
+            }
         }
         unsigned int program = 0;
         const std::string out =
