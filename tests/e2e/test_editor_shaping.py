@@ -1,7 +1,8 @@
 """sectoredit's heights, steps and start, end to end: PgUp on selected
-sectors, a room split into steps and walked up in the walk view, and the
-start set on the plan, each saved and read back (the walk's eye height from
-its pixels, the start view against `sectormap shot`)."""
+sectors, and the README's staircase: a corridor split into steps, walked up
+in the walk view and given a start at the top, saved and read back (the
+walk's eye height from its pixels, the start view against `sectormap
+shot`)."""
 
 import time
 import unittest
@@ -59,23 +60,12 @@ TWO_ROOMS = map_text([
     (0.5, 3, [(4, 0, 0), (8, 0, 0), (8, 4, 0), (4, 4, 1)]),
 ])
 
-# A corridor 4 wide running up the plan from y = 2 to y = -8.
-CORRIDOR = map_text([(0, 4, [(0, 2, 0), (4, 2, 0), (4, -8, 0), (0, -8, 0)])])
-
-# A room with the start, and a corridor east of it, higher, through a
-# portal in the middle of the room's east wall.
-ROOM_AND_CORRIDOR = map_text([
-    (0, 3, [(-2, -2, 0), (4, -2, 0), (4, 0, 2), (4, 2, 0), (4, 4, 0), (-2, 4, 0)]),
-    (0.5, 2.5, [(4, 0, 0), (10, 0, 0), (10, 2, 0), (4, 2, 1)]),
-])
-
-
 class EditorShapingTest(EditorTestCase):
-    def save(self, editor):
-        editor.wait_title(lambda t: t.startswith("map.txt *"), "the unsaved mark")
+    def save(self, editor, name="map.txt"):
+        editor.wait_title(lambda t: t.startswith(name + " *"), "the unsaved mark")
         editor.key("ctrl+s")
-        editor.wait_title(lambda t: t == "map.txt - sectoredit", "the saved title")
-        return self.read("map.txt")
+        editor.wait_title(lambda t: t == name + " - sectoredit", "the saved title")
+        return self.read(name)
 
     def test_page_up_raises_the_floors_of_the_selected_sectors_a_step(self):
         editor = self.open_editor(map_text=TWO_ROOMS)
@@ -90,10 +80,15 @@ class EditorShapingTest(EditorTestCase):
         """The eye's height: the world height painted at the picture's middle."""
         return image.pixel(image.width // 2, image.height // 2)[0] / 255.0 * 4.0
 
-    def test_a_room_split_into_four_steps_is_clean_and_walked_up(self):
-        self.scratch.populate(CORRIDOR)
+    def test_the_readme_walk_through_a_staircase(self):
+        # Every surface painted by its height, in the preview, the walk and shot alike.
         self.scratch.write_shaders(HEIGHT_VERTEX_SHADER, HEIGHT_FRAGMENT_SHADER)
-        editor = self.open_editor(map_text=CORRIDOR)
+        self.scratch.write_textures()
+        editor = self.open_editor("stairs.txt")
+        editor.key("d")
+        for corner in [(0, 2), (4, 2), (4, -8), (0, -8), (0, 2)]:
+            editor.click_map(*corner)
+        editor.key("s")
         editor.click_map(2, 2)  # the south wall: the steps climb from it, up the plan
         wx, wy = editor.window.geometry()[:2]
         for x, y in (MAP_MENU, SPLIT_INTO_STEPS):
@@ -101,10 +96,11 @@ class EditorShapingTest(EditorTestCase):
             time.sleep(0.1)
             editor.display.xdotool("click", 1)
             editor.window.wait_until(lambda image: True, "a frame")
-        text = self.save(editor)
+        text = self.save(editor, "stairs.txt")
         self.assertEqual(floors(text), [0, 0.25, 0.5, 0.75])
-        self.assertEqual(harness.run_sectormap("check", "--strict", self.scratch.path("map.txt"))
-                         .stdout.decode(), "0 errors, 0 warnings\n")
+        path = self.scratch.path("stairs.txt")
+        check = harness.run_sectormap("check", "--strict", path)
+        self.assertEqual((check.returncode, check.stdout.decode()), (0, "0 errors, 0 warnings\n"))
 
         # Walk from the first step up the plan: each step 2.5 deep, half a
         # second's walk, and the eye a quarter higher on each.
@@ -119,18 +115,15 @@ class EditorShapingTest(EditorTestCase):
             editor.window.wait_until(lambda image: abs(self.eye(image) - eye) < 0.05,
                                      f"the eye at {eye} on step {step + 1}")
         editor.key("Escape")
+        time.sleep(0.2)
 
-    def test_set_start_here_moves_the_map_and_shot_shows_what_the_preview_shows(self):
-        self.scratch.populate(ROOM_AND_CORRIDOR, repo_files=True)
-        editor = self.open_editor(map_text=ROOM_AND_CORRIDOR)
-        editor.key("t", "Right")  # the start tool, facing right: along the corridor
-        editor.click_map(7, 1)
-        self.save(editor)
-        path = self.scratch.path("map.txt")
+        # The start on the top step, facing down the stairs.
+        editor.key("t", "Down")
+        editor.click_map(2, -7)
+        self.save(editor, "stairs.txt")
         self.assertEqual(sectormap_check(path), (0, "0 errors, 0 warnings\n", ""))
-        # The corridor's floor is under the start now.
         where = harness.run_sectormap("where", path, "1", "1").stdout.decode()
-        self.assertEqual(where, "2 floor 0.5 ceiling 2.5\n")
+        self.assertEqual(where, "4 floor 0.75 ceiling 4\n")
         expected = shot(self, path)
         editor.window.wait_until(
             lambda image: differing(preview_pixels(image), expected) <= len(expected) // 200,
