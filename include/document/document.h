@@ -96,7 +96,7 @@ struct Document {
     bool operator!=(const Document& other) const { return !(*this == other); }
 };
 
-// The editor's selection; stored with each undo snapshot.
+// Point k of a sector.
 struct PointRef {
     std::size_t sector;
     std::size_t point;
@@ -105,7 +105,18 @@ struct PointRef {
         return sector != o.sector ? sector < o.sector : point < o.point;
     }
 };
-using WallRef = PointRef; // wall k of a sector starts at its point k
+
+// Wall k of a sector (it starts at the sector's point k).
+struct WallRef {
+    std::size_t sector;
+    std::size_t wall;
+    bool operator==(const WallRef& o) const { return sector == o.sector && wall == o.wall; }
+    bool operator<(const WallRef& o) const {
+        return sector != o.sector ? sector < o.sector : wall < o.wall;
+    }
+};
+
+// The editor's selection; stored with each undo snapshot.
 
 struct Selection {
     std::vector<PointRef> points;

@@ -409,6 +409,10 @@ bool valid_point(const Document& doc, PointRef p) {
     return valid_sector(doc, p.sector) && p.point < doc.sectors[p.sector].points.size();
 }
 
+bool valid_wall(const Document& doc, WallRef w) {
+    return valid_sector(doc, w.sector) && w.wall < doc.sectors[w.sector].walls.size();
+}
+
 std::string point_name(PointRef p) {
     return "point " + std::to_string(p.point) + " of " + sector_name(p.sector);
 }
@@ -529,12 +533,12 @@ Result move_sectors(Document& doc, const std::vector<std::size_t>& sectors, glm:
 }
 
 Result split_wall(Document& doc, WallRef wall, glm::vec2 at) {
-    if (!valid_point(doc, wall)) {
-        return refuse("wall " + std::to_string(wall.point) + " of " + sector_name(wall.sector) +
+    if (!valid_wall(doc, wall)) {
+        return refuse("wall " + std::to_string(wall.wall) + " of " + sector_name(wall.sector) +
                       " does not exist");
     }
     const DocSector& s = doc.sectors[wall.sector];
-    const glm::vec2 a = s.points[wall.point], b = wall_end(s, wall.point);
+    const glm::vec2 a = s.points[wall.wall], b = wall_end(s, wall.wall);
     if (!finite(at) || !inside_wall(at, a, b)) {
         return refuse(point_text(at) + " does not lie inside the wall from " + point_text(a) +
                       " to " + point_text(b));
@@ -542,7 +546,7 @@ Result split_wall(Document& doc, WallRef wall, glm::vec2 at) {
     Document d = doc;
     std::vector<bool> shaped(d.sectors.size(), false);
     shaped[wall.sector] = true;
-    insert_point(d.sectors[wall.sector], wall.point, at);
+    insert_point(d.sectors[wall.sector], wall.wall, at);
     return finish(doc, d, shaped, done("split wall"));
 }
 
@@ -724,16 +728,16 @@ Result delete_walls(Document& doc, const std::vector<WallRef>& walls) {
     std::vector<glm::vec2> ends;
     std::vector<std::pair<glm::vec2, glm::vec2>> joins; // a shared wall, by its ends
     for (WallRef w : walls) {
-        if (!valid_point(doc, w)) {
-            return refuse("wall " + std::to_string(w.point) + " of " + sector_name(w.sector) +
+        if (!valid_wall(doc, w)) {
+            return refuse("wall " + std::to_string(w.wall) + " of " + sector_name(w.sector) +
                           " does not exist");
         }
         const DocSector& s = doc.sectors[w.sector];
         Twin twin{};
-        if (closed(s) && find_twin(doc, w.sector, w.point, twin)) {
-            joins.push_back({s.points[w.point], wall_end(s, w.point)});
+        if (closed(s) && find_twin(doc, w.sector, w.wall, twin)) {
+            joins.push_back({s.points[w.wall], wall_end(s, w.wall)});
         } else {
-            ends.push_back(wall_end(s, w.point));
+            ends.push_back(wall_end(s, w.wall));
         }
     }
     Document d = doc;
@@ -873,11 +877,11 @@ Result set_sector_id(Document& doc, std::size_t sector, int32_t id) {
 }
 
 std::optional<WallRef> twin_of(const Document& doc, WallRef w) {
-    if (!valid_point(doc, w) || !closed(doc.sectors[w.sector])) {
+    if (!valid_wall(doc, w) || !closed(doc.sectors[w.sector])) {
         return std::nullopt;
     }
     Twin twin{};
-    if (!find_twin(doc, w.sector, w.point, twin)) {
+    if (!find_twin(doc, w.sector, w.wall, twin)) {
         return std::nullopt;
     }
     return WallRef{twin.sector, twin.wall};
@@ -885,8 +889,8 @@ std::optional<WallRef> twin_of(const Document& doc, WallRef w) {
 
 Result set_sealed(Document& doc, WallRef wall, bool sealed) {
     const std::string name =
-        "wall " + std::to_string(wall.point) + " of " + sector_name(wall.sector);
-    if (!valid_point(doc, wall)) {
+        "wall " + std::to_string(wall.wall) + " of " + sector_name(wall.sector);
+    if (!valid_wall(doc, wall)) {
         return refuse(name + " does not exist");
     }
     const std::optional<WallRef> twin = twin_of(doc, wall);
@@ -894,8 +898,8 @@ Result set_sealed(Document& doc, WallRef wall, bool sealed) {
         return refuse(name + " shares its edge with no other sector: there is no pair to " +
                       (sealed ? "seal" : "open"));
     }
-    DocWall& a = doc.sectors[wall.sector].walls[wall.point];
-    DocWall& b = doc.sectors[twin->sector].walls[twin->point];
+    DocWall& a = doc.sectors[wall.sector].walls[wall.wall];
+    DocWall& b = doc.sectors[twin->sector].walls[twin->wall];
     const int32_t pa = sealed ? 0 : static_cast<int32_t>(twin->sector + 1);
     const int32_t pb = sealed ? 0 : static_cast<int32_t>(wall.sector + 1);
     if (a.sealed == sealed && b.sealed == sealed && a.portal == pa && b.portal == pb) {

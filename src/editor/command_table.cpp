@@ -43,10 +43,17 @@ const std::vector<Command>& Editor::commands() {
             .on(Menu::File, true),
 
         // Edit
-        Row("undo", "Undo", "undo", [](E& e) { e.session_.undo(); })
+        Row("undo", "Undo",
+            "undo; in the middle of a drag, cancel it; while drawing, take the last corner back",
+            [](E& e) {
+                if (!e.plan_.takeBack()) {
+                    e.session_.undo();
+                }
+            })
             .key(EditorKey::Z, CTRL)
             .on(Menu::Edit)
-            .enabledWhen([](const E& e) { return e.session_.history().can_undo(); }),
+            .enabledWhen(
+                [](const E& e) { return e.plan_.unfinished() || e.session_.history().can_undo(); }),
         Row("redo", "Redo", "redo", [](E& e) { e.session_.redo(); })
             .key(EditorKey::Z, CTRL | SHIFT)
             .key(EditorKey::Y, CTRL)

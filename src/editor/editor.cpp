@@ -103,8 +103,7 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
     if (problem.fix) {
         apply_fix(session_, *problem.fix);
     }
-    const bool changed = changed_ || session_.revision() != revision;
-    if (const auto step = history_.draw(layout_.history, session_.history(), changed)) {
+    if (const auto step = history_.draw(layout_.history, session_.history())) {
         session_.goTo(*step);
     }
     drawStatus();

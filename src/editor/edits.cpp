@@ -186,7 +186,7 @@ void set_sealed(Session& session, doc::WallRef wall, bool sealed) {
         [&](doc::Document& d, doc::Selection&) { return doc::set_sealed(d, wall, sealed); });
 }
 
-void place_point(Session& session, doc::PointRef point, glm::vec2 to) {
+void set_point(Session& session, doc::PointRef point, glm::vec2 to) {
     session.run([&](doc::Document& d, doc::Selection&) { return doc::place_point(d, point, to); });
 }
 

@@ -31,7 +31,7 @@ void set_floor(Session& session, float floor);
 void set_ceiling(Session& session, float ceiling);
 void set_id(Session& session, int id);
 void set_sealed(Session& session, doc::WallRef wall, bool sealed);
-void place_point(Session& session, doc::PointRef point, glm::vec2 to);
+void set_point(Session& session, doc::PointRef point, glm::vec2 to);
 
 // The document a drag would give, shown while it lasts. A refused drag
 // shows the document as it is, with the dragged corners where the cursor

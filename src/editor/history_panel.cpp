@@ -2,13 +2,13 @@
 
 #include "editor/panels.h"
 
-std::optional<std::size_t> HistoryPanel::draw(const Rect& area, const doc::History& history,
-                                              bool changed) {
+std::optional<std::size_t> HistoryPanel::draw(const Rect& area, const doc::History& history) {
     std::optional<std::size_t> chosen;
     placePanel(area);
     ImGui::Begin("History", nullptr, PANEL_FLAGS);
     ImGui::TextDisabled("Ctrl+Z undo, Ctrl+Shift+Z or Ctrl+Y redo");
     const auto& steps = history.steps();
+    const bool moved = shownCurrent_ != history.current() || shownSteps_ != steps.size();
     for (std::size_t i = 0; i < steps.size(); ++i) {
         ImGui::PushID(int(i));
         const bool undone = i > history.current();
@@ -21,11 +21,18 @@ std::optional<std::size_t> HistoryPanel::draw(const Rect& area, const doc::Histo
         if (undone) {
             ImGui::PopStyleColor();
         }
+        if (moved && i == history.current()) {
+            // Into the middle of the panel, unless it is wholly in view already.
+            const float top = ImGui::GetWindowDrawList()->GetClipRectMin().y;
+            const float bottom = ImGui::GetWindowDrawList()->GetClipRectMax().y;
+            if (ImGui::GetItemRectMin().y < top || ImGui::GetItemRectMax().y > bottom) {
+                ImGui::SetScrollHereY(0.5f);
+            }
+        }
         ImGui::PopID();
     }
-    if (changed && ImGui::GetScrollMaxY() > 0.0f) {
-        ImGui::SetScrollHereY(1.0f);
-    }
+    shownCurrent_ = history.current();
+    shownSteps_ = steps.size();
     ImGui::End();
     return chosen;
 }

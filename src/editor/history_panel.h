@@ -1,5 +1,6 @@
 // The History panel: every step since the file was opened, the undone ones
-// dimmed; a click on one goes back (or forth) to it.
+// dimmed; a click on one goes back (or forth) to it. When the current step
+// changes (a new step, an undo, a redo), it is scrolled into view.
 #pragma once
 
 #include "document/history.h"
@@ -9,6 +10,10 @@
 
 class HistoryPanel {
   public:
-    // The step chosen, if any. `changed`: the document changed this frame.
-    std::optional<std::size_t> draw(const Rect& area, const doc::History& history, bool changed);
+    // The step chosen, if any.
+    std::optional<std::size_t> draw(const Rect& area, const doc::History& history);
+
+  private:
+    std::optional<std::size_t> shownCurrent_; // the current step last scrolled to
+    std::size_t shownSteps_ = 0;
 };

@@ -1,14 +1,28 @@
 #include "editor/inspector.h"
 
 #include "editor/edits.h"
+#include "editor/fields.h"
 
 #include <algorithm>
 #include <imgui.h>
 #include <string>
 #include <vector>
 
+Inspector::Edit refused(const std::string& reason) {
+    return [reason](Session& session) { session.status("Refused: " + reason + ".", true); };
+}
+
 Inspector::Edit Inspector::draw(const doc::Document& d, const doc::Selection& selection) {
+    using Apply = NumberFields::Apply;
     Edit edit;
+    const auto take = [&edit](const NumberFields::Entered& entered,
+                              const std::function<Edit(float)>& make) {
+        if (entered.done) {
+            edit = make(entered.value);
+        } else if (!entered.refusal.empty()) {
+            edit = refused(entered.refusal);
+        }
+    };
     ImGui::TextUnformatted("Inspector");
     std::vector<std::size_t> chosen;
     for (std::size_t s : selection.sectors) {
@@ -17,42 +31,40 @@ Inspector::Edit Inspector::draw(const doc::Document& d, const doc::Selection& se
         }
     }
     if (selection.empty()) {
-        ImGui::TextDisabled("Nothing selected: click on the plan.");
+        ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+        ImGui::TextWrapped("Nothing selected: click on the plan.");
+        ImGui::PopStyleColor();
     }
     if (!chosen.empty()) {
         const doc::DocSector& first = d.sectors[chosen.front()];
         ImGui::Text(chosen.size() == 1 ? "Sector %zu" : "%zu sectors",
                     chosen.size() == 1 ? chosen.front() + 1 : chosen.size());
-        float floor = first.floor;
-        float ceiling = first.ceiling;
         ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x * 0.5f);
-        if (ImGui::InputFloat("floor", &floor, 0.25f, 1.0f, "%g",
-                              ImGuiInputTextFlags_EnterReturnsTrue)) {
-            edit = [floor](Session& session) { set_floor(session, floor); };
-        }
-        if (ImGui::InputFloat("ceiling", &ceiling, 0.25f, 1.0f, "%g",
-                              ImGuiInputTextFlags_EnterReturnsTrue)) {
-            edit = [ceiling](Session& session) { set_ceiling(session, ceiling); };
-        }
+        take(fields_.number("floor", "floor", shared_value(d, chosen, &doc::DocSector::floor),
+                            0.25f, Apply::OnEnter),
+             [](float floor) { return [floor](Session& s) { set_floor(s, floor); }; });
+        take(fields_.number("ceiling", "ceiling", shared_value(d, chosen, &doc::DocSector::ceiling),
+                            0.25f, Apply::OnEnter),
+             [](float ceiling) { return [ceiling](Session& s) { set_ceiling(s, ceiling); }; });
         if (chosen.size() == 1) {
-            int id = first.id;
-            if (ImGui::InputInt("id", &id, 1, 10, ImGuiInputTextFlags_EnterReturnsTrue)) {
-                edit = [id](Session& session) { set_id(session, id); };
-            }
+            take(fields_.whole("id", "id", first.id, Apply::OnEnter),
+                 [](float id) { return [id](Session& s) { set_id(s, int(id)); }; });
             ImGui::Text("%zu walls", first.walls.size());
         }
         ImGui::PopItemWidth();
     }
     for (const doc::WallRef& ref : selection.walls) {
-        if (ref.sector >= d.sectors.size() || ref.point >= d.sectors[ref.sector].walls.size()) {
+        if (ref.sector >= d.sectors.size() || ref.wall >= d.sectors[ref.sector].walls.size()) {
             continue;
         }
-        const doc::DocWall& wall = d.sectors[ref.sector].walls[ref.point];
-        ImGui::PushID(int(ref.sector * 1000 + ref.point));
-        ImGui::Text("Sector %zu, wall %zu: %s", ref.sector + 1, ref.point,
-                    wall.portal != 0 ? ("portal to sector " + std::to_string(wall.portal)).c_str()
-                    : wall.sealed    ? "sealed"
-                                     : "solid");
+        const doc::DocWall& wall = d.sectors[ref.sector].walls[ref.wall];
+        ImGui::PushID(int(ref.sector * 1000 + ref.wall));
+        // Wrapped: "portal to sector 12" must not lose its number at the panel's edge.
+        ImGui::TextWrapped("Sector %zu, wall %zu: %s", ref.sector + 1, ref.wall,
+                           wall.portal != 0
+                               ? ("portal to sector " + std::to_string(wall.portal)).c_str()
+                           : wall.sealed ? "sealed"
+                                         : "solid");
         if (doc::twin_of(d, ref)) {
             bool sealed = wall.sealed;
             if (ImGui::Checkbox("sealed (solid both sides)", &sealed)) {
@@ -72,13 +84,16 @@ Inspector::Edit Inspector::draw(const doc::Document& d, const doc::Selection& se
             continue;
         }
         shown.push_back(p);
-        float xy[2] = {p.x, p.y};
         ImGui::PushID(int(shown.size()));
-        ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x * 0.7f);
-        if (ImGui::InputFloat2("point", xy, "%g", ImGuiInputTextFlags_EnterReturnsTrue)) {
-            const glm::vec2 to(xy[0], xy[1]);
-            edit = [ref, to](Session& session) { place_point(session, ref, to); };
-        }
+        ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x * 0.35f -
+                             ImGui::GetStyle().ItemInnerSpacing.x);
+        take(fields_.number("##x", "x", p.x, 0.0f, Apply::OnEnter), [ref, p](float x) {
+            return [ref, p, x](Session& s) { set_point(s, ref, {x, p.y}); };
+        });
+        ImGui::SameLine(0.0f, ImGui::GetStyle().ItemInnerSpacing.x);
+        take(fields_.number("point", "y", p.y, 0.0f, Apply::OnEnter), [ref, p](float y) {
+            return [ref, p, y](Session& s) { set_point(s, ref, {p.x, y}); };
+        });
         ImGui::PopItemWidth();
         ImGui::PopID();
     }

@@ -48,3 +48,17 @@ float preview_share_at(const Layout& layout, double x) {
     const float planSide = float(x - layout.middle.at.x);
     return std::clamp(1.0f - planSide / std::max(room, 1.0f), MIN_PREVIEW_SHARE, MAX_PREVIEW_SHARE);
 }
+
+glm::dvec2 label_at(const Rect& area, glm::dvec2 at, glm::dvec2 size, double gap, double margin) {
+    glm::dvec2 corner = at + gap;
+    const glm::dvec2 low = area.at + margin;
+    const glm::dvec2 high = area.end() - margin - size;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (corner[axis] > high[axis]) {
+            const double before = at[axis] - gap - size[axis];
+            corner[axis] = before >= low[axis] ? before : high[axis];
+        }
+        corner[axis] = std::max(corner[axis], low[axis]);
+    }
+    return corner;
+}

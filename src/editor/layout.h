@@ -49,3 +49,9 @@ Layout layout_frame(const LayoutInput& in);
 
 // The preview's share of the middle when the splitter is dragged to window x.
 float preview_share_at(const Layout& layout, double x);
+
+// Where a label of `size` goes beside the point `at`: below and right of it,
+// `gap` away, or above or left of it where it would not fit there, else as
+// near as it fits; always inside `area`, `margin` from its edges (from the
+// top-left ones when it is larger than the area).
+glm::dvec2 label_at(const Rect& area, glm::dvec2 at, glm::dvec2 size, double gap, double margin);

@@ -121,7 +121,24 @@ void Editor::drawStatus() {
     if (refusal) {
         ImGui::PushStyleColor(ImGuiCol_Text, REFUSAL_INK);
     }
-    ImGui::TextUnformatted(text.c_str());
+    // What does not fit ends in "...", and shows whole on hover.
+    const float room = ImGui::GetContentRegionAvail().x;
+    if (ImGui::CalcTextSize(text.c_str()).x <= room) {
+        ImGui::TextUnformatted(text.c_str());
+    } else {
+        std::string cut = text;
+        while (!cut.empty() && ImGui::CalcTextSize((cut + "...").c_str()).x > room) {
+            cut.pop_back();
+        }
+        ImGui::TextUnformatted((cut + "...").c_str());
+        if (ImGui::IsWindowHovered()) {
+            ImGui::BeginTooltip();
+            ImGui::PushTextWrapPos(480.0f * layout_.scale);
+            ImGui::TextUnformatted(text.c_str());
+            ImGui::PopTextWrapPos();
+            ImGui::EndTooltip();
+        }
+    }
     if (refusal) {
         ImGui::PopStyleColor();
     }

@@ -1,7 +1,7 @@
 // The plan drawn with ImGui's draw list: grid, sectors filled by floor
 // height, walls (solid, portal, direction), the start and the ball's drop,
-// problem marks, the selection, what is under the cursor, and the tools'
-// previews.
+// problem marks, the selection, what is under the cursor, the outline being
+// drawn and the 3D preview's camera.
 #include "editor/plan_panel.h"
 
 #include "editor/selection.h"
@@ -123,7 +123,7 @@ void PlanPanel::draw(const CameraMark& camera) const {
     list->AddRectFilled(origin, end, BACKGROUND);
 
     const auto screen = [this](glm::dvec2 map) {
-        const glm::dvec2 p = plan::to_screen(view_, map) + area_.at;
+        const glm::dvec2 p = windowAt(map);
         return ImVec2(float(p.x), float(p.y));
     };
 
@@ -342,9 +342,18 @@ void PlanPanel::draw(const CameraMark& camera) const {
             list->AddCircleFilled(c, 3.5f * scale_, ink);
         }
         if (!drawRefusal_.empty() && hoverPlan) {
-            const ImVec2 c = screen(mapAt(cursor_));
-            list->AddText(ImVec2(c.x + 12.0f * scale_, c.y + 8.0f * scale_), REFUSED,
-                          drawRefusal_.c_str());
+            // Wrapped to the plan, and kept inside it, beside the pointer.
+            const float margin = 4.0f * scale_;
+            const float wrap = std::min(float(area_.size.x) - 4.0f * margin, 420.0f * scale_);
+            const ImVec2 extent = ImGui::CalcTextSize(drawRefusal_.c_str(), nullptr, false, wrap);
+            const glm::dvec2 at =
+                label_at(area_, cursor_, {extent.x, extent.y}, 12.0 * scale_, 2.0 * margin);
+            const ImVec2 from(float(at.x), float(at.y));
+            list->AddRectFilled(ImVec2(from.x - margin, from.y - margin),
+                                ImVec2(from.x + extent.x + margin, from.y + extent.y + margin),
+                                (BACKGROUND & 0x00FFFFFFu) | (220u << 24));
+            list->AddText(ImGui::GetFont(), ImGui::GetFontSize(), from, REFUSED,
+                          drawRefusal_.c_str(), nullptr, wrap);
         }
     } else if (tool_ == plan::Tool::Draw && hoverPlan) {
         list->AddCircle(screen(plan::snapped_click(context(mods_), mapAt(cursor_))), 4.0f * scale_,

@@ -29,6 +29,10 @@ glm::dvec2 PlanPanel::mapAt(glm::dvec2 windowAt) const {
     return plan::to_map(view_, windowAt - area_.at);
 }
 
+glm::dvec2 PlanPanel::windowAt(glm::dvec2 map) const {
+    return plan::to_screen(view_, map) + area_.at;
+}
+
 plan::ToolContext PlanPanel::context(int mods) const {
     plan::ToolContext c;
     c.geometry = &session_.derived().geometry;
@@ -115,9 +119,28 @@ void PlanPanel::finishDrawing(const doc::DrawOptions& options) {
 }
 
 void PlanPanel::takeBackCorner() {
-    if (tool_ == plan::Tool::Draw) {
+    if (tool_ == plan::Tool::Draw && draw_.drawing()) {
         draw_.undoCorner();
+        session_.status(draw_.drawing() ? "A corner taken back." : "The last corner taken back.");
     }
+}
+
+bool PlanPanel::unfinished() const {
+    return select_.dragging() || select_.boxing() || (tool_ == plan::Tool::Draw && draw_.drawing());
+}
+
+bool PlanPanel::takeBack() {
+    if (select_.dragging() || select_.boxing()) {
+        select_.cancel();
+        drag_.reset();
+        session_.status("Drag cancelled.");
+        return true;
+    }
+    if (tool_ == plan::Tool::Draw && draw_.drawing()) {
+        takeBackCorner();
+        return true;
+    }
+    return false;
 }
 
 void PlanPanel::act(const plan::ToolAction& action, const doc::DrawOptions& options) {

@@ -56,6 +56,12 @@ class PlanPanel {
     bool cancel();
     void finishDrawing(const doc::DrawOptions& options);
     void takeBackCorner();
+    // What Ctrl+Z means while the plan holds something unfinished: a drag
+    // (or a box) in progress is cancelled, nothing else; while drawing, the
+    // last corner is taken back and the rest kept. False when there is
+    // nothing unfinished: the undo is the document's.
+    bool takeBack();
+    bool unfinished() const;
     double gridStep() const;
     void centreOn(glm::dvec2 map);
     // The start tool: the way the start faces, and the point the author
@@ -70,6 +76,7 @@ class PlanPanel {
     // For the other parts.
     bool over(glm::dvec2 windowAt) const { return area_.contains(windowAt); }
     glm::dvec2 mapAt(glm::dvec2 windowAt) const;
+    glm::dvec2 windowAt(glm::dvec2 map) const;
     glm::dvec2 pointer() const { return cursor_; }
     bool dragging() const { return select_.dragging(); }
     // The drag result while a drag lasts, else the session's document.

@@ -78,11 +78,11 @@ std::vector<plan::Item> items_of(const doc::Document& d, const doc::Selection& s
         }
     }
     for (const doc::WallRef& ref : selection.walls) {
-        if (ref.sector < d.sectors.size() && ref.point < d.sectors[ref.sector].walls.size()) {
+        if (ref.sector < d.sectors.size() && ref.wall < d.sectors[ref.sector].walls.size()) {
             plan::Item item;
             item.kind = plan::ItemKind::Wall;
             item.sector = ref.sector;
-            item.wall = ref.point;
+            item.wall = ref.wall;
             items.push_back(item);
         }
     }

@@ -42,8 +42,16 @@ ToolsPanel::Choice ToolsPanel::draw(const Rect& area, const Session& session, pl
         ImGui::TextWrapped("Click corners; click the first again or press Enter to close; "
                            "Escape cancels, Backspace takes a corner back.");
         ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x * 0.45f);
-        ImGui::InputFloat("new floor", &drawOptions_.floor, 0.25f, 1.0f, "%g");
-        ImGui::InputFloat("new ceiling", &drawOptions_.ceiling, 0.25f, 1.0f, "%g");
+        for (const auto& [label, height] : {std::pair{"new floor", &drawOptions_.floor},
+                                            std::pair{"new ceiling", &drawOptions_.ceiling}}) {
+            const NumberFields::Entered entered =
+                fields_.number(label, label, *height, 0.25f, NumberFields::Apply::OnEnterOrLeave);
+            if (entered.done) {
+                *height = entered.value;
+            } else if (!entered.refusal.empty()) {
+                choice.edit = refused(entered.refusal);
+            }
+        }
         ImGui::PopItemWidth();
     }
     ImGui::Separator();
@@ -52,7 +60,9 @@ ToolsPanel::Choice ToolsPanel::draw(const Rect& area, const Session& session, pl
     }
     ImGui::Separator();
 
-    choice.edit = inspector_.draw(session.document(), session.selection());
+    if (Inspector::Edit edit = inspector_.draw(session.document(), session.selection())) {
+        choice.edit = std::move(edit);
+    }
     ImGui::Separator();
 
     ImGui::TextUnformatted("Floor heights");

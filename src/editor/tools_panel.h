@@ -31,5 +31,6 @@ class ToolsPanel {
   private:
     Inspector inspector_;
     ShapePanel shape_;
+    NumberFields fields_;
     doc::DrawOptions drawOptions_;
 };

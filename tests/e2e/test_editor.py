@@ -179,21 +179,28 @@ class EditorTest(EditorTestCase):
         editor.wait_colour(-2, 2, BACKGROUND, "the drawing given up", tolerance=30)
         editor.wait_title(lambda t: t == "map.txt - sectoredit", "nothing drawn")
 
-    def test_an_undo_in_the_middle_of_a_drag_ends_the_drag(self):
+    def test_an_undo_in_the_middle_of_a_drag_cancels_the_drag_only(self):
         editor = self.open_editor("room.txt")
         self.draw_room(editor)
         editor.key("s")
+        moved_only, kept_only = (5.5, 4.5), (3.5, 0.5)
         editor.move_to(2.25, 1.25)
         editor.display.xdotool("mousedown", 1)
-        editor.move_to(3, 2)
-        # The drag's sector goes with the undo; the drag must not outlive it.
+        for step in range(1, 5):
+            editor.move_to(2.25 + step * 0.5, 1.25 + step * 0.5)
+        editor.wait_colour(*moved_only, SINGLE_FLOOR_FILL, "the room where the drag takes it")
+        # One key, one effect: the drag goes, the room stays as drawn.
         editor.key("ctrl+z")
-        editor.move_to(3.5, 2.5)
+        editor.wait_colour(*kept_only, SINGLE_FLOOR_FILL, "the room back where it was drawn")
+        editor.move_to(4.5, 3.5)
         editor.display.xdotool("mouseup", 1)
+        image = editor.window.screenshot()
+        self.assertTrue(harness.close_to(editor.sample(image, *moved_only), BACKGROUND, 12))
+        self.assertTrue(editor.window.title().startswith("room.txt *"), editor.window.title())
+        # The next one undoes the drawing.
+        editor.key("ctrl+z")
         editor.wait_colour(*INSIDE, BACKGROUND, "the room undone")
         editor.wait_title(lambda t: t == "room.txt - sectoredit", "nothing to save")
-        editor.key("ctrl+y")
-        editor.wait_colour(*INSIDE, SINGLE_FLOOR_FILL, "the room back where it was drawn")
         self.assertTrue(editor.process.running(), editor.process.describe())
 
     def test_closing_with_unsaved_changes_asks_and_cancel_keeps_the_window(self):

@@ -107,6 +107,11 @@ bool step(doc::Document& d, Bytes& in) {
         const std::size_t m = n == 0 ? 1 : d.sectors[s].points.size();
         return doc::PointRef{s, m == 0 ? 0 : in.next() % m};
     };
+    // Wall k starts at point k: any point names the wall that starts there.
+    auto wall = [&]() {
+        const doc::PointRef p = point();
+        return doc::WallRef{p.sector, p.point};
+    };
     auto valid = [&](doc::PointRef p) {
         return p.sector < n && p.point < d.sectors[p.sector].points.size();
     };
@@ -180,18 +185,18 @@ bool step(doc::Document& d, Bytes& in) {
     case 4:
         return doc::move_sectors(d, {sector()}, in.point() * 0.5f).ok;
     case 5: {
-        const doc::PointRef w = point();
-        if (!valid(w)) {
+        const doc::WallRef w = wall();
+        if (!valid({w.sector, w.wall})) {
             return doc::split_wall(d, w, {0, 0}).ok;
         }
-        const glm::vec2 a = d.sectors[w.sector].points[w.point];
-        const glm::vec2 b = doc::wall_end(d.sectors[w.sector], w.point);
+        const glm::vec2 a = d.sectors[w.sector].points[w.wall];
+        const glm::vec2 b = doc::wall_end(d.sectors[w.sector], w.wall);
         return doc::split_wall(d, w, (a + b) * 0.5f).ok;
     }
     case 6:
         return doc::delete_points(d, {point()}).ok;
     case 7:
-        return doc::delete_walls(d, {point()}).ok;
+        return doc::delete_walls(d, {wall()}).ok;
     case 8:
         return doc::delete_sectors(d, {sector()}).ok;
     case 9:
@@ -202,7 +207,7 @@ bool step(doc::Document& d, Bytes& in) {
             .ok;
     }
     default:
-        return doc::set_sealed(d, point(), in.next() % 2 == 0).ok;
+        return doc::set_sealed(d, wall(), in.next() % 2 == 0).ok;
     }
 }
 

@@ -131,7 +131,7 @@ void expect_sound(const Document& d, const std::string& context) {
             const auto twin = doc::twin_of(d, {s, k});
             if (w.portal != 0 || w.sealed) {
                 ASSERT_TRUE(twin.has_value()) << "sector " << s + 1 << " wall " << k;
-                const doc::DocWall& back = d.sectors[twin->sector].walls[twin->point];
+                const doc::DocWall& back = d.sectors[twin->sector].walls[twin->wall];
                 EXPECT_EQ(w.sealed, back.sealed);
                 if (!w.sealed) {
                     EXPECT_EQ(w.portal, static_cast<int32_t>(twin->sector + 1));
@@ -172,6 +172,11 @@ std::map<std::string, std::pair<int, int>> run(Document start, unsigned seed, in
             const std::size_t s = any_sector();
             return doc::PointRef{
                 s, static_cast<std::size_t>(g.below(static_cast<int>(d.sectors[s].points.size())))};
+        };
+        // Wall k starts at point k: any point names the wall that starts there.
+        auto any_wall = [&]() {
+            const doc::PointRef p = any_point();
+            return doc::WallRef{p.sector, p.point};
         };
         doc::Result r;
         std::string op;
@@ -216,9 +221,9 @@ std::map<std::string, std::pair<int, int>> run(Document start, unsigned seed, in
             break;
         case 5: {
             op = "split wall";
-            const doc::PointRef w = any_point();
+            const doc::WallRef w = any_wall();
             const doc::DocSector& s = d.sectors[w.sector];
-            const glm::vec2 a = s.points[w.point], b = doc::wall_end(s, w.point);
+            const glm::vec2 a = s.points[w.wall], b = doc::wall_end(s, w.wall);
             r = doc::split_wall(d, w, (a + b) * 0.5f);
             break;
         }
@@ -228,7 +233,7 @@ std::map<std::string, std::pair<int, int>> run(Document start, unsigned seed, in
             break;
         case 7:
             op = "delete walls";
-            r = doc::delete_walls(d, {any_point()});
+            r = doc::delete_walls(d, {any_wall()});
             break;
         case 8:
             if (g.below(2) == 0) {
@@ -305,7 +310,7 @@ std::map<std::string, std::pair<int, int>> run(Document start, unsigned seed, in
         }
         default: {
             op = "seal or open";
-            r = doc::set_sealed(d, g.below(4) == 0 ? any_point() : shared_wall(), g.below(2) == 0);
+            r = doc::set_sealed(d, g.below(4) == 0 ? any_wall() : shared_wall(), g.below(2) == 0);
             break;
         }
         }

@@ -53,7 +53,7 @@ std::string describe(const doc::Selection& selection) {
         points += " " + std::to_string(p.sector) + "." + std::to_string(p.point);
     }
     for (const doc::WallRef& w : selection.walls) {
-        walls += " " + std::to_string(w.sector) + "." + std::to_string(w.point);
+        walls += " " + std::to_string(w.sector) + "." + std::to_string(w.wall);
     }
     for (std::size_t s : selection.sectors) {
         sectors += " " + std::to_string(s);
@@ -192,7 +192,7 @@ TEST(EditorEdits, CommandsOnTheSelection) {
          "sectors 1", "Refused: sector 2's ceiling 0.25 would be at or below its floor 0.5"},
         {"a typed point, with its twin", points({{1, 0}}),
          [](Session& s) {
-             place_point(s, {1, 0}, {4.0f, -1.0f});
+             set_point(s, {1, 0}, {4.0f, -1.0f});
          },
          "[0 3] 0,0 4,-1 4,4 0,4 | [0.5 3] 4,-1 8,0 8,4 4,4", "points 1.0",
          "Done: place point at (4, -1)."},

@@ -1,0 +1,25 @@
+// What the inspector's fields read and show: numbers as typed (anything
+// else is refused with the reason), and the value several selected sectors
+// share, or none when it is mixed.
+#pragma once
+
+#include "document/document.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A finite float, the whole text (spaces around it aside). False with the
+// reason, naming the field: `the floor "abc" is not a number`.
+bool parse_number(const std::string& text, const std::string& field, float& value,
+                  std::string& reason);
+
+// A whole number that fits a record's 32 bits, likewise.
+bool parse_whole(const std::string& text, const std::string& field, int32_t& value,
+                 std::string& reason);
+
+// The value of `field` the sectors all have, or none when they differ (or
+// there are none).
+std::optional<float> shared_value(const doc::Document& d, const std::vector<std::size_t>& sectors,
+                                  float doc::DocSector::*field);

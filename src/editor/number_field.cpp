@@ -1,0 +1,94 @@
+#include "editor/number_field.h"
+
+#include "editor/fields.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <imgui.h>
+
+namespace {
+
+std::string shown(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(value));
+    return text;
+}
+
+} // namespace
+
+NumberFields::Entered NumberFields::number(const char* label, const std::string& name,
+                                           std::optional<float> value, float step, Apply apply) {
+    return field(label, name, value ? shown(*value) : std::string(), false, value, step,
+                 step * 4.0f, apply);
+}
+
+NumberFields::Entered NumberFields::whole(const char* label, const std::string& name, long value,
+                                          Apply apply) {
+    return field(label, name, std::to_string(value), true, float(value), 1.0f, 10.0f, apply);
+}
+
+NumberFields::Entered NumberFields::field(const char* label, const std::string& name,
+                                          const std::string& text, bool whole,
+                                          std::optional<float> value, float step, float fastStep,
+                                          Apply apply) {
+    Entered entered;
+    Field& f = fields_[ImGui::GetID(label)];
+    // While the author types, the text is theirs (a field that was not
+    // shown in the last frame is no longer being typed in).
+    const int frame = ImGui::GetFrameCount();
+    f.active = f.active && f.shownIn + 1 == frame;
+    f.shownIn = frame;
+    if (!f.active) {
+        std::snprintf(f.text, sizeof f.text, "%s", text.c_str());
+    }
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const bool stepped = step > 0.0f && value.has_value();
+    const float button = ImGui::GetFrameHeight();
+    ImGui::BeginGroup();
+    ImGui::PushID(label);
+    ImGui::SetNextItemWidth(
+        stepped ? std::max(1.0f, ImGui::CalcItemWidth() - (button + style.ItemInnerSpacing.x) * 2)
+                : ImGui::CalcItemWidth());
+    const bool enter = ImGui::InputTextWithHint("", value ? "" : "mixed", f.text, sizeof f.text,
+                                                ImGuiInputTextFlags_EnterReturnsTrue |
+                                                    ImGuiInputTextFlags_AutoSelectAll);
+    f.active = ImGui::IsItemActive();
+    const bool left = apply == Apply::OnEnterOrLeave && ImGui::IsItemDeactivatedAfterEdit();
+    if (enter || left) {
+        if (whole) {
+            int32_t typed = 0;
+            if (parse_whole(f.text, name, typed, entered.refusal)) {
+                entered.done = true;
+                entered.value = float(typed);
+            }
+        } else {
+            entered.done = parse_number(f.text, name, entered.value, entered.refusal);
+        }
+        f.active = false;
+    }
+    if (stepped) {
+        // As ImGui's own number fields draw them.
+        const ImVec2 padding = style.FramePadding;
+        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(padding.y, padding.y));
+        ImGui::PushButtonRepeat(true);
+        const float by = ImGui::GetIO().KeyCtrl ? fastStep : step;
+        ImGui::SameLine(0.0f, style.ItemInnerSpacing.x);
+        if (ImGui::Button("-", ImVec2(button, button))) {
+            entered = {true, *value - by, {}};
+        }
+        ImGui::SameLine(0.0f, style.ItemInnerSpacing.x);
+        if (ImGui::Button("+", ImVec2(button, button))) {
+            entered = {true, *value + by, {}};
+        }
+        ImGui::PopButtonRepeat();
+        ImGui::PopStyleVar();
+    }
+    const std::string shownLabel = std::string(label).substr(0, std::string(label).find("##"));
+    if (!shownLabel.empty()) {
+        ImGui::SameLine(0.0f, style.ItemInnerSpacing.x);
+        ImGui::TextUnformatted(shownLabel.c_str());
+    }
+    ImGui::PopID();
+    ImGui::EndGroup();
+    return entered;
+}

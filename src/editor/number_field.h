@@ -1,0 +1,38 @@
+// A number typed in a text field, with the - and + step buttons of ImGui's
+// own number fields (and their layout), so that what is typed is read by
+// parse_number and anything else is refused with the reason. The text the
+// author is typing is the field's own until it is entered.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+class NumberFields {
+  public:
+    enum class Apply { OnEnter, OnEnterOrLeave };
+
+    struct Entered {
+        bool done = false; // a number was entered (or stepped to): `value`
+        float value = 0.0f;
+        std::string refusal; // or what was typed is no number, and why
+    };
+
+    // A field showing `value` ("mixed" and no step buttons when there is
+    // none); `step` 0 has no step buttons. `name` names it in a refusal.
+    Entered number(const char* label, const std::string& name, std::optional<float> value,
+                   float step, Apply apply);
+    // The same for a whole number.
+    Entered whole(const char* label, const std::string& name, long value, Apply apply);
+
+  private:
+    struct Field {
+        char text[64] = {};
+        bool active = false;
+        int shownIn = -1; // the frame it was last drawn in
+    };
+    Entered field(const char* label, const std::string& name, const std::string& shown, bool whole,
+                  std::optional<float> value, float step, float fastStep, Apply apply);
+
+    std::map<unsigned, Field> fields_; // by ImGui's id of the field
+};
