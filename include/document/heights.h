@@ -35,9 +35,4 @@ std::optional<HeightValue> parse_height_value(const std::string& text);
 Result apply_height_value(Document& doc, const std::vector<std::size_t>& sectors, Surface surface,
                           HeightValue value);
 
-// The height the sectors share, for the inspector: empty when it differs
-// across them ("mixed") or no sector is given. `surface` is floor or ceiling.
-std::optional<float> shared_height(const Document& doc, const std::vector<std::size_t>& sectors,
-                                   Surface surface);
-
 } // namespace doc

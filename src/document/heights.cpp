@@ -148,20 +148,4 @@ Result apply_height_value(Document& doc, const std::vector<std::size_t>& sectors
     return set_heights(doc, sectors, floor, ceiling);
 }
 
-std::optional<float> shared_height(const Document& doc, const std::vector<std::size_t>& sectors,
-                                   Surface surface) {
-    std::optional<float> shared;
-    for (std::size_t s : sectors) {
-        if (s >= doc.sectors.size()) {
-            continue;
-        }
-        const float h = surface == Surface::ceiling ? doc.sectors[s].ceiling : doc.sectors[s].floor;
-        if (shared && *shared != h) {
-            return std::nullopt;
-        }
-        shared = h;
-    }
-    return shared;
-}
-
 } // namespace doc

@@ -157,17 +157,10 @@ void apply_fix(Session& session, const doc::Fix& fix) {
     });
 }
 
-void set_floor(Session& session, float floor) {
+void set_height(Session& session, doc::Surface surface, doc::HeightValue value) {
     const std::vector<std::size_t> chosen = chosenSectors(session);
     session.run([&](doc::Document& d, doc::Selection&) {
-        return doc::set_heights(d, chosen, floor, std::nullopt);
-    });
-}
-
-void set_ceiling(Session& session, float ceiling) {
-    const std::vector<std::size_t> chosen = chosenSectors(session);
-    session.run([&](doc::Document& d, doc::Selection&) {
-        return doc::set_heights(d, chosen, std::nullopt, ceiling);
+        return doc::apply_height_value(d, chosen, surface, value);
     });
 }
 

@@ -5,6 +5,7 @@
 // status line why there is nothing to do.
 #pragma once
 
+#include "document/heights.h"
 #include "editor/session.h"
 #include "plan/tools.h"
 
@@ -27,8 +28,8 @@ void nudge_selection(Session& session, glm::vec2 delta);
 void apply_fix(Session& session, const doc::Fix& fix);
 
 // The inspector's values, for the selected sectors, a wall and a point.
-void set_floor(Session& session, float floor);
-void set_ceiling(Session& session, float ceiling);
+// A height typed for the floors or the ceilings: absolute, or a change of each one's own.
+void set_height(Session& session, doc::Surface surface, doc::HeightValue value);
 void set_id(Session& session, int id);
 void set_sealed(Session& session, doc::WallRef wall, bool sealed);
 void set_point(Session& session, doc::PointRef point, glm::vec2 to);

@@ -18,17 +18,23 @@ std::string shown(float value) {
 
 NumberFields::Entered NumberFields::number(const char* label, const std::string& name,
                                            std::optional<float> value, float step, Apply apply) {
-    return field(label, name, value ? shown(*value) : std::string(), false, value, step,
+    return field(label, name, value ? shown(*value) : std::string(), Kind::Number, value, step,
+                 step * 4.0f, apply);
+}
+
+NumberFields::Entered NumberFields::height(const char* label, const std::string& name,
+                                           std::optional<float> value, float step, Apply apply) {
+    return field(label, name, value ? shown(*value) : std::string(), Kind::Height, value, step,
                  step * 4.0f, apply);
 }
 
 NumberFields::Entered NumberFields::whole(const char* label, const std::string& name, long value,
                                           Apply apply) {
-    return field(label, name, std::to_string(value), true, float(value), 1.0f, 10.0f, apply);
+    return field(label, name, std::to_string(value), Kind::Whole, float(value), 1.0f, 10.0f, apply);
 }
 
 NumberFields::Entered NumberFields::field(const char* label, const std::string& name,
-                                          const std::string& text, bool whole,
+                                          const std::string& text, Kind kind,
                                           std::optional<float> value, float step, float fastStep,
                                           Apply apply) {
     Entered entered;
@@ -55,11 +61,16 @@ NumberFields::Entered NumberFields::field(const char* label, const std::string& 
     f.active = ImGui::IsItemActive();
     const bool left = apply == Apply::OnEnterOrLeave && ImGui::IsItemDeactivatedAfterEdit();
     if (enter || left) {
-        if (whole) {
+        if (kind == Kind::Whole) {
             int32_t typed = 0;
             if (parse_whole(f.text, name, typed, entered.refusal)) {
                 entered.done = true;
                 entered.value = float(typed);
+            }
+        } else if (kind == Kind::Height) {
+            doc::HeightValue typed;
+            if (parse_height(f.text, name, typed, entered.refusal)) {
+                entered = {true, typed.value, typed.relative, {}};
             }
         } else {
             entered.done = parse_number(f.text, name, entered.value, entered.refusal);
@@ -74,11 +85,11 @@ NumberFields::Entered NumberFields::field(const char* label, const std::string& 
         const float by = ImGui::GetIO().KeyCtrl ? fastStep : step;
         ImGui::SameLine(0.0f, style.ItemInnerSpacing.x);
         if (ImGui::Button("-", ImVec2(button, button))) {
-            entered = {true, *value - by, {}};
+            entered = {true, *value - by, false, {}};
         }
         ImGui::SameLine(0.0f, style.ItemInnerSpacing.x);
         if (ImGui::Button("+", ImVec2(button, button))) {
-            entered = {true, *value + by, {}};
+            entered = {true, *value + by, false, {}};
         }
         ImGui::PopButtonRepeat();
         ImGui::PopStyleVar();

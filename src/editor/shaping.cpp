@@ -38,20 +38,6 @@ void shift_selection(Session& session, doc::Surface surface, int times,
                       });
 }
 
-void type_height(Session& session, doc::Surface surface, const std::string& text) {
-    const std::optional<doc::HeightValue> value = doc::parse_height_value(text);
-    if (!value) {
-        session.status("\"" + text +
-                           "\" is not a height: type a number, or +N or -N to move each by N.",
-                       true);
-        return;
-    }
-    onSelectedSectors(session, "Select sectors to set their heights.",
-                      [&](doc::Document& d, const std::vector<std::size_t>& chosen) {
-                          return doc::apply_height_value(d, chosen, surface, *value);
-                      });
-}
-
 void split_into_steps(Session& session, const ShapeSettings& settings) {
     const doc::Selection& selected = session.selection();
     if (selected.walls.size() != 1 || !selected.sectors.empty() || !selected.points.empty()) {

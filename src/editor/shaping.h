@@ -1,8 +1,7 @@
 // The commands that shape the map beyond drawing it, as edits of the
-// session's selection: heights moved by the height step or typed (absolute
-// or relative), a sector split into steps, stairs, ramps, tidied walls and
-// the viewer's start. Each goes through Session::run (one step, or the
-// refusal shown), or says in the status line what it needs.
+// session's selection: heights moved by the height step, a sector split
+// into steps, stairs, ramps, tidied walls and the viewer's start. Each goes through Session::run
+// (one step, or the refusal shown), or says in the status line what it needs.
 #pragma once
 
 #include "document/heights.h"
@@ -23,10 +22,6 @@ struct ShapeSettings {
 // The selected sectors' floors, ceilings or both, up (`times` 1) or down (-1) a height step.
 void shift_selection(Session& session, doc::Surface surface, int times,
                      const ShapeSettings& settings);
-
-// A value typed in the inspector for the selected sectors' floors or
-// ceilings: "2", "=-0.5", or a change of each one's own, "+0.25", "-1".
-void type_height(Session& session, doc::Surface surface, const std::string& text);
 
 // The sector of the one selected wall, cut into steps climbing from that wall.
 void split_into_steps(Session& session, const ShapeSettings& settings);

@@ -15,6 +15,8 @@ from test_editor_preview import differing, preview_pixels, shot
 # six height commands and a line), at content scale 1.
 MAP_MENU = (109, MENU_HEIGHT // 2)
 SPLIT_INTO_STEPS = (150, 139)
+# The inspector's floor field with two sectors selected, the select tool on.
+FLOOR_FIELD = (40, 410)
 
 # Shaders that paint every surface by its world height: red is height / 4.
 # Looking level, the middle of the picture is at the eye's height.
@@ -67,7 +69,7 @@ class EditorShapingTest(EditorTestCase):
         editor.wait_title(lambda t: t == name + " - sectoredit", "the saved title")
         return self.read(name)
 
-    def test_page_up_raises_the_floors_of_the_selected_sectors_a_step(self):
+    def test_page_up_and_a_typed_change_raise_each_selected_floor(self):
         editor = self.open_editor(map_text=TWO_ROOMS)
         editor.click_map(2, 2)
         editor.display.xdotool("keydown", "shift")
@@ -75,6 +77,15 @@ class EditorShapingTest(EditorTestCase):
         editor.display.xdotool("keyup", "shift")
         editor.key("Page_Up")
         self.assertEqual(floors(self.save(editor)), [0.25, 0.75])
+        # The floors differ: the inspector's field is mixed, and a change
+        # typed with its sign moves each floor by it.
+        wx, wy = editor.window.geometry()[:2]
+        editor.display.xdotool("mousemove", wx + FLOOR_FIELD[0], wy + FLOOR_FIELD[1])
+        time.sleep(0.1)
+        editor.display.xdotool("click", 1)
+        editor.type_text("+0.5")
+        editor.hold_key("Return")
+        self.assertEqual(floors(self.save(editor)), [0.75, 1.25])
 
     def eye(self, image):
         """The eye's height: the world height painted at the picture's middle."""

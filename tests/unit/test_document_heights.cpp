@@ -1,5 +1,4 @@
-// Heights moved by a step, typed values and the inspector's shared value
-// (tables: see operation_table.h).
+// Heights moved by a step, and typed values (tables: see operation_table.h).
 #include "operation_table.h"
 
 #include "document/heights.h"
@@ -175,17 +174,6 @@ TEST(DocumentHeights, TypedValues) {
          nullptr,
          "sector 1's ceiling 4 would be at or below its floor 4"},
     });
-}
-
-TEST(DocumentHeights, TheInspectorsSharedValueOrMixed) {
-    Document d = drawn({ROOM, EAST});
-    EXPECT_EQ(doc::shared_height(d, {0, 1}, Surface::floor), 0.0f);
-    ASSERT_TRUE(doc::shift_heights(d, {1}, Surface::floor, 0.25f).ok);
-    EXPECT_EQ(doc::shared_height(d, {0, 1}, Surface::floor), std::nullopt) << "mixed";
-    EXPECT_EQ(doc::shared_height(d, {1}, Surface::floor), 0.25f);
-    EXPECT_EQ(doc::shared_height(d, {0, 1}, Surface::ceiling), 4.0f);
-    EXPECT_EQ(doc::shared_height(d, {}, Surface::floor), std::nullopt);
-    EXPECT_EQ(doc::shared_height(d, {1, 7}, Surface::floor), 0.25f) << "a stale index is no sector";
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The shaping commands' glue without a window: the session's document,
 // selection and status line after each, from two rooms side by side.
 #include "document_support.h"
+#include "editor/edits.h"
+#include "editor/fields.h"
 #include "editor/session.h"
 #include "editor/shaping.h"
 #include "map/float_text.h"
@@ -84,19 +86,17 @@ TEST(EditorShaping, CommandsOnTheSelection) {
          [](Session& s) { shift_selection(s, doc::Surface::ceiling, -1, STEP); },
          "0/3: 0,0 4,0 4,4 0,4\n0.5/2.75: 4,0 6,0 8,0 8,4 4,4\nselected 1",
          "Done: lower ceiling by 0.25."},
-        {"nothing to raise", {}, [](Session& s) { shift_selection(s, doc::Surface::both, 1, STEP); },
-         unchanged, "Select sectors to raise or lower them."},
-        {"a typed change for each floor", sectors({0, 1}),
-         [](Session& s) { type_height(s, doc::Surface::floor, "+1"); },
+        {"nothing to raise",
+         {},
+         [](Session& s) { shift_selection(s, doc::Surface::both, 1, STEP); },
+         unchanged,
+         "Select sectors to raise or lower them."},
+        {"a change typed for each floor", sectors({0, 1}),
+         [](Session& s) {
+             set_height(s, doc::Surface::floor, {true, 1.0f});
+         },
          "1/3: 0,0 4,0 4,4 0,4\n1.5/3: 4,0 6,0 8,0 8,4 4,4\nselected 0 1",
          "Done: raise floors of 2 sectors by 1."},
-        {"a typed ceiling for both", sectors({0, 1}),
-         [](Session& s) { type_height(s, doc::Surface::ceiling, "2"); },
-         "0/2: 0,0 4,0 4,4 0,4\n0.5/2: 4,0 6,0 8,0 8,4 4,4\nselected 0 1",
-         "Done: set ceiling of 2 sectors."},
-        {"typed text that is no height", sectors({0}),
-         [](Session& s) { type_height(s, doc::Surface::floor, "two"); }, unchanged,
-         "\"two\" is not a height: type a number, or +N or -N to move each by N."},
         {"split from a wall: the steps selected in the order they climb", wall(0, 2),
          [&](Session& s) { split_into_steps(s, two); },
          "0/3: 4,2 4,4 0,4 0,2\n0.5/3: 4,0 6,0 8,0 8,4 4,4 4,2\n0.5/3.5: 0,0 4,0 4,2 0,2\n"
@@ -105,8 +105,7 @@ TEST(EditorShaping, CommandsOnTheSelection) {
         {"split with a sector selected", sectors({0}),
          [](Session& s) { split_into_steps(s, STEP); }, unchanged,
          "Select the one wall the steps climb from (click it), then split."},
-        {"stairs in the order selected", sectors({1, 0}),
-         [](Session& s) { make_stairs(s, STEP); },
+        {"stairs in the order selected", sectors({1, 0}), [](Session& s) { make_stairs(s, STEP); },
          "0.75/3: 0,0 4,0 4,4 0,4\n0.5/3: 4,0 6,0 8,0 8,4 4,4\nselected 1 0",
          "Done: make stairs of 2 sectors."},
         {"stairs of one", sectors({1}), [](Session& s) { make_stairs(s, STEP); }, unchanged,
@@ -115,18 +114,26 @@ TEST(EditorShaping, CommandsOnTheSelection) {
          [](Session& s) { ramp_selection(s, doc::Surface::floor); }, unchanged,
          "Refused: a ramp needs at least 3 sectors: the first and the last keep their heights, "
          "and the ones between are set"},
-        {"tidy the whole map", {}, tidy_walls,
+        {"tidy the whole map",
+         {},
+         tidy_walls,
          "0/3: 0,0 4,0 4,4 0,4\n0.5/3: 4,0 8,0 8,4 4,4\nselected",
          "Done: tidy walls: 1 fewer."},
         {"tidy the first room only", sectors({0}), tidy_walls, unchanged,
          "Refused: nothing to tidy: no two walls of the selected sectors run straight on with the "
          "same portal"},
         {"the start in the east room facing east", sectors({0}),
-         [](Session& s) { EXPECT_TRUE(set_start(s, {6, 2}, doc::Facing::right)); },
+         [](Session& s) {
+             EXPECT_TRUE(set_start(s, {6, 2}, doc::Facing::right));
+         },
          "0/3: -1,7 -1,3 3,3 3,7\n0.5/3: -1,3 -1,1 -1,-1 3,-1 3,3\nselected",
          "Done: set start at (6, 2) facing right."},
-        {"the start outside", {},
-         [](Session& s) { EXPECT_FALSE(set_start(s, {20, 2}, doc::Facing::up)); }, unchanged,
+        {"the start outside",
+         {},
+         [](Session& s) {
+             EXPECT_FALSE(set_start(s, {20, 2}, doc::Facing::up));
+         },
+         unchanged,
          "Refused: (20, 2) is in no sector: the viewer would start outside the map"},
     };
     for (const Case& c : cases) {
@@ -140,6 +147,36 @@ TEST(EditorShaping, CommandsOnTheSelection) {
         EXPECT_EQ(after, *c.after == '\0' ? before : c.after);
         EXPECT_EQ(session.history().steps().size(), steps + (*c.after == '\0' ? 0 : 1));
         EXPECT_EQ(session.statusText(), c.status);
+    }
+}
+
+TEST(EditorShaping, AHeightTypedIsANumberOrAChangeOfEachOnesOwn) {
+    struct Case {
+        const char* typed;
+        bool ok;
+        bool relative;
+        float value;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"2", true, false, 2.0f, ""},
+        {" +0.25", true, true, 0.25f, ""},
+        {"-1", true, true, -1.0f, ""},
+        {"=-0.5", true, false, -0.5f, ""},
+        {"", false, false, 0, "the floor is empty: type a number"},
+        {"two", false, false, 0,
+         "the floor \"two\" is not a height: type a number, or +N or -N to change each by N"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        doc::HeightValue value;
+        std::string reason;
+        EXPECT_EQ(parse_height(c.typed, "floor", value, reason), c.ok);
+        EXPECT_EQ(reason, c.reason);
+        if (c.ok) {
+            EXPECT_EQ(value.relative, c.relative);
+            EXPECT_EQ(value.value, c.value);
+        }
     }
 }
 
