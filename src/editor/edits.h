@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+// The selection's sectors that the document holds, in the order selected.
+std::vector<std::size_t> selected_sectors(const Session& session);
+
 // Moves the items: sectors whole when they are all sectors (their corners
 // shared with sectors left behind stay), otherwise every corner at the
 // items' points.

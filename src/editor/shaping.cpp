@@ -1,25 +1,16 @@
 #include "editor/shaping.h"
 
 #include "document/tidy.h"
+#include "editor/edits.h"
 
 #include <vector>
 
 namespace {
 
-std::vector<std::size_t> selectedSectors(const Session& session) {
-    std::vector<std::size_t> chosen;
-    for (std::size_t s : session.selection().sectors) {
-        if (s < session.document().sectors.size()) {
-            chosen.push_back(s);
-        }
-    }
-    return chosen;
-}
-
 // Runs the operation on the selected sectors, or asks for some.
 template <typename Operation>
 void onSelectedSectors(Session& session, const char* need, Operation operation) {
-    const std::vector<std::size_t> chosen = selectedSectors(session);
+    const std::vector<std::size_t> chosen = selected_sectors(session);
     if (chosen.empty()) {
         session.status(need, true);
         return;
@@ -74,7 +65,7 @@ void ramp_selection(Session& session, doc::Surface surface) {
 }
 
 void tidy_walls(Session& session) {
-    const std::vector<std::size_t> chosen = selectedSectors(session);
+    const std::vector<std::size_t> chosen = selected_sectors(session);
     session.run([&](doc::Document& d, doc::Selection& selection) {
         doc::Result result = doc::tidy_walls(d, chosen);
         selection.points.clear(); // corners may be gone, walls renumbered
