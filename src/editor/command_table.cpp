@@ -59,6 +59,12 @@ const std::vector<Command>& Editor::commands() {
             .key(EditorKey::Y, CTRL)
             .on(Menu::Edit)
             .enabledWhen([](const E& e) { return e.session_.history().can_redo(); }),
+        Row("select_all", "Select all", "select every sector", [](E& e) { select_all(e.session_); })
+            .key(EditorKey::A, CTRL)
+            .on(Menu::Edit, true),
+        Row("select_none", "Select none", "select nothing", [](E& e) { e.session_.select({}); })
+            .key(EditorKey::A, CTRL | SHIFT)
+            .on(Menu::Edit),
         Row("delete", "Delete", "delete the selection", [](E& e) { delete_selection(e.session_); })
             .key(EditorKey::Delete)
             .on(Menu::Edit, true),

@@ -106,6 +106,14 @@ bool take_action(Session& session, const plan::ToolAction& action,
     return true;
 }
 
+void select_all(Session& session) {
+    doc::Selection every;
+    for (std::size_t s = 0; s < session.document().sectors.size(); ++s) {
+        every.sectors.push_back(s);
+    }
+    session.select(std::move(every));
+}
+
 void delete_selection(Session& session) {
     const doc::Selection& chosen = session.selection();
     if (chosen.empty()) {

@@ -25,6 +25,7 @@ doc::Result move_items(doc::Document& d, const std::vector<plan::Item>& items, g
 // may give the author the corners back to mend it).
 bool take_action(Session& session, const plan::ToolAction& action, const doc::DrawOptions& options);
 
+void select_all(Session& session); // every sector
 void delete_selection(Session& session);
 void join_selection(Session& session);
 void nudge_selection(Session& session, glm::vec2 delta);

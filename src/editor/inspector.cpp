@@ -53,8 +53,12 @@ Inspector::Edit Inspector::draw(const doc::Document& d, const doc::Selection& se
             });
         }
         if (chosen.size() == 1) {
-            take(fields_.whole("id", "id", first.id, Apply::OnEnter),
-                 [](float id) { return [id](Session& s) { set_id(s, int(id)); }; });
+            const NumberFields::Entered id = fields_.whole("id", "id", first.id, Apply::OnEnter);
+            if (id.done) {
+                edit = [whole = id.whole](Session& s) { set_id(s, whole); };
+            } else if (!id.refusal.empty()) {
+                edit = refused(id.refusal);
+            }
             ImGui::Text("%zu walls", first.walls.size());
         }
         ImGui::PopItemWidth();

@@ -3,6 +3,7 @@
 #include "editor/fields.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <imgui.h>
 
@@ -18,25 +19,26 @@ std::string shown(float value) {
 
 NumberFields::Entered NumberFields::number(const char* label, const std::string& name,
                                            std::optional<float> value, float step, Apply apply) {
-    return field(label, name, value ? shown(*value) : std::string(), Kind::Number, value, step,
-                 step * 4.0f, apply);
+    return field(label, name, value ? shown(*value) : std::string(), Kind::Number,
+                 value ? std::optional<double>(*value) : std::nullopt, step, step * 4.0f, apply);
 }
 
 NumberFields::Entered NumberFields::height(const char* label, const std::string& name,
                                            std::optional<float> value, float step, Apply apply) {
-    return field(label, name, value ? shown(*value) : std::string(), Kind::Height, value, step,
-                 step * 4.0f, apply);
+    return field(label, name, value ? shown(*value) : std::string(), Kind::Height,
+                 value ? std::optional<double>(*value) : std::nullopt, step, step * 4.0f, apply);
 }
 
 NumberFields::Entered NumberFields::whole(const char* label, const std::string& name, long value,
                                           Apply apply) {
-    return field(label, name, std::to_string(value), Kind::Whole, float(value), 1.0f, 10.0f, apply);
+    return field(label, name, std::to_string(value), Kind::Whole, double(value), 1.0, 10.0, apply);
 }
 
 NumberFields::Entered NumberFields::field(const char* label, const std::string& name,
                                           const std::string& text, Kind kind,
-                                          std::optional<float> value, float step, float fastStep,
+                                          std::optional<double> value, double step, double fastStep,
                                           Apply apply) {
+    const bool whole = kind == Kind::Whole;
     Entered entered;
     Field& f = fields_[ImGui::GetID(label)];
     // While the author types, the text is theirs (a field that was not
@@ -48,7 +50,7 @@ NumberFields::Entered NumberFields::field(const char* label, const std::string& 
         std::snprintf(f.text, sizeof f.text, "%s", text.c_str());
     }
     const ImGuiStyle& style = ImGui::GetStyle();
-    const bool stepped = step > 0.0f && value.has_value();
+    const bool stepped = step > 0.0 && value.has_value();
     const float button = ImGui::GetFrameHeight();
     ImGui::BeginGroup();
     ImGui::PushID(label);
@@ -61,17 +63,16 @@ NumberFields::Entered NumberFields::field(const char* label, const std::string& 
     f.active = ImGui::IsItemActive();
     const bool left = apply == Apply::OnEnterOrLeave && ImGui::IsItemDeactivatedAfterEdit();
     if (enter || left) {
-        if (kind == Kind::Whole) {
-            int32_t typed = 0;
-            if (parse_whole(f.text, name, typed, entered.refusal)) {
+        if (whole) {
+            if (parse_whole(f.text, name, entered.whole, entered.refusal)) {
                 entered.done = true;
-                entered.value = float(typed);
+                entered.value = float(entered.whole);
             }
         } else if (kind == Kind::Height) {
             doc::HeightValue typed;
-            if (parse_height(f.text, name, typed, entered.refusal)) {
-                entered = {true, typed.value, typed.relative, {}};
-            }
+            entered.done = parse_height(f.text, name, typed, entered.refusal);
+            entered.value = typed.value;
+            entered.relative = typed.relative;
         } else {
             entered.done = parse_number(f.text, name, entered.value, entered.refusal);
         }
@@ -82,14 +83,19 @@ NumberFields::Entered NumberFields::field(const char* label, const std::string& 
         const ImVec2 padding = style.FramePadding;
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(padding.y, padding.y));
         ImGui::PushButtonRepeat(true);
-        const float by = ImGui::GetIO().KeyCtrl ? fastStep : step;
-        ImGui::SameLine(0.0f, style.ItemInnerSpacing.x);
-        if (ImGui::Button("-", ImVec2(button, button))) {
-            entered = {true, *value - by, false, {}};
-        }
-        ImGui::SameLine(0.0f, style.ItemInnerSpacing.x);
-        if (ImGui::Button("+", ImVec2(button, button))) {
-            entered = {true, *value + by, false, {}};
+        const double by = ImGui::GetIO().KeyCtrl ? fastStep : step;
+        for (const auto& [text, sign] : {std::pair{"-", -1.0}, std::pair{"+", 1.0}}) {
+            ImGui::SameLine(0.0f, style.ItemInnerSpacing.x);
+            if (ImGui::Button(text, ImVec2(button, button))) {
+                const double to = *value + sign * by;
+                entered = {};
+                entered.done = !whole || (to >= INT32_MIN && to <= INT32_MAX);
+                entered.value = float(to);
+                entered.whole = entered.done && whole ? static_cast<int32_t>(to) : 0;
+                if (!entered.done) {
+                    entered.refusal = "the " + name + " would not fit 32 bits";
+                }
+            }
         }
         ImGui::PopButtonRepeat();
         ImGui::PopStyleVar();

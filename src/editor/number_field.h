@@ -5,6 +5,7 @@
 // author is typing is the field's own until it is entered.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@ class NumberFields {
     struct Entered {
         bool done = false; // a number was entered (or stepped to): `value`
         float value = 0.0f;
+        int32_t whole = 0;     // the same, for a whole number
         bool relative = false; // a height field's change of each one's own (height())
         std::string refusal;   // or what was typed is no number, and why
     };
@@ -39,7 +41,7 @@ class NumberFields {
     };
     enum class Kind { Number, Whole, Height };
     Entered field(const char* label, const std::string& name, const std::string& shown, Kind kind,
-                  std::optional<float> value, float step, float fastStep, Apply apply);
+                  std::optional<double> value, double step, double fastStep, Apply apply);
 
     std::map<unsigned, Field> fields_; // by ImGui's id of the field
 };

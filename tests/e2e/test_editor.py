@@ -203,6 +203,25 @@ class EditorTest(EditorTestCase):
         editor.wait_title(lambda t: t == "room.txt - sectoredit", "nothing to save")
         self.assertTrue(editor.process.running(), editor.process.describe())
 
+    def test_select_all_then_delete_then_save_writes_a_map_with_no_sectors(self):
+        editor = self.open_editor("map.txt", HALF_PORTAL_MAP)
+        editor.key("ctrl+a", "Delete")
+        editor.wait_colour(2.25, 2.25, BACKGROUND, "every sector gone")
+        editor.key("ctrl+s")
+        editor.wait_title(lambda t: t == "map.txt - sectoredit", "the saved title")
+        text = self.read("map.txt")
+        sectors = text.split("[SECTOR]")[1].split("[WALL]")[0]
+        self.assertEqual([line for line in sectors.splitlines() if line.strip()], [], text)
+        self.assertEqual(harness.run_sectormap("where", self.scratch.path("map.txt"), "1", "1")
+                         .stdout.decode(), "-1\n")
+        # Ctrl+Shift+A selects nothing: Delete then has nothing to take.
+        editor.key("ctrl+z")
+        editor.wait_colour(2.25, 2.25, SINGLE_FLOOR_FILL, "the sectors back")
+        editor.key("ctrl+a", "ctrl+shift+a", "Delete")
+        editor.window.wait_until(lambda image: True, "a frame")
+        editor.wait_colour(2.25, 2.25, SINGLE_FLOOR_FILL, "the sectors kept")
+        self.assertTrue(editor.window.title().startswith("map.txt *"), editor.window.title())
+
     def test_closing_with_unsaved_changes_asks_and_cancel_keeps_the_window(self):
         editor = self.open_editor("room.txt")
         self.draw_room(editor)

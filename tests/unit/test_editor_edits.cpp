@@ -151,6 +151,8 @@ doc::Selection points(std::vector<doc::PointRef> p) {
 
 TEST(EditorEdits, CommandsOnTheSelection) {
     const Case cases[] = {
+        {"select all", points({{0, 1}}), select_all, "", "sectors 0 1", ""},
+        {"select none", sectors({0, 1}), [](Session& s) { s.select({}); }, "", "", ""},
         {"delete with nothing selected",
          {},
          delete_selection,
