@@ -13,7 +13,11 @@
 // as the same float; single spaces between values and two before the text
 // that follows them on the line; comments and blank lines
 // kept before the record they stood before, a comment after a record's values
-// kept on its line; no trailing whitespace; "\n" line ends.
+// kept on its line; no trailing whitespace; "\n" line ends. A record line
+// fits one read of the loader (1023 characters with its newline): where the
+// text after the values does not fit with two spaces, the gap narrows to one
+// and, before a "#", to none; where it does not fit even so, it goes on a
+// comment line of its own just before the record.
 #pragma once
 
 #include "map/check.h"
@@ -21,6 +25,7 @@
 
 #include <cstdint>
 #include <glm/vec2.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +41,16 @@ struct Notes {
                         // spaces and the text ("  # hall"), without the line end
 };
 
+// Where a record came from in the file it was opened from: its number there
+// (a sector's slot, a wall's index in the wall table) and its line. Kept by
+// what is made of the record (the pieces of a split wall, the copies of a
+// shared one), for messages in the file's terms; not part of the document's
+// equality, as it tells how the document came about.
+struct Source {
+    std::size_t number;
+    long line;
+};
+
 struct DocWall {
     // The loader's value: 0 solid, otherwise the slot (sector index + 1) of
     // the sector behind. Operations keep it paired with its twin (the wall of
@@ -46,7 +61,12 @@ struct DocWall {
     // two rooms): portal 0 here and on the twin. Cleared when the edge stops
     // being shared.
     bool sealed = false;
+    // The file's end of the wall where it is the next corner but for the sign
+    // of a zero (0 against -0): written so, to keep the file's numbers, while
+    // it still equals the next corner.
+    std::optional<glm::vec2> end_as_written;
     Notes notes;
+    std::optional<Source> source;
 };
 
 struct DocSector {
@@ -60,6 +80,7 @@ struct DocSector {
     float ceiling = 4.0f;
     int32_t id = 0;
     Notes notes;
+    std::optional<Source> source;
 };
 
 // A wall record that no sector's range covers: the viewer ignores it, the
@@ -69,6 +90,7 @@ struct LooseWall {
     glm::vec2 end{0.0f, 0.0f};
     int32_t portal = 0;
     Notes notes;
+    std::optional<Source> source;
 };
 
 // One thing about the opened file that the document holds differently from
@@ -181,14 +203,15 @@ bool compile_document(const Document& doc, Compiled& out, std::string& reason);
 // Walls the compiled tables would hold (sectors' walls and loose walls).
 std::size_t wall_total(const Document& doc);
 
-// The end of wall k of a sector (the next point, or the file's open end).
+// The end of wall k of a sector (the next point, or the file's end as written).
 glm::vec2 wall_end(const DocSector& sector, std::size_t k);
 
 // Puts the comments where opening the written text would put them, so that
 // the written text reads back to the same document: the first record of a
 // section has no blank line among its own comments (they belong to the
-// section's heading), and a section without records keeps no heading.
-// Operations do this themselves.
+// section's heading), a section without records keeps no heading, and the
+// text after a record's values that does not fit its line is a comment line
+// before it. Operations do this themselves.
 void settle_notes(Document& doc);
 
 // The sector index a portal value names, or -1 for solid or a slot beyond

@@ -108,10 +108,4 @@ Result set_sealed(Document& doc, WallRef wall, bool sealed);
 // The wall of another sector that runs wall `w`'s edge the other way, if any.
 std::optional<WallRef> twin_of(const Document& doc, WallRef w);
 
-// Splits a simple outline (any winding, concave or not) into convex pieces,
-// each counter-clockwise, at most four times as many as the fewest possible:
-// cut into triangles, then joined back while they stay convex. Pieces share
-// whole edges exactly. Empty when the outline is not simple.
-std::vector<std::vector<glm::vec2>> convex_pieces(const std::vector<glm::vec2>& outline);
-
 } // namespace doc

@@ -57,20 +57,29 @@ constexpr float NEAR_DISTANCE = 0.01f;
 
 namespace doc {
 
-// What fixing everything mechanical did, for `sectormap fix`.
+// What fixing everything mechanical did, for `sectormap fix`, in the terms of
+// the file the document was opened from: walls by the number of the record
+// they came from (a piece of a split one with its ends, "a new wall" with
+// its ends for one the file did not have), lines the file's.
 struct FixReport {
-    // One line per change, in the numbers of the document as it stood when
-    // the change was made ("wall 7: portal 0 -> 2, twin of wall 12").
+    // Each fix applied, then a line for each wall it dropped, split, moved or
+    // gave another portal ("wall 7: portal 0 -> 2, twin of wall 12").
     std::vector<std::string> changes;
-    // The problems that need the author's decision, as they stand at the end.
+    // The problems that need the author's decision, as they stand at the end,
+    // each with the file's line of its record.
     std::vector<Problem> left;
 };
 
 // Applies every mechanical fix until none is left: completes half-made portal
 // pairs (splitting the wall running back where a portal needs it), reverses
-// or closes open outlines, drops zero-length walls, snaps and links nearly
-// coincident walls, splits concave sectors. A portal with no wall running back
-// at all is left to the author (making it solid changes what the viewer shows).
+// or closes open outlines, drops zero-length walls, snaps portals onto the
+// walls they nearly meet and links them, splits concave sectors. Left to the
+// author: a portal with no wall running back at all (making it solid changes
+// what the viewer shows), two solid walls that nearly coincide (linking them
+// opens a way), an outline that a shifted range of walls explains, and fixes
+// that undo each other, which are dropped when the document comes back to
+// where it was. A document whose text the checker has nothing to say about
+// comes back unchanged.
 FixReport fix_everything(Document& doc);
 
 } // namespace doc

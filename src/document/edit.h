@@ -16,13 +16,20 @@ struct Twin {
 };
 
 std::string sector_name(std::size_t s); // "sector 3" for index 2: the slot's number
+// The compiled slot of wall k of sector s, and "wall N" by it.
+std::size_t wall_slot(const Compiled& c, std::size_t s, std::size_t k);
+std::string wall_name(const Compiled& c, std::size_t s, std::size_t k);
 std::string plural(std::size_t n, const char* one, const char* many);
 Result refuse(std::string reason);
 Result done(std::string step);
 bool closed(const DocSector& s);
+bool finite(glm::vec2 p);
 
 // The wall of another closed sector that runs wall k of sector s the other way.
 bool find_twin(const Document& d, std::size_t s, std::size_t k, Twin& twin);
+
+// The same for a wall of sector s from p to q (an open outline's wall as written).
+bool runs_back(const Document& d, std::size_t s, glm::vec2 p, glm::vec2 q, Twin& twin);
 
 // The same for many walls of one unchanging document: its walls sorted by their ends.
 class WallIndex {
@@ -46,6 +53,11 @@ void erase_point(DocSector& s, std::size_t k);
 
 // Which limit of the tables the document exceeds, or empty.
 std::string limits_fault(const Document& d);
+
+// Pairs the shared edges of the sectors marked in `linked` and of the walls
+// facing them: a shared edge is a portal pair unless both sides are sealed,
+// an edge no longer shared is solid.
+void relink(Document& d, const std::vector<bool>& linked);
 
 // Removes sectors, renumbering every portal; walls onto a removed sector become solid.
 void remove_sectors(Document& d, std::vector<std::size_t> gone);

@@ -1,4 +1,4 @@
-#include "outline.h"
+#include "document/outline.h"
 
 #include "document/operations.h"
 #include "map/float_text.h"

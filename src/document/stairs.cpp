@@ -6,11 +6,11 @@
 // its ends are joined by the cuts.
 #include "document/stairs.h"
 
+#include "document/outline.h"
 #include "document/problems.h"
 
 #include "edit.h"
 #include "height_rules.h"
-#include "outline.h"
 
 #include "map/float_text.h"
 #include "map/geometry.h"

@@ -4,8 +4,9 @@
 // Exact moves keep every coincidence, straight line and portal as it was.
 #include "document/start.h"
 
+#include "document/outline.h"
+
 #include "edit.h"
-#include "outline.h"
 
 #include "map/map.h"
 

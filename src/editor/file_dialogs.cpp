@@ -12,6 +12,7 @@ const char* const SAVE_AS = "Save as";
 const char* const OPEN = "Open a map";
 const char* const RECOVER = "Recover unsaved work?";
 const char* const CHANGED = "Changed by another program";
+const char* const REPLACE = "Replace the file?";
 
 void questionText(const FileSide& files) {
     for (const std::string& line : files.questionText()) {
@@ -45,6 +46,7 @@ void FileDialogs::draw(float scale, double now) {
                            : asked == Question::SaveAs  ? SAVE_AS
                            : asked == Question::Open    ? OPEN
                            : asked == Question::Recover ? RECOVER
+                           : asked == Question::Replace ? REPLACE
                                                         : CHANGED;
         ImGui::OpenPopup(name);
         std::snprintf(path_, sizeof path_, "%s", files_.suggestedPath().c_str());
@@ -139,6 +141,21 @@ void FileDialogs::draw(float scale, double now) {
                                  : over   ? Changed::SaveOver
                                  : saveAs ? Changed::SaveAs
                                           : Changed::Cancel);
+        }
+        ImGui::EndPopup();
+    }
+    centreNextDialog();
+    if (ImGui::BeginPopupModal(REPLACE, nullptr, flags)) {
+        questionText(files_);
+        const bool replace = ImGui::Button("Replace (R)") || letter_ == EditorKey::R;
+        ImGui::SameLine();
+        const bool cancel = ImGui::Button("Cancel (Esc)") || dismiss_;
+        const bool stale = asked != Question::Replace;
+        if (replace || cancel || stale) {
+            ImGui::CloseCurrentPopup();
+        }
+        if (!stale && (replace || cancel)) {
+            files_.answerReplace(replace);
         }
         ImGui::EndPopup();
     }

@@ -365,10 +365,35 @@ void FileSide::answerPath(const std::string& path) {
     if (path.empty()) {
         after_ = After::Nothing;
     } else if (question == Question::SaveAs) {
+        // Another file already there was never read here: writing over it
+        // is the author's call, not the editor's.
+        struct stat info {};
+        const bool itself = !path_.empty() && !overwrittenInput(path, {path_}).empty();
+        if (!itself && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            replacing_ = path;
+            ask(Question::Replace, path,
+                {path + " already exists, and this editor has not read it.",
+                 "Replace it with your map?"});
+            return;
+        }
         saveThenCarryOut(path);
     } else if (!refusedAtOpen(path)) {
         afterUnsaved(After::Open, path);
     }
+}
+
+void FileSide::answerReplace(bool replace) {
+    if (question_ != Question::Replace) {
+        return;
+    }
+    question_ = Question::None;
+    if (replace) {
+        saveThenCarryOut(replacing_);
+    } else {
+        after_ = After::Nothing;
+        tell("Not saved: " + replacing_ + " is left as it was.");
+    }
+    replacing_.clear();
 }
 
 void FileSide::answerRecover(bool recover) {
@@ -448,6 +473,9 @@ void FileSide::dismiss() {
         break;
     case Question::Changed:
         answerChanged(ChangedAnswer::Cancel);
+        break;
+    case Question::Replace:
+        answerReplace(false);
         break;
     case Question::None:
         break;

@@ -23,7 +23,7 @@
 
 class FileSide {
   public:
-    enum class Question { None, Unsaved, SaveAs, Open, Recover, Changed };
+    enum class Question { None, Unsaved, SaveAs, Open, Recover, Changed, Replace };
     enum class Answer { Save, Discard, Cancel };
     // To Changed: the other program's file becomes the document (one step:
     // undo gives the author's work back), the author's work is written over
@@ -69,6 +69,7 @@ class FileSide {
     void answerPath(const std::string& path); // to SaveAs or Open; empty is Cancel
     void answerRecover(bool recover);         // to Recover
     void answerChanged(ChangedAnswer answer); // to Changed
+    void answerReplace(bool replace);         // to Replace: a Save As onto a file not read
     void dismiss();                           // whatever is asked: Cancel
 
     const std::string& path() const { return path_; }
@@ -119,6 +120,7 @@ class FileSide {
     std::string suggested_;
     After after_ = After::Nothing;
     std::string afterPath_;
+    std::string replacing_; // the file a Save As would write over
     std::vector<std::string> questionText_;
     doc::Document recovered_;
 

@@ -33,6 +33,23 @@ std::string line_at(const std::string& text, long line) {
     return text.substr(at, text.find('\n', at) - at);
 }
 
+// What is wrong with the file's line, where the canonical one differs. A
+// difference that does not show, at the end of the line, is named.
+std::string difference(const std::string& line, const std::string& wanted) {
+    if (line.empty() && wanted.empty()) {
+        return "the file ends differently";
+    }
+    const std::size_t end = line.find_last_not_of(" \t\r\f\v");
+    if (line.compare(0, end == std::string::npos ? 0 : end + 1, wanted) == 0 &&
+        line.size() > wanted.size()) {
+        return line.find('\r', wanted.size()) != std::string::npos
+                   ? "the line ends in a carriage return (\"\\r\\n\"), and canonical lines "
+                     "end in \"\\n\" alone"
+                   : "the line ends in spaces or tabs";
+    }
+    return "the line is written \"" + wanted + "\"";
+}
+
 } // namespace
 
 int runFmt(const Options& o) {
@@ -47,12 +64,8 @@ int runFmt(const Options& o) {
             return EXIT_OK;
         }
         const long line = first_difference(text, canonical);
-        const std::string wanted = line_at(canonical, line);
         std::cout << o.map << ":" << line << ": not in canonical form: "
-                  << (line_at(text, line).empty() && wanted.empty()
-                          ? std::string("the file ends differently")
-                          : "the line is written \"" + wanted + "\"")
-                  << std::endl;
+                  << difference(line_at(text, line), line_at(canonical, line)) << std::endl;
         return EXIT_ERRORS_FOUND;
     }
     std::string error;

@@ -280,6 +280,9 @@ RUNS: Dict[str, Callable[[Context], dict]] = {
     "document, full map": lambda ctx: benchmark_run(
         [ctx.binary("tests/bench/bench_document"), "--benchmark_filter=DocumentFrame"]
     ),
+    "document, long line": lambda ctx: benchmark_run(
+        [ctx.binary("tests/bench/bench_document"), "--benchmark_filter=LongLine"]
+    ),
 }
 
 
@@ -383,6 +386,13 @@ ROWS = [
         "s",
         ("document, full map", "DocumentFrame"),
         target=0.001,
+    ),
+    Row(
+        "opening a map with one comment line of 8 MB (fmt, fix, the editor)",
+        "s",
+        ("document, long line", "OpenLongLine"),
+        ("document, long line", "CheckLongLine"),
+        floor_name="the checker alone on the same text",
     ),
     Row(
         "sectoredit idle, full map: share of a core",

@@ -12,11 +12,15 @@
 //   FindProblems    382 us   of which the checker (CheckDocument) 282 us
 //   WriteDocument    51 us
 //   OpenDocument    480 us
+//   OpenLongLine     36 ms   one comment line of 8 MB (CheckLongLine, the checker alone: 3 ms)
 #include "document/document.h"
 #include "document/operations.h"
 #include "document/problems.h"
 
+#include "map/check.h"
+
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
@@ -134,6 +138,40 @@ void OpenDocument(benchmark::State& state) {
     }
 }
 BENCHMARK(OpenDocument)->Unit(benchmark::kMicrosecond);
+
+// One comment line of 8 MB before a room: the viewer reads it in pieces of
+// 1023 characters. Opening reads the text through the checker and then
+// line by line itself: both in time linear in the text.
+const std::string& long_line_map() {
+    static const std::string text = "#" + std::string(8 << 20, 'c') + "\n[SECTOR]\n1 0 4 0 3\n" +
+                                    "[WALL]\n0 0 2 0 0\n2 0 2 2 0\n2 2 0 2 0\n0 2 0 0 0\n";
+    return text;
+}
+
+void OpenLongLine(benchmark::State& state) {
+    for (auto _ : state) {
+        doc::Document d;
+        std::string reason;
+        if (!doc::open_document(long_line_map(), "map", d, reason)) {
+            state.SkipWithError("the map did not open");
+            break;
+        }
+        benchmark::DoNotOptimize(d);
+    }
+}
+BENCHMARK(OpenLongLine)->Unit(benchmark::kMillisecond);
+
+void CheckLongLine(benchmark::State& state) {
+    const std::string& text = long_line_map();
+    for (auto _ : state) {
+        FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+        MapCheck check;
+        std::string reason;
+        benchmark::DoNotOptimize(check_map_stream(file, "map", check, reason));
+        std::fclose(file);
+    }
+}
+BENCHMARK(CheckLongLine)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

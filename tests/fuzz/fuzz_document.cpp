@@ -1,7 +1,8 @@
 // The document on arbitrary bytes. The first byte chooses what the rest is:
 // - even: a map file. Every map the viewer loads opens; its save loads into
 //   the document's compiled tables, reopens to the same document and writes
-//   the same bytes again; operations on it keep the map loadable.
+//   the same bytes again and draws as the file did; fixing everything keeps
+//   it loadable and reports what it changed.
 // - odd: a sequence of operations from an empty document, three bytes each.
 //   After every step the save loads, the checker has nothing to say (but for
 //   the start point while no sector covers it, and a ceiling under the eye),
@@ -20,8 +21,10 @@
 #include "document/tidy.h"
 #include "map/check.h"
 #include "map/map.h"
+#include "map/mesh.h"
 #include "map/reader.h"
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -97,7 +100,10 @@ class Bytes {
     std::size_t at_ = 0;
 };
 
-// One operation chosen and fed by the bytes; false when refused.
+// One operation chosen and fed by the bytes; false when refused. The bytes
+// are read one statement at a time, never as arguments of one call, whose
+// order the language leaves to the compiler: an input replays the same
+// steps whatever built the target.
 bool step(doc::Document& d, Bytes& in) {
     const unsigned op = in.next() % 19;
     const std::size_t n = d.sectors.size();
@@ -178,12 +184,22 @@ bool step(doc::Document& d, Bytes& in) {
         options.split_concave = op == 1;
         return doc::draw_sector(d, points, options).ok;
     }
-    case 2:
-        return doc::move_points(d, {point(), point()}, in.point() * 0.25f).ok;
-    case 3:
-        return doc::place_point(d, point(), in.point()).ok;
-    case 4:
-        return doc::move_sectors(d, {sector()}, in.point() * 0.5f).ok;
+    case 2: {
+        const doc::PointRef first = point();
+        const doc::PointRef second = point();
+        const glm::vec2 delta = in.point() * 0.25f;
+        return doc::move_points(d, {first, second}, delta).ok;
+    }
+    case 3: {
+        const doc::PointRef p = point();
+        const glm::vec2 to = in.point();
+        return doc::place_point(d, p, to).ok;
+    }
+    case 4: {
+        const std::size_t s = sector();
+        const glm::vec2 delta = in.point() * 0.5f;
+        return doc::move_sectors(d, {s}, delta).ok;
+    }
     case 5: {
         const doc::WallRef w = wall();
         if (!valid({w.sector, w.wall})) {
@@ -199,15 +215,81 @@ bool step(doc::Document& d, Bytes& in) {
         return doc::delete_walls(d, {wall()}).ok;
     case 8:
         return doc::delete_sectors(d, {sector()}).ok;
-    case 9:
-        return doc::join_sectors(d, sector(), sector()).ok;
-    case 10: {
-        const float floor = static_cast<float>(in.next() % 5);
-        return doc::set_heights(d, {sector()}, floor, floor + 1 + static_cast<float>(in.next() % 3))
-            .ok;
+    case 9: {
+        const std::size_t a = sector();
+        const std::size_t b = sector();
+        return doc::join_sectors(d, a, b).ok;
     }
-    default:
-        return doc::set_sealed(d, wall(), in.next() % 2 == 0).ok;
+    case 10: {
+        const std::size_t s = sector();
+        const float floor = static_cast<float>(in.next() % 5);
+        const float ceiling = floor + 1 + static_cast<float>(in.next() % 3);
+        return doc::set_heights(d, {s}, floor, ceiling).ok;
+    }
+    default: {
+        const doc::WallRef w = wall();
+        const bool sealed = in.next() % 2 == 0;
+        return doc::set_sealed(d, w, sealed).ok;
+    }
+    }
+}
+
+// The viewer's mesh of the tables, byte for byte.
+std::string mesh_bytes(const MapState& map) {
+    std::vector<MapVertex> mesh;
+    build_map_mesh(map, mesh);
+    return std::string(reinterpret_cast<const char*>(mesh.data()), mesh.size() * sizeof(MapVertex));
+}
+
+// `wall N` is named in a line of the report, N not followed by another digit.
+bool told(const std::vector<std::string>& lines, std::size_t wall) {
+    const std::string name = "wall " + std::to_string(wall);
+    for (const std::string& line : lines) {
+        for (std::size_t at = line.find(name); at != std::string::npos;
+             at = line.find(name, at + 1)) {
+            const std::size_t end = at + name.size();
+            if (end == line.size() || !std::isdigit(static_cast<unsigned char>(line[end]))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Fixing everything says what it did: nothing said, nothing changed; a map
+// the checker passes is left alone; every wall of the file that comes out
+// dropped, moved or with another portal is named in the report.
+void require_told(const doc::Document& before, const doc::Document& after,
+                  const doc::FixReport& report) {
+    const bool changed = doc::write_document(after) != doc::write_document(before);
+    require(changed == !report.changes.empty());
+    if (doc::check_document(before).diagnostics.empty()) {
+        require(!changed);
+    }
+    for (std::size_t s = 0; s < before.sectors.size(); ++s) {
+        const doc::DocSector& was = before.sectors[s];
+        for (std::size_t k = 0; k < was.walls.size(); ++k) {
+            if (!was.walls[k].source) {
+                continue;
+            }
+            // The same wall afterwards: of the sector, or of a piece split off it.
+            bool kept = false;
+            for (std::size_t t = 0; t < after.sectors.size() && !kept; ++t) {
+                const doc::DocSector& is = after.sectors[t];
+                if (t != s && (t < before.sectors.size() || !is.source || !was.source ||
+                               is.source->number != was.source->number)) {
+                    continue;
+                }
+                for (std::size_t j = 0; j < is.walls.size() && !kept; ++j) {
+                    kept = is.points[j] == was.points[k] &&
+                           doc::wall_end(is, j) == doc::wall_end(was, k) &&
+                           is.walls[j].portal == was.walls[k].portal;
+                }
+            }
+            if (!kept) {
+                require(told(report.changes, was.walls[k].source->number));
+            }
+        }
     }
 }
 
@@ -235,15 +317,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         const MapState first = require_loads(d);
         const std::string saved = doc::write_document(d);
+        // The save draws as the file did: the same numbers, down to the sign of a zero.
+        MapState reloaded;
+        require(load_text(saved, reloaded));
+        require(mesh_bytes(reloaded) == mesh_bytes(loaded));
         doc::Document again;
         require(doc::open_document(saved, "saved.map", again, reason));
         require(again == d);
         require(doc::write_document(again) == saved);
         require(same_tables(first, require_loads(again)));
-        // Fixing everything keeps it loadable and fixes what it says it did.
+        // Fixing everything keeps it loadable and does what it says it did.
         doc::Document fixed = d;
-        doc::fix_everything(fixed);
+        const doc::FixReport report = doc::fix_everything(fixed);
         require_loads(fixed);
+        require_told(d, fixed, report);
         return 0;
     }
     Bytes in(data + 1, size - 1);

@@ -46,7 +46,36 @@ TEST(DocumentOpen, WhatTheDocumentCannotHoldIsKeptAndReported) {
     const std::string long_file = "[SECTOR]\n" + long_comment + "1 0 4 0 4\n[WALL]\n" + ROOM_WALLS;
     const std::string long_saved = "[SECTOR]\n" + long_comment.substr(0, 1023) + "\n" +
                                    long_comment.substr(1023) + "1 0 4 0 4\n[WALL]\n" + ROOM_WALLS;
+    // A record line of 1022 characters and its newline fits one read; with the
+    // numbers in their shortest form the text after them keeps a gap only as
+    // far as the line still fits, and goes on a line of its own where it cannot.
+    const std::string comment = "#" + std::string(1009, 'c') + "END";
+    const std::string long_record =
+        "[SECTOR]\n1 0 4 0 3" + comment + "\n[WALL]\n" + std::string(ROOM_WALLS);
+    const std::string spaced_record =
+        "[SECTOR]\n1 0 4 0 3 #" + comment.substr(2) + "\n[WALL]\n" + std::string(ROOM_WALLS);
+    const std::string longer_numbers =
+        "[SECTOR]\n1 0 4 0 1e9" + comment.substr(2) + "\n[WALL]\n" + std::string(ROOM_WALLS);
+    const std::string longer_numbers_saved =
+        "[SECTOR]\n# " + comment.substr(2) + "\n1 0 4 0 1e+09\n[WALL]\n" + std::string(ROOM_WALLS);
     const std::vector<OpenCase> cases = {
+        {"a record's long comment", long_record, "", long_record},
+        {"a record's long comment after one space", spaced_record, "", spaced_record},
+        {"a record's text that the shortest numbers leave no room for", longer_numbers,
+         "test.map:2: the text after the sector record's values does not fit its line with the "
+         "numbers in their shortest form: it is saved on a comment line before it",
+         longer_numbers_saved},
+        {"a repeated section line with more on it",
+         with_walls("[SECTOR]\n1 0 4 0 4\n[WALL]\n  [WALL] # the alcove\n"),
+         "the repeated line is left out, the rest of it kept as a comment line",
+         with_walls("[SECTOR]\n1 0 4 0 4\n[WALL]\n# the alcove\n")},
+        {"a repeated section line with words around its name",
+         with_walls("[SECTOR]\n1 0 4 0 4\n[WALL]\n[x] [WALL] again\n"),
+         "the rest of it kept as a comment line",
+         with_walls("[SECTOR]\n1 0 4 0 4\n[WALL]\n# [x]  again\n")},
+        {"an end that is the next start but for the sign of a zero",
+         "[SECTOR]\n1 0 4 0 3\n[WALL]\n2 0 2 2 0\n2 2 -2 2 0\n-2 2 0 -0 0\n-0.0 0 2 -0 0\n", "",
+         "[SECTOR]\n1 0 4 0 3\n[WALL]\n2 0 2 2 0\n2 2 -2 2 0\n-2 2 0 -0 0\n-0 0 2 -0 0\n"},
         {"walls no sector uses", loose_file,
          "walls 4..5 are in no sector's range (the viewer ignores them): they are kept as they "
          "are and saved after the sectors' walls",
@@ -87,8 +116,9 @@ TEST(DocumentOpen, WhatTheDocumentCannotHoldIsKeptAndReported) {
             EXPECT_TRUE(d.open_report.empty()) << d.open_report[0].text;
         } else {
             ASSERT_EQ(d.open_report.size(), 1u);
-            EXPECT_NE(d.open_report[0].text.find(c.report), std::string::npos)
-                << d.open_report[0].text;
+            const std::string told =
+                "test.map:" + std::to_string(d.open_report[0].line) + ": " + d.open_report[0].text;
+            EXPECT_NE(told.find(c.report), std::string::npos) << told;
         }
         const std::string saved = doc::write_document(d);
         EXPECT_EQ(saved, c.saved);
@@ -107,6 +137,20 @@ TEST(DocumentOpen, AnOpenOutlineIsClosedByTheFirstEditOfItsSector) {
     EXPECT_TRUE(d.sectors[0].open_ends.empty());
     EXPECT_EQ(doc::write_document(d),
               "[SECTOR]\n1 0 4 0 4\n[WALL]\n0 0 2 0 0\n2 0 2.5 2 0\n2.5 2 0 2 0\n0 2 0 0 0\n");
+}
+
+// Wall 3 ends at (0, -0) where wall 0 starts at (0, 0).
+TEST(DocumentOpen, AnEndSignedOtherwiseThanTheNextStartIsKeptUntilTheSectorIsEdited) {
+    doc::Document d =
+        open_text("[SECTOR]\n1 0 4 0 4\n[WALL]\n0 0 2 0 0\n2 0 2 2 0\n2 2 0 2 0\n0 2 0 -0 0\n");
+    // A sector drawn beside it splits the wall; the piece at the end keeps it.
+    ASSERT_TRUE(doc::draw_sector(d, {{-2, 0.5f}, {0, 0.5f}, {0, 1.5f}, {-2, 1.5f}}).ok);
+    const std::string start =
+        "[SECTOR]\n1 0 6 0 4\n2 6 4 0 4\n[WALL]\n0 0 2 0 0\n2 0 2 2 0\n2 2 0 2 "
+        "0\n0 2 0 1.5 0\n0 1.5 0 0.5 2\n0 0.5 0 -0 0\n";
+    EXPECT_EQ(doc::write_document(d).substr(0, start.size()), start);
+    ASSERT_TRUE(doc::move_points(d, {{0, 0}}, {0, 0}).ok);
+    EXPECT_NE(doc::write_document(d).find("0 0.5 0 0 0\n"), std::string::npos);
 }
 
 TEST(DocumentOpen, SharedWallsThatDoNotFitTheTableTwiceOpenButCannotBeSaved) {

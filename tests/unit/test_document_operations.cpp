@@ -2,6 +2,7 @@
 #include "operation_table.h"
 
 #include "document/operations.h"
+#include "document/outline.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // checker has nothing to say about it, every portal has its twin, the limits
 // hold and the text reads back to the same document. Then undoing every step
 // gives back the first document byte for byte, and redoing gives the last.
+// Each kind of operation must have been done a fair number of times.
 //
 // The two problems of the whole map (the start point in no sector, a map with
 // no sector) cannot hold from an empty document: they are allowed exactly
@@ -22,6 +23,8 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
@@ -340,11 +343,25 @@ std::map<std::string, std::pair<int, int>> run(Document start, unsigned seed, in
     return tally;
 }
 
-void print(const std::map<std::string, std::pair<int, int>>& tally) {
+// Prints the tally, and expects each kind of operation done at least
+// `at_least` times: a rule that refuses what it should allow (touching
+// outlines taken for overlapping ones, say) leaves a kind nearly untried,
+// and every step passing would then prove little.
+void expect_each_done(const std::map<std::string, std::pair<int, int>>& tally, int at_least) {
     for (const auto& [op, counts] : tally) {
         std::cout << "  " << op << ": " << counts.first << " done, " << counts.second
                   << " refused\n";
     }
+    const char* const kinds[] = {"delete points", "delete sectors",   "delete walls", "draw",
+                                 "join sectors",  "move points",      "move sectors", "place point",
+                                 "seal or open",  "set heights",      "set id",       "split wall",
+                                 "shift heights", "typed height",     "make stairs",  "ramp",
+                                 "tidy",          "split into steps", "set start"};
+    for (const char* kind : kinds) {
+        const auto it = tally.find(kind);
+        EXPECT_GE(it == tally.end() ? 0 : it->second.first, at_least) << kind;
+    }
+    EXPECT_EQ(tally.size(), std::size(kinds));
 }
 
 TEST(DocumentProperties, RandomOperationsFromAnEmptyDocument) {
@@ -358,7 +375,7 @@ TEST(DocumentProperties, RandomOperationsFromAnEmptyDocument) {
             return;
         }
     }
-    print(all);
+    expect_each_done(all, 25);
 }
 
 TEST(DocumentProperties, RandomOperationsFromTheBundledMap) {
@@ -369,7 +386,7 @@ TEST(DocumentProperties, RandomOperationsFromTheBundledMap) {
     expect_sound(start, "the bundled map");
     std::map<std::string, std::pair<int, int>> all;
     for (unsigned seed = 1; seed <= 20; ++seed) {
-        for (const auto& [op, counts] : run(start, seed, 100)) {
+        for (const auto& [op, counts] : run(start, seed, 150)) {
             all[op].first += counts.first;
             all[op].second += counts.second;
         }
@@ -377,7 +394,8 @@ TEST(DocumentProperties, RandomOperationsFromTheBundledMap) {
             return;
         }
     }
-    print(all);
+    // The bundled map is crowded: most places a point could go overlap a room.
+    expect_each_done(all, 3);
 }
 
 } // namespace

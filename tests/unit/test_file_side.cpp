@@ -103,6 +103,44 @@ TEST_F(FileSideTest, ASaveOverAFileAnotherProgramChangedAsksFirst) {
     }
 }
 
+// Save As onto a file the editor never read asks before it writes over it;
+// onto the map's own file it is a plain save.
+TEST_F(FileSideTest, SaveAsOntoAnotherFileAsksBeforeReplacingIt) {
+    struct Case {
+        const char* name;
+        bool replace;
+        const char* other;  // what other.txt holds afterwards: "ours" or "theirs"
+        const char* status; // the status line afterwards, from its start
+    };
+    const std::vector<Case> cases = {
+        {"replace", true, "ours", "Saved "},
+        {"cancel", false, "theirs", "Not saved: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openAndDraw();
+        const std::string other = at("other.txt");
+        std::ofstream(other, std::ios::binary) << THEIRS;
+        files.saveAs();
+        files.answerPath(other);
+        ASSERT_EQ(files.question(), Question::Replace);
+        EXPECT_EQ(files.questionText().at(0),
+                  other + " already exists, and this editor has not read it.");
+        EXPECT_EQ(contents(other), THEIRS);
+        files.answerReplace(c.replace);
+        EXPECT_EQ(files.question(), Question::None);
+        EXPECT_EQ(contents(other), std::string(c.other) == "ours" ? ours : THEIRS);
+        EXPECT_EQ(files.path(), c.replace ? other : path);
+        EXPECT_EQ(session.statusText().rfind(c.status, 0), 0u) << session.statusText();
+        std::filesystem::remove(other);
+    }
+    openAndDraw();
+    files.saveAs();
+    files.answerPath(path);
+    EXPECT_EQ(files.question(), Question::None);
+    EXPECT_EQ(contents(path), ours);
+}
+
 TEST_F(FileSideTest, WhatDoesNotChangeTheBytesSavesWithoutAQuestion) {
     struct Case {
         const char* name;

@@ -1,5 +1,7 @@
 // Inputs the fuzz targets found, each kept as the case that shows its fault.
-// Every case goes through both ways in, the file and the bytes in memory.
+// Every image goes through both ways in, the file and the bytes in memory;
+// a document's finding is kept as the document it came to.
+#include "document_support.h"
 #include "files/image.h"
 #include "scratch_file.h"
 
@@ -137,6 +139,22 @@ TEST_F(DecodeFinding, AChunkClaimingMoreThanTheFileHoldsReservesNothing) {
     Image fromFile;
     EXPECT_FALSE(decodeFile(png, fromFile));
     EXPECT_LT(peakReservedKb() - before, 1024L * 1024L);
+}
+
+// Two rooms meet along x = 0.5, the west one drawn clockwise, so their walls
+// there run the same way round and pair with nothing; both have a wall
+// shorter than the near distance at the same place. Each wall was taken for
+// the other's near twin, run the other way: a false "nearly coincides".
+TEST(DocumentFinding, AShortWallIsNoNearTwinOfItsCopyTheSameWayRound) {
+    const doc::Document d = open_text("[SECTOR]\n1 0 4 0 4\n2 4 4 0 4\n[WALL]\n"
+                                      "0.5 1.5 0.5 0.508 0\n0.5 0.508 0.5 0.5 0\n"
+                                      "0.5 0.5 -0.5 1 0\n-0.5 1 0.5 1.5 0\n"
+                                      "0.5 0.5 1.5 1 0\n1.5 1 0.5 1.5 0\n"
+                                      "0.5 1.5 0.5 0.508 0\n0.5 0.508 0.5 0.5 0\n");
+    ASSERT_EQ(check_text(d), "");
+    for (const doc::Problem& p : doc::find_problems(d)) {
+        ADD_FAILURE() << p.line << ": " << p.text;
+    }
 }
 
 } // namespace

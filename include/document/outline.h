@@ -1,5 +1,6 @@
-// The shape rules of outlines, in double precision through map/geometry.h's
-// orient, so that what passes here passes the checker.
+// The shape rules of outlines and their cutting into convex pieces, in double
+// precision through map/geometry.h's orient, so that what passes here passes
+// the checker.
 #pragma once
 
 #include <glm/vec2.hpp>
@@ -26,6 +27,12 @@ bool convex(const Outline& points, glm::vec2& at);
 // simple concave one is cut into convex pieces first; for one that is not
 // simple, crossing walls and corners strictly inside tell.
 bool overlap(const Outline& a, const Outline& b);
+
+// Splits a simple outline (any winding, concave or not) into convex pieces,
+// each counter-clockwise, at most four times as many as the fewest possible:
+// cut into triangles, then joined back while they stay convex. Pieces share
+// whole edges exactly. Empty when the outline is not simple.
+std::vector<Outline> convex_pieces(const Outline& outline);
 
 // p lies strictly inside the wall a-b (on it, not at an end).
 bool inside_wall(glm::vec2 p, glm::vec2 a, glm::vec2 b);

@@ -1,0 +1,330 @@
+// The edit core that operations and fixes end in: finish() closes and checks
+// the outlines an edit changed, splits the walls that now meet a corner of
+// another sector in their middle (T-junctions), checks the limits and the
+// overlaps, and pairs the shared edges again; with it the wall helpers it
+// needs.
+#include "edit.h"
+
+#include "document/outline.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace doc {
+
+namespace edit {
+
+std::string sector_name(std::size_t s) {
+    return "sector " + std::to_string(s + 1);
+}
+
+std::size_t wall_slot(const Compiled& c, std::size_t s, std::size_t k) {
+    return c.map.sectors.items[s + 1].first_wall + k;
+}
+
+std::string wall_name(const Compiled& c, std::size_t s, std::size_t k) {
+    return "wall " + std::to_string(wall_slot(c, s, k));
+}
+
+Result refuse(std::string reason) {
+    Result r;
+    r.reason = std::move(reason);
+    return r;
+}
+
+Result done(std::string step) {
+    Result r;
+    r.ok = true;
+    r.step = std::move(step);
+    return r;
+}
+
+std::string plural(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+bool finite(glm::vec2 p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+bool closed(const DocSector& s) {
+    return s.open_ends.empty();
+}
+
+void insert_point(DocSector& s, std::size_t k, glm::vec2 at) {
+    // The new wall, from `at`, continues wall k: it keeps its state.
+    DocWall w;
+    w.portal = s.walls[k].portal;
+    w.sealed = s.walls[k].sealed;
+    w.end_as_written = s.walls[k].end_as_written;
+    w.source = s.walls[k].source;
+    s.walls[k].end_as_written.reset();
+    s.points.insert(s.points.begin() + static_cast<long>(k) + 1, at);
+    s.walls.insert(s.walls.begin() + static_cast<long>(k) + 1, std::move(w));
+}
+
+void erase_point(DocSector& s, std::size_t k) {
+    // The wall ending at the point takes over the one starting there; the
+    // comments of the dropped record go with it.
+    const std::size_t n = s.points.size();
+    const std::size_t before = (k + n - 1) % n;
+    if (before != k) {
+        Notes& into = s.walls[before].notes;
+        const Notes& from = s.walls[k].notes;
+        into.before += from.before;
+        if (into.after.empty()) {
+            into.after = from.after;
+        }
+    }
+    s.points.erase(s.points.begin() + static_cast<long>(k));
+    s.walls.erase(s.walls.begin() + static_cast<long>(k));
+}
+
+WallIndex::WallIndex(const Document& d) {
+    for (std::size_t s = 0; s < d.sectors.size(); ++s) {
+        const DocSector& sector = d.sectors[s];
+        if (!closed(sector)) {
+            continue;
+        }
+        for (std::size_t k = 0; k < sector.points.size(); ++k) {
+            const glm::vec2 p = sector.points[k], q = wall_end(sector, k);
+            walls_.push_back({{p.x, p.y, q.x, q.y}, {s, k}});
+        }
+    }
+    std::sort(walls_.begin(), walls_.end(),
+              [](const Entry& a, const Entry& b) { return a.key < b.key; });
+}
+
+bool WallIndex::twin(const Document& d, std::size_t s, std::size_t k, Twin& twin) const {
+    const DocSector& a = d.sectors[s];
+    const glm::vec2 p = a.points[k], q = wall_end(a, k);
+    if (p == q) {
+        return false;
+    }
+    const std::array<float, 4> key = {q.x, q.y, p.x, p.y};
+    auto it =
+        std::lower_bound(walls_.begin(), walls_.end(), key,
+                         [](const Entry& e, const std::array<float, 4>& k) { return e.key < k; });
+    for (; it != walls_.end() && it->key == key; ++it) {
+        if (it->wall.sector != s) {
+            twin = it->wall;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool find_twin(const Document& d, std::size_t s, std::size_t k, Twin& twin) {
+    const DocSector& a = d.sectors[s];
+    const glm::vec2 p = a.points[k], q = wall_end(a, k);
+    return p != q && runs_back(d, s, p, q, twin);
+}
+
+bool runs_back(const Document& d, std::size_t s, glm::vec2 p, glm::vec2 q, Twin& twin) {
+    for (std::size_t t = 0; t < d.sectors.size(); ++t) {
+        const DocSector& b = d.sectors[t];
+        if (t == s || !closed(b)) {
+            continue;
+        }
+        for (std::size_t j = 0; j < b.points.size(); ++j) {
+            if (b.points[j] == q && wall_end(b, j) == p) {
+                twin = {t, j};
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Pairs the shared edges of the sectors in `linked` (and of the walls facing
+// them): a shared edge is a portal pair unless both sides are sealed, an
+// edge no longer shared is solid. Walls elsewhere keep what they have.
+void relink(Document& d, const std::vector<bool>& linked) {
+    struct Change {
+        std::size_t s, k;
+        int32_t portal;
+        bool sealed;
+    };
+    std::vector<Change> changes;
+    const WallIndex index(d);
+    for (std::size_t s = 0; s < d.sectors.size(); ++s) {
+        const DocSector& a = d.sectors[s];
+        if (!closed(a)) {
+            continue;
+        }
+        for (std::size_t k = 0; k < a.walls.size(); ++k) {
+            const DocWall& w = a.walls[k];
+            Twin twin{};
+            const bool shared = index.twin(d, s, k, twin);
+            const long target = portal_sector(d, w.portal);
+            // A seal is the document's own: it goes with its shared edge.
+            const bool relevant = linked[s] || (target >= 0 && linked[target]) ||
+                                  (shared && linked[twin.sector]) || (w.sealed && !shared);
+            if (!relevant) {
+                continue;
+            }
+            if (!shared) {
+                changes.push_back({s, k, 0, false});
+            } else if (w.sealed && d.sectors[twin.sector].walls[twin.wall].sealed) {
+                changes.push_back({s, k, 0, true});
+            } else {
+                changes.push_back({s, k, static_cast<int32_t>(twin.sector + 1), false});
+            }
+        }
+    }
+    for (const Change& c : changes) {
+        d.sectors[c.s].walls[c.k].portal = c.portal;
+        d.sectors[c.s].walls[c.k].sealed = c.sealed;
+    }
+}
+
+// Corners of one sector lying inside a wall of another: the wall is split
+// there, so that each shared stretch is one wall on each side.
+void split_junctions(Document& d, std::vector<bool>& linked) {
+    bool again = true;
+    while (again) {
+        again = false;
+        for (std::size_t s = 0; s < d.sectors.size() && !again; ++s) {
+            DocSector& a = d.sectors[s];
+            if (!closed(a)) {
+                continue;
+            }
+            const Box box = box_of(a.points);
+            for (std::size_t t = 0; t < d.sectors.size() && !again; ++t) {
+                if (t == s || !closed(d.sectors[t]) || !(linked[s] || linked[t]) ||
+                    !touch(box, box_of(d.sectors[t].points))) {
+                    continue;
+                }
+                for (glm::vec2 p : d.sectors[t].points) {
+                    for (std::size_t k = 0; k < a.points.size(); ++k) {
+                        if (inside_wall(p, a.points[k], wall_end(a, k))) {
+                            insert_point(a, k, p);
+                            linked[s] = true;
+                            again = true;
+                            break;
+                        }
+                    }
+                    if (again) {
+                        break;
+                    }
+                }
+            }
+        }
+    }
+}
+
+std::string shape_fault(const DocSector& s) {
+    glm::vec2 at;
+    for (glm::vec2 p : s.points) {
+        if (!finite(p)) {
+            return "a point is not a finite number";
+        }
+    }
+    if (s.points.size() < 3) {
+        return "it would keep " + plural(s.points.size(), "corner", "corners") +
+               ", and a sector needs at least 3 (delete the sector instead)";
+    }
+    std::string fault = simple_fault(s.points, at);
+    if (!fault.empty()) {
+        return fault;
+    }
+    if (!convex(s.points, at)) {
+        return "its outline would not be convex at " + point_text(at) +
+               " (the floor is fanned from the first corner)";
+    }
+    return "";
+}
+
+std::string limits_fault(const Document& d) {
+    if (d.sectors.size() > MAX_SECTORS) {
+        return "too many sectors: the map would have " + std::to_string(d.sectors.size()) +
+               ", and the table holds " + std::to_string(MAX_SECTORS);
+    }
+    const std::size_t walls = wall_total(d);
+    if (walls > MAX_WALLS) {
+        return "too many walls: the map would have " + std::to_string(walls) +
+               ", and the table holds " + std::to_string(MAX_WALLS);
+    }
+    return "";
+}
+
+// `shaped`: the sectors whose outlines the operation changed. Others may be
+// split at T-junctions, and take part in the pairing.
+Result finish(Document& doc, Document& d, std::vector<bool> shaped, Result result, bool strict) {
+    shaped.resize(d.sectors.size(), false);
+    for (std::size_t s = 0; s < d.sectors.size(); ++s) {
+        if (!shaped[s] || !strict) {
+            continue;
+        }
+        DocSector& sector = d.sectors[s];
+        sector.open_ends.clear();
+        sector.walls.resize(sector.points.size());
+        for (DocWall& w : sector.walls) {
+            w.end_as_written.reset();
+        }
+        const std::string fault = shape_fault(sector);
+        if (!fault.empty()) {
+            return refuse(sector_name(s) + ": " + fault);
+        }
+    }
+    std::vector<bool> linked = shaped;
+    split_junctions(d, linked);
+    const std::string limit = limits_fault(d);
+    if (!limit.empty()) {
+        return refuse(limit);
+    }
+    for (std::size_t s = 0; s < d.sectors.size(); ++s) {
+        if (!shaped[s] || !strict) {
+            continue;
+        }
+        for (std::size_t t = 0; t < d.sectors.size(); ++t) {
+            if (t != s && (t > s || !shaped[t]) &&
+                overlap(d.sectors[s].points, d.sectors[t].points)) {
+                return refuse(sector_name(s) + " would overlap " + sector_name(t));
+            }
+        }
+    }
+    relink(d, linked);
+    settle_notes(d);
+    doc = std::move(d);
+    return result;
+}
+
+// Removes sectors; portals onto later slots move down, portals onto a
+// removed one become solid (the pairing then sees their edges unshared).
+void remove_sectors(Document& d, std::vector<std::size_t> gone) {
+    std::sort(gone.begin(), gone.end());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    const std::size_t old_count = d.sectors.size();
+    auto renumber = [&](int32_t portal) -> int32_t {
+        if (portal <= 0 || static_cast<std::size_t>(portal) > old_count) {
+            return portal; // solid, or a slot no sector fills: kept
+        }
+        const std::size_t target = static_cast<std::size_t>(portal) - 1;
+        if (std::binary_search(gone.begin(), gone.end(), target)) {
+            return 0;
+        }
+        const auto below = std::lower_bound(gone.begin(), gone.end(), target) - gone.begin();
+        return portal - static_cast<int32_t>(below);
+    };
+    for (DocSector& s : d.sectors) {
+        for (DocWall& w : s.walls) {
+            w.portal = renumber(w.portal);
+        }
+    }
+    for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
+        // The comments before a deleted record stay where they stood.
+        const std::string before = d.sectors[*it].notes.before;
+        d.sectors.erase(d.sectors.begin() + static_cast<long>(*it));
+        if (*it < d.sectors.size()) {
+            d.sectors[*it].notes.before = before + d.sectors[*it].notes.before;
+        } else {
+            d.before_walls = before + d.before_walls;
+        }
+    }
+}
+
+} // namespace edit
+
+} // namespace doc
