@@ -34,6 +34,16 @@ struct Corner {
     DocWall wall; // the wall from here along the outline
 };
 
+// The corner b runs straight on from a to c as every check of the map sees
+// it: the orientation of the three and the cross of the walls a-b and b-c
+// are both 0 (in double they round differently, and a cut point that is
+// straight by one and not the other would be a concave corner to the other).
+bool straight(glm::vec2 a, glm::vec2 b, glm::vec2 c) {
+    const double e1x = static_cast<double>(b.x) - a.x, e1y = static_cast<double>(b.y) - a.y;
+    const double e2x = static_cast<double>(c.x) - b.x, e2y = static_cast<double>(c.y) - b.y;
+    return orient(a, b, c) == 0 && e1x * e2y - e1y * e2x == 0;
+}
+
 // A float point on the wall p-q, near the point a fraction t of the way
 // along: one exactly on it (as the checks see it) when one is close by;
 // otherwise, when `inward` is not 0, the nearest just inside the sector (on
@@ -41,7 +51,10 @@ struct Corner {
 // and leaves a gap no float can show. False when there is neither.
 bool point_on_wall(glm::vec2 p, glm::vec2 q, double t, double inward, glm::vec2& out) {
     const double dx = static_cast<double>(q.x) - p.x, dy = static_cast<double>(q.y) - p.y;
-    auto exact = [&](glm::vec2 c) { return inside_wall(c, p, q) && inside_wall(c, q, p); };
+    auto exact = [&](glm::vec2 c) {
+        return inside_wall(c, p, q) && inside_wall(c, q, p) && straight(p, c, q) &&
+               straight(q, c, p);
+    };
     const glm::vec2 guess{to_float(p.x + t * dx), to_float(p.y + t * dy)};
     if (exact(guess)) {
         out = guess;

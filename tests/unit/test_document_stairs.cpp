@@ -167,6 +167,29 @@ TEST(DocumentStairs, SplitIntoStepsAcrossAWallNoFloatPointLiesOn) {
     EXPECT_TRUE(d == before);
 }
 
+// Found by fuzz_document: a cut point on a shared wall that one way of
+// computing the turn at it called straight and the checker's way concave,
+// so the neighbour split there came out concave to the checker. A cut point
+// on a shared wall must be straight both ways; here none is.
+TEST(DocumentStairs, ACutOnASharedWallIsStraightToEveryCheck) {
+    Document d = open_text("[SECTOR]\n1 0 3 -0.75 3.25\n2 3 4 -1 3.5\n[WALL]\n"
+                           "-1.8999994 -6.4 -4.5 -6 0\n"
+                           "-4.5 -6 1.9000001 -0.39999992 0\n"
+                           "1.9000001 -0.39999992 -1.8999994 -6.4 2\n"
+                           "-1.4666665 -6.4666667 -1.8999994 -6.4 0\n"
+                           "-1.8999994 -6.4 1.9000001 -0.39999992 1\n"
+                           "1.9000001 -0.39999992 2.9666672 0.5333338 0\n"
+                           "2.9666672 0.5333338 -1.4666665 -6.4666667 0\n");
+    const Document before = d;
+    const Result r = doc::split_into_steps(d, 0, 0, 2, {});
+    EXPECT_NE(r.reason.find("a cut meets its wall 2 (from (1.9000001, -0.39999992) to "
+                            "(-1.8999994, -6.4)), shared with sector 2, where no point a float "
+                            "holds lies exactly on it"),
+              std::string::npos)
+        << r.reason;
+    EXPECT_TRUE(d == before);
+}
+
 TEST(DocumentStairs, SplitIntoStepsRefusesWhatItCannotCut) {
     const struct {
         const char* name;
