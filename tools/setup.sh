@@ -9,7 +9,7 @@ SECTORWALK_PACKAGES=(
     # nothing else on the list brings them in.
     libxcursor1 libxi6
     zlib1g-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
-    xvfb xauth xdotool imagemagick
+    xvfb xauth xdotool xclip imagemagick
     clang libclang-rt-14-dev
     libbenchmark-dev
     libimgui-dev

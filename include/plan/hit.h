@@ -33,12 +33,23 @@ std::vector<glm::vec2> distinct_points(const Geometry& geometry);
 
 // The nearest point within `reach` (map units), else the nearest wall within
 // reach, else the innermost sector containing `at` (the smallest by area, so
-// that a sector drawn inside another can still be picked); else None.
-Item hit_test(const Geometry& geometry, glm::dvec2 at, double reach);
+// that a sector drawn inside another can still be picked); else None. Inside
+// a sector the reach is at most a quarter of the sector's width, so that the
+// middle of a narrow sector (a step) picks the sector at any zoom. `only`
+// other than None restricts the pick to that kind, with the full reach.
+Item hit_test(const Geometry& geometry, glm::dvec2 at, double reach,
+              ItemKind only = ItemKind::None);
 
 // Everything wholly inside the box with corners a and b: points, walls with
-// both ends inside, sectors with every corner inside.
-std::vector<Item> items_in_box(const Geometry& geometry, glm::dvec2 a, glm::dvec2 b);
+// both ends inside, sectors with every corner inside (of the kind `only`
+// when it is not None).
+std::vector<Item> items_in_box(const Geometry& geometry, glm::dvec2 a, glm::dvec2 b,
+                               ItemKind only = ItemKind::None);
+
+// The width of an outline: the least, over its walls, of the farthest any
+// corner lies from the wall's line (for a convex outline, the narrowest
+// strip that holds it).
+double outline_width(const std::vector<glm::vec2>& outline);
 
 // The point on segment a-b nearest to p, and the distance to it.
 glm::dvec2 nearest_on_segment(glm::dvec2 p, glm::dvec2 a, glm::dvec2 b);

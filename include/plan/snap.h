@@ -20,4 +20,8 @@ struct Snapped {
 Snapped snap_point(glm::dvec2 raw, double gridStep, const std::vector<glm::vec2>& points,
                    double reach, bool enabled);
 
+// The grid crossing nearest `raw`. A crossing is never a negative zero, which
+// the map file would keep as "-0".
+glm::dvec2 grid_crossing(glm::dvec2 raw, double gridStep);
+
 } // namespace plan

@@ -17,7 +17,7 @@ constexpr int MOD_CONTROL = 2;
 constexpr int MOD_ALT = 4;   // snapping off while held
 constexpr int MOD_SPACE = 8; // with a drag: pan
 
-enum class Tool { Select, Draw, Split, Start };
+enum class Tool { Select, Draw, Split, Rectangle, Start };
 
 // What the tool needs to know about the plan at the moment of an event.
 struct ToolContext {
@@ -25,6 +25,7 @@ struct ToolContext {
     double gridStep = 1.0; // map units
     double reach = 0.25;   // map units within which a point or wall is picked
     int mods = 0;
+    ItemKind only = ItemKind::None; // the selection filter: clicks and boxes pick this kind only
 };
 
 struct ToolAction {
@@ -89,6 +90,9 @@ class DrawTool {
     ToolAction finish();
     ToolAction cancel();
     void undoCorner();
+    // A corner placed exactly where given (typed): closes the outline when
+    // it is the first corner again.
+    ToolAction place(glm::vec2 at);
 
     // The corners placed so far, then the snapped cursor: the shape to preview.
     const std::vector<glm::vec2>& corners() const { return corners_; }
@@ -97,6 +101,43 @@ class DrawTool {
   private:
     std::vector<glm::vec2> corners_;
 };
+
+// Draw a rectangle: press at one corner, drag to the opposite one and
+// release. Both corners snap; Shift makes it a square whose side is the
+// longer of the box's two, toward the pointer. One drag gives one
+// DrawSector of four corners; a press released where it started draws nothing.
+class RectTool {
+  public:
+    ToolAction press(const ToolContext& context, glm::dvec2 at);
+    ToolAction move(const ToolContext& context, glm::dvec2 at);
+    ToolAction release(const ToolContext& context, glm::dvec2 at);
+    ToolAction cancel();
+
+    bool dragging() const { return dragging_; }
+    // The box as it stands, corner by corner; empty while it has no area.
+    std::vector<glm::vec2> corners() const;
+
+  private:
+    bool dragging_ = false;
+    glm::vec2 from_{0.0f, 0.0f};
+    glm::vec2 to_{0.0f, 0.0f};
+};
+
+// A corner typed while drawing: "x,y" is the point itself; one number is a
+// length from the last corner along the edge being drawn (toward `toward`,
+// the snapped pointer). `reason` says why the text places nothing.
+struct TypedCorner {
+    bool ok = false;
+    glm::vec2 at{0.0f, 0.0f};
+    std::string reason;
+};
+TypedCorner typed_corner(const std::string& text, const std::vector<glm::vec2>& corners,
+                         glm::vec2 toward);
+
+// The edge from `a` to `b` as the label at the cursor gives it: its length
+// and its angle as seen on the plan, counter-clockwise from the right
+// (an edge up the screen is at 90 degrees): "4  90°".
+std::string edge_text(glm::vec2 a, glm::vec2 b);
 
 // Where the split tool would cut: the wall under the cursor and the snapped
 // point on it (the grid crossing or point nearest the cursor, brought onto

@@ -33,7 +33,20 @@ View panned(View view, glm::dvec2 screenDelta);
 View framed(glm::dvec2 low, glm::dvec2 high, glm::dvec2 size);
 
 // The grid step in map units at `scale`: the smallest power of two (of any
-// sign of exponent) whose lines are at least `minPixels` apart.
+// sign of exponent) whose lines are at least `minPixels` apart. The editor
+// takes it once, for the view a map opens in; after that the step is the
+// author's and zooming leaves it alone.
 double grid_step(double scale, double minPixels);
+
+// The author's snapping step: a power of two from MIN_GRID to MAX_GRID,
+// halved and doubled by keys.
+constexpr double MIN_GRID = 1.0 / 64.0;
+constexpr double MAX_GRID = 64.0;
+double clamped_grid(double step);
+
+// The step of the grid lines drawn for snapping step `step` at `scale`:
+// `step` doubled until its lines are at least `minPixels` apart, so that a
+// fine step far out shows every second, fourth, ... line.
+double drawn_grid_step(double step, double scale, double minPixels);
 
 } // namespace plan

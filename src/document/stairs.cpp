@@ -44,27 +44,34 @@ bool straight(glm::vec2 a, glm::vec2 b, glm::vec2 c) {
     return orient(a, b, c) == 0 && e1x * e2y - e1y * e2x == 0;
 }
 
-// A float point on the wall p-q, near the point a fraction t of the way
-// along: one exactly on it (as the checks see it) when one is close by;
-// otherwise, when `inward` is not 0, the nearest just inside the sector (on
-// the side where inward * orient(p, q, c) > 0), where it overlaps nothing
-// and leaves a gap no float can show. False when there is neither.
-bool point_on_wall(glm::vec2 p, glm::vec2 q, double t, double inward, glm::vec2& out) {
+// How far a cut point may move along its wall to lie exactly on it.
+constexpr double CUT_SHIFT = NEAR_DISTANCE / 2;
+
+// A float point exactly on the wall p-q (as every check sees it), within
+// CUT_SHIFT of the point a fraction t of the way along; false when there is
+// none. A point off the line would bend the wall: a neighbour's wall along
+// it, or one drawn along it later, would then nearly coincide without
+// meeting it. Walls between points of the grid have such points densely.
+bool point_on_wall(glm::vec2 p, glm::vec2 q, double t, glm::vec2& out) {
     const double dx = static_cast<double>(q.x) - p.x, dy = static_cast<double>(q.y) - p.y;
     auto exact = [&](glm::vec2 c) {
         return inside_wall(c, p, q) && inside_wall(c, q, p) && straight(p, c, q) &&
                straight(q, c, p);
     };
     const glm::vec2 guess{to_float(p.x + t * dx), to_float(p.y + t * dy)};
-    if (exact(guess)) {
-        out = guess;
-        return true;
-    }
-    // Walk the longer axis a few floats either way, the other one from the line.
+    // Walk the longer axis float by float either way, the other one from the
+    // line (so many floats at the most: near 0 they are dense).
     const bool along_x = std::fabs(dx) >= std::fabs(dy);
-    float up = along_x ? guess.x : guess.y, down = up;
-    for (int i = 0; i < 64; ++i) {
+    const float start = along_x ? guess.x : guess.y;
+    float up = start, down = start;
+    bool near = true;
+    for (int i = 0; near && i < 16384; ++i) {
+        near = false;
         for (float major : {up, down}) {
+            if (std::fabs(static_cast<double>(major) - start) > CUT_SHIFT) {
+                continue;
+            }
+            near = true;
             const double u = along_x ? (major - static_cast<double>(p.x)) / dx
                                      : (major - static_cast<double>(p.y)) / dy;
             const float minor = to_float(along_x ? p.y + u * dy : p.x + u * dx);
@@ -80,23 +87,7 @@ bool point_on_wall(glm::vec2 p, glm::vec2 q, double t, double inward, glm::vec2&
         up = std::nextafter(up, INFINITY);
         down = std::nextafter(down, -INFINITY);
     }
-    auto around = [](float v) {
-        const float down1 = std::nextafter(v, -INFINITY), up1 = std::nextafter(v, INFINITY);
-        return std::array<float, 5>{std::nextafter(down1, -INFINITY), down1, v, up1,
-                                    std::nextafter(up1, INFINITY)};
-    };
-    double nearest = INFINITY;
-    for (float x : around(guess.x)) {
-        for (float y : around(guess.y)) {
-            const glm::vec2 c{x, y};
-            const double side = inward * orient(p, q, c);
-            if (side > 0 && side < nearest && c != p && c != q) {
-                nearest = side;
-                out = c;
-            }
-        }
-    }
-    return nearest < INFINITY;
+    return false;
 }
 
 // The sector's corners with the cut points put in, each with its depth; cut
@@ -152,17 +143,13 @@ Result cut_outline(const Document& doc, std::size_t sector, std::size_t wall, st
         if (hq < hp) {
             std::reverse(crossed.begin(), crossed.end());
         }
-        // A wall another sector shares must be cut exactly, or the two would part.
-        Twin twin{};
-        const bool shared = find_twin(doc, sector, k, twin);
         for (double level : crossed) {
             glm::vec2 at;
-            if (!point_on_wall(p, q, (level - hp) / (hq - hp), shared ? 0.0 : sign, at)) {
+            if (!point_on_wall(p, q, (level - hp) / (hq - hp), at)) {
                 return refuse("a cut meets its wall " + std::to_string(k) + " (from " +
-                              point_text(p) + " to " + point_text(q) + ")" +
-                              (shared ? ", shared with " + sector_name(twin.sector) + "," : "") +
-                              " where no point a float holds lies exactly on it: split from "
-                              "another wall, or with another number of steps");
+                              point_text(p) + " to " + point_text(q) +
+                              ") where no point a float holds lies exactly on it: split from "
+                              "another wall, or into another number of steps");
             }
             if (at == out.back().at) {
                 return refuse("the steps would be too thin for a float to tell their edges "

@@ -1,6 +1,5 @@
 // The move is exact or refused: each new coordinate is an old one less the
-// chosen point's, perhaps negated, plus 1, and each of those sums is checked
-// to lose nothing (in double, whose error term tells), then to fit a float.
+// chosen point's, perhaps negated, plus 1, never rounded (exact_offset).
 // Exact moves keep every coincidence, straight line and portal as it was.
 #include "document/start.h"
 
@@ -18,34 +17,17 @@ using namespace edit;
 
 namespace {
 
-// a + b when a double holds it exactly.
-bool exact_sum(double a, double b, double& sum) {
-    sum = a + b;
-    const double bb = sum - a;
-    return (a - (sum - bb)) + (b - bb) == 0 && std::isfinite(sum);
-}
-
-// -origin + v (negated when `turn`), plus 1: false when a float cannot hold it exactly.
-bool moved(float v, float origin, bool turn, float& out) {
-    double d = 0, e = 0;
-    if (!exact_sum(v, -static_cast<double>(origin), d) || !exact_sum(turn ? -d : d, 1.0, e)) {
-        return false;
-    }
-    out = static_cast<float>(e);
-    return std::isfinite(out) && static_cast<double>(out) == e;
-}
-
 // The point turned about `at` so that `facing` points along -y, with `at` at (1, 1).
 bool placed(glm::vec2 p, glm::vec2 at, Facing facing, glm::vec2& out) {
     switch (facing) {
     case Facing::up:
-        return moved(p.x, at.x, false, out.x) && moved(p.y, at.y, false, out.y);
+        return exact_offset(1, at.x, p.x, 1, out.x) && exact_offset(1, at.y, p.y, 1, out.y);
     case Facing::right: // +x becomes -y: (x, y) -> (y, -x)
-        return moved(p.y, at.y, false, out.x) && moved(p.x, at.x, true, out.y);
+        return exact_offset(1, at.y, p.y, 1, out.x) && exact_offset(1, at.x, p.x, -1, out.y);
     case Facing::down:
-        return moved(p.x, at.x, true, out.x) && moved(p.y, at.y, true, out.y);
+        return exact_offset(1, at.x, p.x, -1, out.x) && exact_offset(1, at.y, p.y, -1, out.y);
     case Facing::left: // -x becomes -y: (x, y) -> (-y, x)
-        return moved(p.y, at.y, true, out.x) && moved(p.x, at.x, false, out.y);
+        return exact_offset(1, at.y, p.y, -1, out.x) && exact_offset(1, at.x, p.x, 1, out.y);
     }
     return false;
 }

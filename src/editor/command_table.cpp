@@ -76,6 +76,80 @@ const std::vector<Command>& Editor::commands() {
             .buttonLabel("Join")
             .alsoInFields(),
 
+        // The clipboard: map text
+        Row("copy", "Copy", "copy the selected sectors to the clipboard as map text",
+            [](E& e) { e.copySelection(false); })
+            .key(EditorKey::C, CTRL)
+            .on(Menu::Edit, true),
+        Row("cut", "Cut", "copy the selected sectors to the clipboard and delete them",
+            [](E& e) { e.copySelection(true); })
+            .key(EditorKey::X, CTRL)
+            .on(Menu::Edit),
+        Row("paste", "Paste",
+            "paste the clipboard's map text: the sectors follow the cursor, a click places them",
+            [](E& e) { e.paste(); })
+            .key(EditorKey::V, CTRL)
+            .on(Menu::Edit),
+        Row("duplicate", "Duplicate",
+            "duplicate the selected sectors: the copies follow the cursor, a click places them",
+            [](E& e) { e.duplicate(); })
+            .key(EditorKey::D, CTRL)
+            .on(Menu::Edit),
+
+        // Selection
+        Row("selection_filter", "Pick only: cycle",
+            "restrict clicks and boxes to points, then walls, then sectors, then all again",
+            [](E& e) { e.plan_.cycleFilter(); })
+            .key(EditorKey::K)
+            .on(Menu::Edit, true)
+            .buttonLabel("Cycle"),
+        Row("select_same_floor", "Select the same floor",
+            "select every sector with the selected sector's floor height",
+            [](E& e) { select_similar(e.session_, false); })
+            .key(EditorKey::F, SHIFT)
+            .on(Menu::Edit),
+        Row("select_same_ceiling", "Select the same ceiling",
+            "select every sector with the selected sector's ceiling height",
+            [](E& e) { select_similar(e.session_, true); })
+            .key(EditorKey::C, SHIFT)
+            .on(Menu::Edit),
+
+        // Transforms of the selection, about its middle snapped to the grid
+        Row("rotate_left", "Rotate a quarter turn left",
+            "rotate the selection a quarter turn counter-clockwise",
+            [](E& e) { e.transform(doc::Transform::rotated(90)); })
+            .key(EditorKey::Q)
+            .on(Menu::Edit, true),
+        Row("rotate_right", "Rotate a quarter turn right",
+            "rotate the selection a quarter turn clockwise",
+            [](E& e) { e.transform(doc::Transform::rotated(-90)); })
+            .key(EditorKey::E)
+            .on(Menu::Edit),
+        Row("mirror_left_right", "Mirror left to right",
+            "mirror the selection across the vertical through its middle",
+            [](E& e) { e.transform(doc::Transform::mirrored(doc::Transform::Axis::vertical)); })
+            .key(EditorKey::M)
+            .on(Menu::Edit),
+        Row("mirror_top_bottom", "Mirror top to bottom",
+            "mirror the selection across the horizontal through its middle",
+            [](E& e) { e.transform(doc::Transform::mirrored(doc::Transform::Axis::horizontal)); })
+            .key(EditorKey::M, SHIFT)
+            .on(Menu::Edit),
+        Row("move_by", "Move by the offset", "move the selection by the offset in the left panel",
+            [](E& e) { e.transform(doc::Transform::moved(e.tools_.transformValues().offset)); })
+            .on(Menu::Edit)
+            .buttonLabel("Move"),
+        Row("rotate_by", "Rotate by the angle",
+            "rotate the selection by the degrees in the left panel, counter-clockwise",
+            [](E& e) { e.transform(doc::Transform::rotated(e.tools_.transformValues().degrees)); })
+            .on(Menu::Edit)
+            .buttonLabel("Rotate"),
+        Row("scale_by", "Scale by the factor",
+            "scale the selection by the factor in the left panel",
+            [](E& e) { e.transform(doc::Transform::scaled(e.tools_.transformValues().factor)); })
+            .on(Menu::Edit)
+            .buttonLabel("Scale"),
+
         // The tools
         Row("select_tool", "Select and move",
             "select and move: click, Shift+click, drag a box or the selection",
@@ -83,7 +157,8 @@ const std::vector<Command>& Editor::commands() {
             .key(EditorKey::S)
             .checkedWhen([](const E& e) { return e.plan_.tool() == plan::Tool::Select; }),
         Row("draw_tool", "Draw a sector",
-            "draw a sector: click corners, first corner or Enter closes",
+            "draw a sector: click corners, first corner or Enter closes; type a length or x,y "
+            "and Enter for the next corner",
             [](E& e) { e.plan_.setTool(plan::Tool::Draw); })
             .key(EditorKey::D)
             .checkedWhen([](const E& e) { return e.plan_.tool() == plan::Tool::Draw; }),
@@ -95,11 +170,17 @@ const std::vector<Command>& Editor::commands() {
             [](E& e) { e.plan_.takeBackCorner(); })
             .key(EditorKey::Backspace)
             .in(Scope::Drawing),
+        Row("rectangle_tool", "Draw a rectangle",
+            "draw a rectangle: drag from corner to corner; Shift makes it a square",
+            [](E& e) { e.plan_.setTool(plan::Tool::Rectangle); })
+            .key(EditorKey::R)
+            .buttonLabel("Rectangle")
+            .checkedWhen([](const E& e) { return e.plan_.tool() == plan::Tool::Rectangle; }),
         Row("split_tool", "Split a wall", "split the wall where it is clicked",
             [](E& e) { e.plan_.setTool(plan::Tool::Split); })
             .key(EditorKey::W)
             .checkedWhen([](const E& e) { return e.plan_.tool() == plan::Tool::Split; }),
-        Row("cancel", "Cancel", "cancel the drawing, the drag or the selection",
+        Row("cancel", "Cancel", "cancel the drawing, the drag, the paste or the selection",
             [](E& e) {
                 if (!e.plan_.cancel()) {
                     e.session_.select({});
@@ -197,6 +278,14 @@ const std::vector<Command>& Editor::commands() {
             .on(Menu::Map, true)
             .checkedWhen([](const E& e) { return e.plan_.tool() == plan::Tool::Start; }),
         // View
+        Row("finer_grid", "Finer grid", "halve the grid step (down to 1/64)",
+            [](E& e) { e.plan_.scaleGrid(0.5); })
+            .key(EditorKey::LeftBracket)
+            .on(Menu::View),
+        Row("coarser_grid", "Coarser grid", "double the grid step (up to 64)",
+            [](E& e) { e.plan_.scaleGrid(2.0); })
+            .key(EditorKey::RightBracket)
+            .on(Menu::View),
         Row("frame", "Frame the map", "frame the whole map", [](E& e) { e.plan_.frameMap(); })
             .key(EditorKey::F)
             .key(EditorKey::Home)

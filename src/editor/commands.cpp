@@ -30,6 +30,10 @@ const char* keyName(EditorKey key) {
         return "PgUp";
     case EditorKey::PageDown:
         return "PgDn";
+    case EditorKey::LeftBracket:
+        return "[";
+    case EditorKey::RightBracket:
+        return "]";
     case EditorKey::None:
         return "";
     default: {

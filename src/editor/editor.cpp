@@ -1,5 +1,6 @@
 #include "editor/editor.h"
 
+#include "document/clipboard.h"
 #include "editor/command_buttons.h"
 #include "editor/edits.h"
 #include "editor/shaping.h"
@@ -55,6 +56,7 @@ Layout Editor::layOut(float scale) const {
 
 bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
     changed_ = false;
+    helpClosing_ = false;
     const std::uint64_t revision = session_.revision();
     layout_ = layOut(scale);
     if (walk_.walking()) {
@@ -82,7 +84,8 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
 
     drawMenu();
     const CommandButtons buttons(commands(), *this);
-    const ToolsPanel::Choice tool = tools_.draw(layout_.left, session_, plan_.tool(), buttons);
+    const ToolsPanel::Choice tool =
+        tools_.draw(layout_.left, session_, plan_.tool(), plan_.filter(), buttons);
     if (!tool.command.empty()) {
         run(tool.command);
     }
@@ -117,12 +120,13 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
 void Editor::route(const InputEvent& event) {
     plan_.track(event);
     const bool typing = ImGui::GetIO().WantTextInput;
-    if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) {
+    if (!helpClosing_ && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) {
         if (event.kind != InputKind::KeyDown) {
             plan_.release();
         } else if (helpShown_) {
             if (event.key == EditorKey::Escape || event.key == EditorKey::F1) {
                 helpShown_ = false;
+                helpClosing_ = true;
             }
         } else {
             fileDialogs_.key(event, typing);
@@ -135,6 +139,12 @@ void Editor::route(const InputEvent& event) {
     }
     if (event.kind == InputKind::KeyDown) {
         key(event, typing);
+        return;
+    }
+    if (event.kind == InputKind::Char) {
+        if (!typing && !walk_.walking() && plan_.type(event.character)) {
+            changed_ = true;
+        }
         return;
     }
     if (event.kind != InputKind::KeyUp && plan_.input(event, tools_.drawOptions())) {
@@ -170,6 +180,60 @@ void Editor::run(const std::string& name) {
 void Editor::nudge(float x, float y) {
     const float step = float(plan_.gridStep());
     nudge_selection(session_, {x * step, y * step});
+}
+
+void Editor::copySelection(bool cut) {
+    const std::vector<std::size_t> sectors = session_.selection().sectors;
+    const std::string text = doc::copy_text(session_.document(), sectors);
+    if (text.empty()) {
+        session_.status(std::string("Select sectors to ") + (cut ? "cut" : "copy") + " them.",
+                        true);
+        return;
+    }
+    if (clipboard_.put) {
+        clipboard_.put(text);
+    }
+    const std::size_t n = sectors.size();
+    session_.status(std::to_string(n) + (n == 1 ? " sector" : " sectors") +
+                    " copied to the clipboard as map text.");
+    if (cut) {
+        session_.run([&](doc::Document& d, doc::Selection& selection) {
+            selection = {};
+            doc::Result result = doc::delete_sectors(d, sectors);
+            result.step = "cut " + std::to_string(n) + (n == 1 ? " sector" : " sectors");
+            return result;
+        });
+    }
+}
+
+void Editor::paste() {
+    const std::optional<std::string> text =
+        clipboard_.get ? clipboard_.get() : std::optional<std::string>();
+    if (!text) {
+        session_.status("Cannot paste: the clipboard holds no text.", true);
+        return;
+    }
+    doc::Document pasted;
+    const doc::Result read = doc::read_pasted(*text, pasted);
+    if (!read) {
+        session_.status("Cannot paste: " + read.reason, true);
+        return;
+    }
+    plan_.startPaste(std::move(pasted));
+}
+
+void Editor::duplicate() {
+    doc::Document copies;
+    const std::string text = doc::copy_text(session_.document(), session_.selection().sectors);
+    if (text.empty() || !doc::read_pasted(text, copies)) {
+        session_.status("Select sectors to duplicate them.", true);
+        return;
+    }
+    plan_.startPaste(std::move(copies));
+}
+
+void Editor::transform(const doc::Transform& transform) {
+    transform_selection(session_, transform, float(plan_.gridStep()));
 }
 
 // From the point under the cursor on the plan, facing up the plan as the

@@ -20,6 +20,8 @@
 #include "editor/walk_view.h"
 #include "files/viewer_run.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,14 @@ class Editor {
 
     std::string title() const { return files_.title(); }
 
+    // The system clipboard, as the shell reaches it: text put there, and the
+    // text there (none when it holds no text).
+    struct Clipboard {
+        std::function<void(const std::string&)> put;
+        std::function<std::optional<std::string>()> get;
+    };
+    void setClipboard(Clipboard clipboard) { clipboard_ = std::move(clipboard); }
+
     // Every command, one row each (command_table.cpp).
     static const std::vector<Command>& commands();
 
@@ -80,9 +90,13 @@ class Editor {
     void key(const InputEvent& event, bool typing);
     void runCommand(const Command& command);
     void run(const std::string& name);
-    void nudge(float x, float y); // by grid steps
+    void nudge(float x, float y);                    // by grid steps
+    void transform(const doc::Transform& transform); // the selection, about its middle on the grid
     void walkFromHere();
     void startHere(glm::vec2 at); // the start tool's pick
+    void copySelection(bool cut);
+    void paste();
+    void duplicate();
     void openInViewer();
     bool viewerEnded();
     void drawMenu();
@@ -99,11 +113,15 @@ class Editor {
     ProblemsPanel problems_;
     HistoryPanel history_;
     ViewerRun viewerRun_;
+    Clipboard clipboard_;
 
     Layout layout_;
     double now_ = 0.0;
     bool changed_ = false; // the view changed in this frame
     bool helpShown_ = false;
+    // The help was closed by a key of this frame: it still shows until it
+    // is drawn, but the keys after that one are the editor's again.
+    bool helpClosing_ = false;
     bool openHelp_ = false; // the help is to be opened this frame
     double helpFadeUntil_ = 0.0;
 };

@@ -1,6 +1,7 @@
 #include "editor/edits.h"
 
 #include "editor/selection.h"
+#include "map/float_text.h"
 
 #include <algorithm>
 
@@ -155,6 +156,57 @@ void nudge_selection(Session& session, glm::vec2 delta) {
         return;
     }
     session.run([&](doc::Document& d, doc::Selection&) { return move_items(d, items, delta); });
+}
+
+void select_similar(Session& session, bool ceiling) {
+    const std::vector<std::size_t> chosen = selected_sectors(session);
+    if (chosen.empty()) {
+        session.status("Select a sector first: the sectors of its height are selected.", true);
+        return;
+    }
+    const auto height = [ceiling](const doc::DocSector& s) {
+        return ceiling ? s.ceiling : s.floor;
+    };
+    const float wanted = height(session.document().sectors[chosen.front()]);
+    doc::Selection similar;
+    for (std::size_t s = 0; s < session.document().sectors.size(); ++s) {
+        if (height(session.document().sectors[s]) == wanted) {
+            similar.sectors.push_back(s);
+        }
+    }
+    const std::size_t n = similar.sectors.size();
+    session.select(std::move(similar));
+    session.status(std::to_string(n) + (n == 1 ? " sector" : " sectors") + " with the " +
+                   (ceiling ? "ceiling " : "floor ") + floatText(wanted) + " selected.");
+}
+
+void transform_selection(Session& session, const doc::Transform& transform, float grid) {
+    if (session.selection().empty()) {
+        session.status("Select something to transform it.");
+        return;
+    }
+    session.run([&](doc::Document& d, doc::Selection& selection) {
+        if (!selection.sectors.empty()) {
+            return doc::transform_sectors(d, selection.sectors, transform, grid);
+        }
+        std::vector<plan::Item> items = items_of(d, selection);
+        const std::vector<doc::PointRef> points = points_of(d, items);
+        std::vector<glm::vec2> positions;
+        for (const doc::PointRef& p : points) {
+            positions.push_back(d.sectors[p.sector].points[p.point]);
+        }
+        const glm::vec2 centre = doc::transform_centre(positions, grid);
+        const doc::Result result = doc::transform_points(d, points, transform, grid);
+        for (plan::Item& item : items) {
+            if (item.kind == plan::ItemKind::Point) {
+                doc::transform_point(transform, centre, item.point, item.point);
+            }
+        }
+        if (result) {
+            selection = selection_of(d, items);
+        }
+        return result;
+    });
 }
 
 void apply_fix(Session& session, const doc::Fix& fix) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "document/heights.h"
+#include "document/transform.h"
 #include "editor/session.h"
 #include "plan/tools.h"
 
@@ -29,6 +30,12 @@ void select_all(Session& session); // every sector
 void delete_selection(Session& session);
 void join_selection(Session& session);
 void nudge_selection(Session& session, glm::vec2 delta);
+// Selects every sector with the floor (or the ceiling) of the first selected sector.
+void select_similar(Session& session, bool ceiling);
+// The selection's sectors when it has any, otherwise its points (a wall's
+// two ends), transformed about their middle on a grid of `grid` units; the
+// same things stay selected where they go.
+void transform_selection(Session& session, const doc::Transform& transform, float grid);
 void apply_fix(Session& session, const doc::Fix& fix);
 
 // The inspector's values, for the selected sectors, a wall and a point.

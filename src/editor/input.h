@@ -7,7 +7,7 @@
 
 #include <glm/vec2.hpp>
 
-enum class InputKind { KeyDown, KeyUp, ButtonDown, ButtonUp, Move, Scroll, Focus };
+enum class InputKind { KeyDown, KeyUp, ButtonDown, ButtonUp, Move, Scroll, Focus, Char };
 enum class MouseButton { Left, Middle, Right, Other };
 
 enum class EditorKey {
@@ -50,6 +50,8 @@ enum class EditorKey {
     X,
     Y,
     Z,
+    LeftBracket,
+    RightBracket,
 };
 
 struct InputEvent {
@@ -58,6 +60,7 @@ struct InputEvent {
     bool repeat = false;
     MouseButton button = MouseButton::Other;
     double wheel = 0.0;
+    unsigned character = 0;  // a Char event's code point, as typed
     glm::dvec2 at{0.0, 0.0}; // the pointer when it happened
     int mods = 0;            // MOD_* as held after the event
 };

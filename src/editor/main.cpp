@@ -35,6 +35,11 @@ struct Shell {
     bool closeRequested = false;
     bool focusGained = false;
     bool rescale = false;
+    // The pointer as of the last motion handled: the window system's own
+    // answer is where it is now, which for a press still queued behind
+    // its motions is a later place than where the button went down.
+    glm::dvec2 pointer{0.0, 0.0};
+    bool pointerKnown = false;
 };
 
 Shell& shell(GLFWwindow* window) {
@@ -43,6 +48,9 @@ Shell& shell(GLFWwindow* window) {
 
 // In window coordinates, as ImGui sees the pointer.
 glm::dvec2 cursorPosition(GLFWwindow* window) {
+    if (shell(window).pointerKnown) {
+        return shell(window).pointer;
+    }
     double x = 0.0;
     double y = 0.0;
     glfwGetCursorPos(window, &x, &y);
@@ -102,6 +110,10 @@ EditorKey editorKey(int key) {
         return EditorKey::PageUp;
     case GLFW_KEY_PAGE_DOWN:
         return EditorKey::PageDown;
+    case GLFW_KEY_LEFT_BRACKET:
+        return EditorKey::LeftBracket;
+    case GLFW_KEY_RIGHT_BRACKET:
+        return EditorKey::RightBracket;
     default:
         // Letters by the key's name, so that shortcuts follow the layout.
         if (const char* name = glfwGetKeyName(key, 0); name != nullptr && name[1] == '\0') {
@@ -130,6 +142,10 @@ void key_callback(GLFWwindow* window, int key, int scancode, int action, int mod
 
 void char_callback(GLFWwindow* window, unsigned int c) {
     ImGui_ImplGlfw_CharCallback(window, c);
+    InputEvent event;
+    event.kind = InputKind::Char;
+    event.character = c;
+    push(window, event);
 }
 
 void mouse_button_callback(GLFWwindow* window, int button, int action, int mods) {
@@ -145,10 +161,15 @@ void mouse_button_callback(GLFWwindow* window, int button, int action, int mods)
 
 void cursor_pos_callback(GLFWwindow* window, double x, double y) {
     // Walking, the cursor turns the camera as the viewer's does.
-    if (shell(window).editor->walking()) {
-        shell(window).editor->walkCursor(x, y);
+    Shell& inbox = shell(window);
+    if (inbox.editor->walking()) {
+        // Captured, the cursor's position is no place in the window.
+        inbox.pointerKnown = false;
+        inbox.editor->walkCursor(x, y);
         return;
     }
+    inbox.pointer = {x, y};
+    inbox.pointerKnown = true;
     InputEvent event;
     event.kind = InputKind::Move;
     push(window, event);
@@ -284,6 +305,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     glfwSwapInterval(1);
+    editor.setClipboard(
+        {[window](const std::string& text) { glfwSetClipboardString(window, text.c_str()); },
+         [window]() -> std::optional<std::string> {
+             const char* text = glfwGetClipboardString(window);
+             if (text == nullptr) {
+                 return std::nullopt;
+             }
+             return std::string(text);
+         }});
 
     Shell inbox;
     inbox.editor = &editor;

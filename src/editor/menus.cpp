@@ -12,7 +12,8 @@ namespace {
 // The pointer's share of the work, which no command does.
 const char* const GESTURES[][2] = {
     {"Alt (held)", "no snapping"},
-    {"Wheel", "zoom at the cursor"},
+    {"Wheel", "zoom at the cursor (the grid step stays)"},
+    {"Drawing: a number or x,y, Enter", "the next corner that far along the edge, or there"},
     {"Middle drag, Space+drag", "pan"},
     {"Preview: drag, wheel", "orbit the selection, come closer"},
     {"Preview: right drag + W, A, S, D", "look around and fly"},
@@ -74,6 +75,9 @@ void Editor::drawHelp() {
         helpFadeUntil_ = now_ + DIALOG_FADE_SECONDS;
     }
     centreNextDialog();
+    // As tall as its rows, but never past the window: the rest scrolls.
+    const ImVec2 room = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), ImVec2(room.x * 0.95f, room.y * 0.95f));
     if (!ImGui::BeginPopupModal(HELP, nullptr,
                                 ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
         return;

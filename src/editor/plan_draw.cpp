@@ -127,8 +127,10 @@ void PlanPanel::draw(const CameraMark& camera) const {
         return ImVec2(float(p.x), float(p.y));
     };
 
-    // Grid: every line of the step, every eighth brighter and labelled.
-    const double step = plan::grid_step(view_.scale, 16.0 * scale_);
+    // Grid: the snapping step's lines, thinned out to every second, fourth,
+    // ... line where they would crowd; every eighth drawn brighter and labelled.
+    constexpr double FEWEST_PIXELS = 8.0;
+    const double step = plan::drawn_grid_step(gridStep_, view_.scale, FEWEST_PIXELS * scale_);
     const glm::dvec2 low = mapAt(area_.at);
     const glm::dvec2 high = mapAt(area_.end());
     for (int axis = 0; axis < 2; ++axis) {
@@ -265,7 +267,8 @@ void PlanPanel::draw(const CameraMark& camera) const {
     }
     const bool hoverPlan = hovered_;
     if (hoverPlan && tool_ == plan::Tool::Select && !dragging && !select_.boxing()) {
-        highlight(plan::hit_test(derived.geometry, mapAt(cursor_), context(0).reach), HOVERED);
+        highlight(plan::hit_test(derived.geometry, mapAt(cursor_), context(0).reach, filter_),
+                  HOVERED);
     }
     if (hoverPlan && tool_ == plan::Tool::Split) {
         const plan::ToolAction cut = plan::split_at(context(mods_), mapAt(cursor_));
@@ -327,15 +330,30 @@ void PlanPanel::draw(const CameraMark& camera) const {
         list->AddText(ImVec2(c.x - extent.x * 0.5f, c.y - extent.y * 0.5f), IM_COL32_WHITE, text);
     }
 
-    // The sector being drawn, red with the reason when it would be refused.
-    if (tool_ == plan::Tool::Draw && draw_.drawing()) {
+    // The sector being drawn, red with the reason when it would be refused,
+    // the convex sectors it would make, and the edge's length and angle.
+    const bool drawing = tool_ == plan::Tool::Draw && (draw_.drawing() || !typed_.empty());
+    if (drawing || !sketch_.empty()) {
         const ImU32 ink = drawRefusal_.empty() ? DRAWING : REFUSED;
+        for (const std::vector<glm::vec2>& piece : pieces_) {
+            corners.clear();
+            for (const glm::vec2& p : piece) {
+                corners.push_back(screen(p));
+            }
+            list->AddConvexPolyFilled(corners.data(), int(corners.size()),
+                                      (DRAWING & 0x00FFFFFFu) | (40u << 24));
+            list->AddPolyline(corners.data(), int(corners.size()),
+                              (DRAWING & 0x00FFFFFFu) | (220u << 24), ImDrawFlags_Closed,
+                              1.5f * scale_);
+        }
         corners.clear();
         for (const glm::vec2& p : sketch_) {
             corners.push_back(screen(p));
         }
-        list->AddPolyline(corners.data(), int(corners.size()), ink, 0, wallWidth);
-        if (corners.size() >= 3) {
+        const bool box = tool_ == plan::Tool::Rectangle;
+        list->AddPolyline(corners.data(), int(corners.size()), ink, box ? ImDrawFlags_Closed : 0,
+                          wallWidth);
+        if (!box && corners.size() >= 3) {
             dashed(list, corners.back(), corners.front(), ink, 1.0f, 4.0f * scale_);
         }
         for (const ImVec2& c : corners) {
@@ -343,22 +361,51 @@ void PlanPanel::draw(const CameraMark& camera) const {
         }
         if (!drawRefusal_.empty() && hoverPlan) {
             // Wrapped to the plan, and kept inside it, beside the pointer.
-            const float margin = 4.0f * scale_;
-            const float wrap = std::min(float(area_.size.x) - 4.0f * margin, 420.0f * scale_);
-            const ImVec2 extent = ImGui::CalcTextSize(drawRefusal_.c_str(), nullptr, false, wrap);
-            const glm::dvec2 at =
-                label_at(area_, cursor_, {extent.x, extent.y}, 12.0 * scale_, 2.0 * margin);
-            const ImVec2 from(float(at.x), float(at.y));
-            list->AddRectFilled(ImVec2(from.x - margin, from.y - margin),
-                                ImVec2(from.x + extent.x + margin, from.y + extent.y + margin),
-                                (BACKGROUND & 0x00FFFFFFu) | (220u << 24));
-            list->AddText(ImGui::GetFont(), ImGui::GetFontSize(), from, REFUSED,
-                          drawRefusal_.c_str(), nullptr, wrap);
+            label(drawRefusal_, REFUSED, true);
+        } else if (!edgeLabel_.empty() && (hoverPlan || !typed_.empty())) {
+            label(edgeLabel_, DRAWING, false);
         }
-    } else if (tool_ == plan::Tool::Draw && hoverPlan) {
-        list->AddCircle(screen(plan::snapped_click(context(mods_), mapAt(cursor_))), 4.0f * scale_,
-                        DRAWING);
+    }
+    if (pasting_) {
+        // The sectors to place, red with the reason when they would be refused.
+        const ImU32 ink = pasteRefusal_.empty() ? DRAWING : REFUSED;
+        for (const std::vector<glm::vec2>& outline : pasteOutlines_) {
+            corners.clear();
+            for (const glm::vec2& p : outline) {
+                corners.push_back(screen(p));
+            }
+            list->AddPolyline(corners.data(), int(corners.size()), ink, ImDrawFlags_Closed,
+                              wallWidth);
+        }
+        if (!pasteRefusal_.empty() && hoverPlan) {
+            label(pasteRefusal_, REFUSED, true);
+        }
+    }
+    if ((tool_ == plan::Tool::Draw && !drawing) ||
+        (tool_ == plan::Tool::Rectangle && sketch_.empty())) {
+        if (hoverPlan) {
+            list->AddCircle(screen(plan::snapped_click(context(mods_), mapAt(cursor_))),
+                            4.0f * scale_, DRAWING);
+        }
     }
     list->PopClipRect();
     ImGui::End();
+}
+
+// Beside the pointer, kept inside the plan; `wrapped` to it (a refusal) or
+// on lines of its own.
+void PlanPanel::label(const std::string& text, unsigned colour, bool wrapped) const {
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const float margin = 4.0f * scale_;
+    const float wrap =
+        wrapped ? std::min(float(area_.size.x) - 4.0f * margin, 420.0f * scale_) : 0.0f;
+    const ImVec2 extent = ImGui::CalcTextSize(text.c_str(), nullptr, false, wrap);
+    const glm::dvec2 at =
+        label_at(area_, cursor_, {extent.x, extent.y}, 12.0 * scale_, 2.0 * margin);
+    const ImVec2 from(float(at.x), float(at.y));
+    list->AddRectFilled(ImVec2(from.x - margin, from.y - margin),
+                        ImVec2(from.x + extent.x + margin, from.y + extent.y + margin),
+                        (BACKGROUND & 0x00FFFFFFu) | (220u << 24));
+    list->AddText(ImGui::GetFont(), ImGui::GetFontSize(), from, colour, text.c_str(), nullptr,
+                  wrap);
 }

@@ -1,9 +1,11 @@
 // The plan's input, its tools and its view; the drawing is in plan_draw.cpp.
 #include "editor/plan_panel.h"
 
+#include "document/clipboard.h"
 #include "editor/selection.h"
 
 #include <cmath>
+#include <cstdio>
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
@@ -22,6 +24,9 @@ void PlanPanel::place(const Rect& area, float scale) {
     if (!framed_) {
         framed_ = true;
         frameMap();
+        if (!gridChosen_) {
+            gridStep_ = plan::clamped_grid(plan::grid_step(view_.scale, GRID_PIXELS * scale_));
+        }
     }
 }
 
@@ -36,14 +41,25 @@ glm::dvec2 PlanPanel::windowAt(glm::dvec2 map) const {
 plan::ToolContext PlanPanel::context(int mods) const {
     plan::ToolContext c;
     c.geometry = &session_.derived().geometry;
-    c.gridStep = plan::grid_step(view_.scale, GRID_PIXELS * scale_);
+    c.gridStep = gridStep_;
     c.reach = PICK_PIXELS * scale_ / view_.scale;
     c.mods = mods;
+    c.only = filter_;
     return c;
 }
 
-double PlanPanel::gridStep() const {
-    return context(0).gridStep;
+void PlanPanel::scaleGrid(double factor) {
+    const double step = plan::clamped_grid(gridStep_ * factor);
+    gridChosen_ = true;
+    char text[96];
+    if (step == gridStep_) {
+        std::snprintf(text, sizeof text, "The grid step stays %g: it goes from 1/64 to 64.",
+                      gridStep_);
+    } else {
+        std::snprintf(text, sizeof text, "Grid step %g.", step);
+    }
+    gridStep_ = step;
+    session_.status(text);
 }
 
 // What a drag holds refers to the document it started on: a change under
@@ -57,15 +73,21 @@ void PlanPanel::sync() {
 }
 
 void PlanPanel::reset() {
+    pasting_.reset();
     drag_.reset();
     draw_.cancel();
+    rect_.cancel();
+    typed_.clear();
     select_.cancel();
     framed_ = false;
 }
 
 void PlanPanel::setTool(plan::Tool tool) {
+    pasting_.reset(); // choosing a tool gives the paste up
     if (tool != tool_) {
         draw_.cancel();
+        rect_.cancel();
+        typed_.clear();
         select_.cancel();
         drag_.reset();
     }
@@ -76,6 +98,22 @@ std::optional<glm::vec2> PlanPanel::takeStartPick() {
     std::optional<glm::vec2> pick;
     std::swap(pick, startPick_);
     return pick;
+}
+
+void PlanPanel::cycleFilter() {
+    switch (filter_) {
+    case plan::ItemKind::None:
+        filter_ = plan::ItemKind::Point;
+        break;
+    case plan::ItemKind::Point:
+        filter_ = plan::ItemKind::Wall;
+        break;
+    case plan::ItemKind::Wall:
+        filter_ = plan::ItemKind::Sector;
+        break;
+    default:
+        filter_ = plan::ItemKind::None;
+    }
 }
 
 void PlanPanel::frameMap() {
@@ -95,6 +133,19 @@ void PlanPanel::centreOn(glm::dvec2 map) {
 }
 
 bool PlanPanel::cancel() {
+    if (pasting_) {
+        pasting_.reset();
+        session_.status("Paste cancelled.");
+        return true;
+    }
+    if (!typed_.empty()) {
+        typed_.clear();
+        return true;
+    }
+    if (rect_.dragging()) {
+        act(rect_.cancel(), {});
+        return true;
+    }
     if (tool_ == plan::Tool::Draw && draw_.drawing()) {
         act(draw_.cancel(), {});
         return true;
@@ -111,6 +162,17 @@ void PlanPanel::finishDrawing(const doc::DrawOptions& options) {
     if (tool_ != plan::Tool::Draw) {
         return;
     }
+    if (!typed_.empty()) {
+        const plan::TypedCorner corner = plan::typed_corner(
+            typed_, draw_.corners(), plan::snapped_click(context(mods_), mapAt(cursor_)));
+        if (!corner.ok) {
+            session_.status("Typed: " + corner.reason, true);
+            return;
+        }
+        typed_.clear();
+        act(draw_.place(corner.at), options);
+        return;
+    }
     const plan::ToolAction action = draw_.finish();
     if (action.kind == plan::ToolAction::None) {
         session_.status("A sector needs three corners at least.", true);
@@ -118,18 +180,68 @@ void PlanPanel::finishDrawing(const doc::DrawOptions& options) {
     act(action, options);
 }
 
+bool PlanPanel::type(unsigned character) {
+    constexpr std::size_t LONGEST = 40;
+    const bool part = (character >= '0' && character <= '9') || character == '.' ||
+                      character == ',' || character == '-';
+    if (tool_ != plan::Tool::Draw || !part || typed_.size() >= LONGEST) {
+        return false;
+    }
+    typed_ += char(character);
+    return true;
+}
+
 void PlanPanel::takeBackCorner() {
+    if (!typed_.empty()) {
+        typed_.pop_back();
+        return;
+    }
     if (tool_ == plan::Tool::Draw && draw_.drawing()) {
         draw_.undoCorner();
         session_.status(draw_.drawing() ? "A corner taken back." : "The last corner taken back.");
     }
 }
 
+void PlanPanel::startPaste(doc::Document pasted) {
+    setTool(plan::Tool::Select);
+    select_.cancel();
+    drag_.reset();
+    pasting_ = std::move(pasted);
+    session_.status("Click to place the sectors; Escape cancels.");
+}
+
+glm::vec2 PlanPanel::pasteOffset(const plan::ToolContext& context, glm::dvec2 windowAt) const {
+    return doc::paste_offset(*pasting_, plan::snapped_click(context, mapAt(windowAt)));
+}
+
+void PlanPanel::place(const plan::ToolContext& context, glm::dvec2 windowAt) {
+    const glm::vec2 offset = pasteOffset(context, windowAt);
+    const doc::Document pasted = *pasting_;
+    if (session_.run([&](doc::Document& d, doc::Selection& selection) {
+            doc::Result result = doc::paste_sectors(d, pasted, offset);
+            selection = {};
+            selection.sectors = result.created;
+            return result;
+        })) {
+        pasting_.reset();
+    }
+}
+
 bool PlanPanel::unfinished() const {
-    return select_.dragging() || select_.boxing() || (tool_ == plan::Tool::Draw && draw_.drawing());
+    return select_.dragging() || select_.boxing() || rect_.dragging() || !typed_.empty() ||
+           (tool_ == plan::Tool::Draw && draw_.drawing());
 }
 
 bool PlanPanel::takeBack() {
+    if (rect_.dragging()) {
+        rect_.cancel();
+        session_.status("Rectangle cancelled.");
+        return true;
+    }
+    if (!typed_.empty()) {
+        takeBackCorner();
+        return true;
+    }
     if (select_.dragging() || select_.boxing()) {
         select_.cancel();
         drag_.reset();
@@ -144,7 +256,7 @@ bool PlanPanel::takeBack() {
 }
 
 void PlanPanel::act(const plan::ToolAction& action, const doc::DrawOptions& options) {
-    if (!take_action(session_, action, options)) {
+    if (!take_action(session_, action, options) && tool_ == plan::Tool::Draw) {
         // Keep the corners so the author can mend the shape.
         for (const glm::vec2& p : action.outline) {
             draw_.click(context(plan::MOD_ALT), p);
@@ -184,11 +296,15 @@ bool PlanPanel::pointerInput(const InputEvent& event, const doc::DrawOptions& op
             panning_ = true;
             panFrom_ = event.at;
         } else if (event.button == MouseButton::Left) {
-            if (tool_ == plan::Tool::Select) {
+            if (pasting_) {
+                place(c, event.at);
+            } else if (tool_ == plan::Tool::Select) {
                 act(select_.press(c, at, items_of(session_.document(), session_.selection())),
                     options);
             } else if (tool_ == plan::Tool::Draw) {
                 act(draw_.click(c, at), options);
+            } else if (tool_ == plan::Tool::Rectangle) {
+                act(rect_.press(c, at), options);
             } else if (tool_ == plan::Tool::Split) {
                 const plan::ToolAction action = plan::split_at(c, at);
                 if (action.kind == plan::ToolAction::None) {
@@ -206,6 +322,14 @@ bool PlanPanel::pointerInput(const InputEvent& event, const doc::DrawOptions& op
         if (panning_ &&
             (event.button == MouseButton::Middle || event.button == MouseButton::Left)) {
             panning_ = false;
+            return true;
+        }
+        if (event.button == MouseButton::Left && rect_.dragging()) {
+            const plan::ToolAction action = rect_.release(c, at);
+            if (action.kind == plan::ToolAction::None) {
+                session_.status("Drag from one corner to the other to draw a rectangle.");
+            }
+            act(action, options);
             return true;
         }
         if (event.button == MouseButton::Left && tool_ == plan::Tool::Select) {
@@ -229,6 +353,7 @@ bool PlanPanel::pointerInput(const InputEvent& event, const doc::DrawOptions& op
         if (tool_ == plan::Tool::Select) {
             select_.move(c, at);
         }
+        rect_.move(c, at);
         return false;
     default:
         return false;
@@ -247,24 +372,89 @@ void PlanPanel::update(bool hovered, const doc::DrawOptions& options) {
         }
     }
 
-    // The sector being drawn, to the snapped pointer, and why it would be refused.
+    pasteOutlines_.clear();
+    pasteRefusal_.clear();
+    if (pasting_) {
+        const glm::vec2 offset = pasteOffset(context(mods_), cursor_);
+        for (const doc::DocSector& s : pasting_->sectors) {
+            pasteOutlines_.push_back(s.points);
+            for (glm::vec2& p : pasteOutlines_.back()) {
+                p += offset;
+            }
+        }
+        doc::Document scratch = session_.document();
+        const doc::Result check = doc::paste_sectors(scratch, *pasting_, offset);
+        if (!check) {
+            pasteRefusal_ = "Would be refused: " + check.reason;
+        }
+    }
+    sketch(options);
+}
+
+glm::vec2 PlanPanel::nextCorner() const {
+    const glm::vec2 snapped = plan::snapped_click(context(mods_), mapAt(cursor_));
+    if (!typed_.empty()) {
+        const plan::TypedCorner corner = plan::typed_corner(typed_, draw_.corners(), snapped);
+        if (corner.ok) {
+            return corner.at;
+        }
+    }
+    return snapped;
+}
+
+// The sector being drawn, to the snapped pointer (or the typed corner), why
+// it would be refused, and the convex pieces it would be split into.
+void PlanPanel::sketch(const doc::DrawOptions& options) {
     sketch_.clear();
-    drawRefusal_.clear();
-    if (tool_ != plan::Tool::Draw || !draw_.drawing()) {
+    edgeLabel_.clear();
+    const glm::dvec2 pointer = mapAt(cursor_);
+    if (tool_ == plan::Tool::Rectangle) {
+        // Shift pressed or let go with the pointer still makes the square.
+        rect_.move(context(mods_), pointer);
+        sketch_ = rect_.corners();
+        if (!sketch_.empty()) {
+            edgeLabel_ = plan::edge_text(sketch_[0], sketch_[1]) + "\n" +
+                         plan::edge_text(sketch_[1], sketch_[2]);
+        }
+    } else if (tool_ == plan::Tool::Draw && (draw_.drawing() || !typed_.empty())) {
+        sketch_ = draw_.corners();
+        const glm::vec2 next = nextCorner();
+        const bool closing =
+            typed_.empty() && sketch_.size() >= 3 &&
+            glm::distance(glm::dvec2(sketch_.front()), pointer) <= context(0).reach;
+        if ((hovered_ || !typed_.empty()) && !closing &&
+            (sketch_.empty() || next != sketch_.back())) {
+            sketch_.push_back(next);
+        }
+        if (draw_.drawing() && sketch_.size() > draw_.corners().size()) {
+            edgeLabel_ = plan::edge_text(draw_.corners().back(), next);
+        }
+        if (!typed_.empty()) {
+            edgeLabel_ += (edgeLabel_.empty() ? "" : "\n") + std::string("typed: ") + typed_ +
+                          "  (Enter places it)";
+        }
+    }
+    const bool sameOptions = options.floor == checkedOptions_.floor &&
+                             options.ceiling == checkedOptions_.ceiling &&
+                             options.split_concave == checkedOptions_.split_concave;
+    if (sketch_ == checked_ && checkedRevision_ == session_.revision() && sameOptions) {
         return;
     }
-    sketch_ = draw_.corners();
-    const glm::dvec2 pointer = mapAt(cursor_);
-    const glm::vec2 next = plan::snapped_click(context(mods_), pointer);
-    const bool closing = sketch_.size() >= 3 &&
-                         glm::distance(glm::dvec2(sketch_.front()), pointer) <= context(0).reach;
-    if (hovered && !closing && next != sketch_.back()) {
-        sketch_.push_back(next);
+    checked_ = sketch_;
+    checkedRevision_ = session_.revision();
+    checkedOptions_ = options;
+    drawRefusal_.clear();
+    pieces_.clear();
+    if (sketch_.size() < 3) {
+        return;
     }
-    if (sketch_.size() >= 3) {
-        const doc::Result check = doc::check_draw(session_.document(), sketch_, options);
-        if (!check) {
-            drawRefusal_ = "Would be refused: " + check.reason;
+    doc::Document trial = session_.document();
+    const doc::Result result = doc::draw_sector(trial, sketch_, options);
+    if (!result) {
+        drawRefusal_ = "Would be refused: " + result.reason;
+    } else if (result.created.size() > 1) {
+        for (const std::size_t s : result.created) {
+            pieces_.push_back(trial.sectors[s].points);
         }
     }
 }
@@ -281,6 +471,9 @@ const std::string& PlanPanel::refusal() const {
     static const std::string none;
     if (!drawRefusal_.empty()) {
         return drawRefusal_;
+    }
+    if (!pasteRefusal_.empty()) {
+        return pasteRefusal_;
     }
     return drag_ ? drag_->refusal : none;
 }

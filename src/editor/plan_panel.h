@@ -1,7 +1,8 @@
 // The plan: the map from above in its area of the window, with its view
-// (pan, zoom, the grid), the tools (select and move, draw, split, pick the
-// start), what is under the pointer, and a drag in progress shown as the
-// document it would give (its drag result). The tools' actions become edits of the session
+// (pan, zoom, the grid), the tools (select and move, draw, rectangle,
+// split, pick the start), what is under the pointer, sectors being placed
+// (a paste or a duplicate), and a drag in progress shown as the document it
+// would give (its drag result). The tools' actions become edits of the session
 // (edits.h); the commands reach the tools through the methods below.
 #pragma once
 
@@ -54,15 +55,32 @@ class PlanPanel {
     // Escape: the drawing or the drag or box in progress is given up; false
     // when there was none.
     bool cancel();
+    // Enter while drawing: the typed corner when something is typed, else
+    // the outline closed.
     void finishDrawing(const doc::DrawOptions& options);
+    // Backspace: the last typed character, else the last corner.
     void takeBackCorner();
+    // A character typed while drawing (a length, or x,y); false when the
+    // plan does not take it.
+    bool type(unsigned character);
+    // [ and ]: the snapping step halved or doubled (by `factor`), within
+    // plan::MIN_GRID..MAX_GRID.
+    void scaleGrid(double factor);
     // What Ctrl+Z means while the plan holds something unfinished: a drag
     // (or a box) in progress is cancelled, nothing else; while drawing, the
     // last corner is taken back and the rest kept. False when there is
     // nothing unfinished: the undo is the document's.
     bool takeBack();
     bool unfinished() const;
-    double gridStep() const;
+    // Sectors to place (pasted or duplicated): they follow the cursor,
+    // snapped by their first corner, until a click places them.
+    void startPaste(doc::Document pasted);
+    bool pasting() const { return pasting_.has_value(); }
+    double gridStep() const { return gridStep_; }
+    // The selection filter: None picks every kind; the cycle runs through
+    // points, walls and sectors back to every kind.
+    plan::ItemKind filter() const { return filter_; }
+    void cycleFilter();
     void centreOn(glm::dvec2 map);
     // The start tool: the way the start faces, and the point the author
     // picked for it (once: taking it clears it).
@@ -90,20 +108,30 @@ class PlanPanel {
     plan::ToolContext context(int mods) const;
     void act(const plan::ToolAction& action, const doc::DrawOptions& options);
     void sync();
+    void sketch(const doc::DrawOptions& options);
+    // Where the next corner goes: the typed one when the text places one.
+    glm::vec2 nextCorner() const;
     bool pointerInput(const InputEvent& event, const doc::DrawOptions& options);
 
     Session& session_;
     std::uint64_t revision_ = ~std::uint64_t(0); // the document the tools hold on to
     plan::View view_;
     bool framed_ = false;
+    // The author's snapping step; until the author sets one, each map
+    // opened takes the step that suits its first view.
+    double gridStep_ = 1.0;
+    bool gridChosen_ = false;
     Rect area_;
     float scale_ = 1.0f;
 
     plan::Tool tool_ = plan::Tool::Select;
+    plan::ItemKind filter_ = plan::ItemKind::None;
     plan::SelectTool select_;
     plan::DrawTool draw_;
     doc::Facing startFacing_ = doc::Facing::up;
     std::optional<glm::vec2> startPick_;
+    plan::RectTool rect_;
+    std::string typed_;           // a length or x,y being typed while drawing
     glm::dvec2 cursor_{0.0, 0.0}; // window coordinates
     int mods_ = 0;
     bool hovered_ = false;
@@ -113,4 +141,16 @@ class PlanPanel {
     std::optional<DragResult> drag_;
     std::vector<glm::vec2> sketch_; // the outline being drawn, to the snapped pointer
     std::string drawRefusal_;
+    std::optional<doc::Document> pasting_;
+    std::vector<std::vector<glm::vec2>> pasteOutlines_; // where they are, to the snapped pointer
+    std::string pasteRefusal_;
+    glm::vec2 pasteOffset(const plan::ToolContext& context, glm::dvec2 windowAt) const;
+    void place(const plan::ToolContext& context, glm::dvec2 windowAt);
+    void label(const std::string& text, unsigned colour, bool wrapped) const;
+    // The convex sectors the sketch would make, when it makes more than one.
+    std::vector<std::vector<glm::vec2>> pieces_;
+    std::vector<glm::vec2> checked_; // the sketch the refusal and pieces are for
+    std::uint64_t checkedRevision_ = ~std::uint64_t(0);
+    doc::DrawOptions checkedOptions_;
+    std::string edgeLabel_; // the edge being drawn, and what is typed
 };

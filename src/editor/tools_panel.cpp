@@ -16,7 +16,7 @@ std::string number(float value) {
 } // namespace
 
 ToolsPanel::Choice ToolsPanel::draw(const Rect& area, const Session& session, plan::Tool tool,
-                                    const CommandButtons& buttons) {
+                                    plan::ItemKind filter, const CommandButtons& buttons) {
     Choice choice;
     placePanel(area);
     ImGui::Begin("Tools", nullptr, PANEL_FLAGS);
@@ -30,17 +30,28 @@ ToolsPanel::Choice ToolsPanel::draw(const Rect& area, const Session& session, pl
     ImGui::ProgressBar(float(derived.walls) / float(doc::MAX_WALLS), ImVec2(-1.0f, 0.0f), "");
     ImGui::Separator();
 
-    for (const char* name : {"select_tool", "draw_tool", "split_tool", "delete", "join"}) {
-        if (std::string(name) == "join") {
+    for (const char* name :
+         {"select_tool", "draw_tool", "rectangle_tool", "split_tool", "delete", "join"}) {
+        if (std::string(name) == "join" || std::string(name) == "rectangle_tool") {
             ImGui::SameLine();
         }
         if (buttons.button(name)) {
             choice.command = name;
         }
     }
-    if (tool == plan::Tool::Draw) {
-        ImGui::TextWrapped("Click corners; click the first again or press Enter to close; "
-                           "Escape cancels, Backspace takes a corner back.");
+    if (tool == plan::Tool::Select) {
+        static const char* const picked[] = {"everything", "points", "walls", "sectors"};
+        ImGui::Text("Pick only: %s", picked[int(filter)]);
+        ImGui::SameLine();
+        if (buttons.button("selection_filter")) {
+            choice.command = "selection_filter";
+        }
+    }
+    if (tool == plan::Tool::Draw || tool == plan::Tool::Rectangle) {
+        ImGui::TextWrapped(tool == plan::Tool::Draw
+                               ? "Click corners; click the first again or press Enter to close; "
+                                 "Escape cancels, Backspace takes a corner back."
+                               : "Drag from one corner to the other; Shift makes a square.");
         ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x * 0.45f);
         for (const auto& [label, height] : {std::pair{"new floor", &drawOptions_.floor},
                                             std::pair{"new ceiling", &drawOptions_.ceiling}}) {
@@ -53,6 +64,12 @@ ToolsPanel::Choice ToolsPanel::draw(const Rect& area, const Session& session, pl
             }
         }
         ImGui::PopItemWidth();
+        ImGui::Checkbox("split concave outlines", &drawOptions_.split_concave);
+        if (tool == plan::Tool::Draw) {
+            ImGui::TextWrapped("Type a length (along the edge) or x,y and press Enter for the "
+                               "next corner. A concave outline becomes convex sectors joined "
+                               "by portals.");
+        }
     }
     ImGui::Separator();
     if (std::string shaping = shape_.draw(tool, buttons); !shaping.empty()) {
@@ -64,6 +81,16 @@ ToolsPanel::Choice ToolsPanel::draw(const Rect& area, const Session& session, pl
         choice.edit = std::move(edit);
     }
     ImGui::Separator();
+    if (!session.selection().empty()) {
+        std::string refusal;
+        const std::string command = transform_.draw(buttons, refusal);
+        if (!command.empty()) {
+            choice.command = command;
+        } else if (!refusal.empty()) {
+            choice.edit = refused(refusal);
+        }
+        ImGui::Separator();
+    }
 
     ImGui::TextUnformatted("Floor heights");
     for (const float floor : derived.floors) {

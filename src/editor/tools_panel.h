@@ -8,6 +8,7 @@
 #include "editor/layout.h"
 #include "editor/session.h"
 #include "editor/shape_panel.h"
+#include "editor/transform_panel.h"
 #include "plan/tools.h"
 
 #include <string>
@@ -20,17 +21,28 @@ class ToolsPanel {
         Inspector::Edit edit;
     };
 
-    Choice draw(const Rect& area, const Session& session, plan::Tool tool,
+    Choice draw(const Rect& area, const Session& session, plan::Tool tool, plan::ItemKind filter,
                 const CommandButtons& buttons);
 
     // The heights a drawn sector gets.
     const doc::DrawOptions& drawOptions() const { return drawOptions_; }
     // The height step and the steps' settings.
     const ShapeSettings& shape() const { return shape_.settings(); }
+    // What the selection's typed transforms take.
+    const TransformValues& transformValues() const { return transform_.values(); }
 
   private:
     Inspector inspector_;
     ShapePanel shape_;
     NumberFields fields_;
-    doc::DrawOptions drawOptions_;
+    doc::DrawOptions drawOptions_ = concaveSplit();
+
+    // A concave outline drawn is made into convex sectors, not refused,
+    // unless the author turns it off.
+    static doc::DrawOptions concaveSplit() {
+        doc::DrawOptions options;
+        options.split_concave = true;
+        return options;
+    }
+    TransformPanel transform_;
 };

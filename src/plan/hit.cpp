@@ -74,18 +74,55 @@ bool inBox(glm::dvec2 p, glm::dvec2 low, glm::dvec2 high) {
 
 } // namespace
 
-Item hit_test(const Geometry& geometry, glm::dvec2 at, double reach) {
-    Item hit;
-    double best = reach;
-    for (const glm::vec2& p : distinct_points(geometry)) {
-        const double d = glm::distance(glm::dvec2(p), at);
-        if (d <= best) {
-            best = d;
-            hit.kind = ItemKind::Point;
-            hit.point = p;
+double outline_width(const std::vector<glm::vec2>& outline) {
+    double width = std::numeric_limits<double>::infinity();
+    for (std::size_t w = 0; w < outline.size(); ++w) {
+        const glm::dvec2 a(outline[w]);
+        const glm::dvec2 along = glm::dvec2(outline[(w + 1) % outline.size()]) - a;
+        const double length = glm::length(along);
+        if (length <= 0.0) {
+            continue;
+        }
+        double farthest = 0.0;
+        for (const glm::vec2& p : outline) {
+            const glm::dvec2 d = glm::dvec2(p) - a;
+            farthest = std::max(farthest, std::abs(along.x * d.y - along.y * d.x) / length);
+        }
+        width = std::min(width, farthest);
+    }
+    return width;
+}
+
+Item hit_test(const Geometry& geometry, glm::dvec2 at, double reach, ItemKind only) {
+    Item inside;
+    double smallest = std::numeric_limits<double>::infinity();
+    for (std::size_t s = 0; s < geometry.sectors.size(); ++s) {
+        const auto& outline = geometry.sectors[s];
+        if (outline.size() >= 3 && outline_contains(outline, at) && area(outline) < smallest) {
+            smallest = area(outline);
+            inside.kind = ItemKind::Sector;
+            inside.sector = s;
         }
     }
-    if (hit.kind != ItemKind::None) {
+    if (only == ItemKind::Sector) {
+        return inside;
+    }
+    if (only == ItemKind::None && inside.kind == ItemKind::Sector) {
+        reach = std::min(reach, 0.25 * outline_width(geometry.sectors[inside.sector]));
+    }
+    Item hit;
+    double best = reach;
+    if (only == ItemKind::None || only == ItemKind::Point) {
+        for (const glm::vec2& p : distinct_points(geometry)) {
+            const double d = glm::distance(glm::dvec2(p), at);
+            if (d <= best) {
+                best = d;
+                hit.kind = ItemKind::Point;
+                hit.point = p;
+            }
+        }
+    }
+    if (hit.kind != ItemKind::None || only == ItemKind::Point) {
         return hit;
     }
     best = reach;
@@ -103,27 +140,20 @@ Item hit_test(const Geometry& geometry, glm::dvec2 at, double reach) {
             }
         }
     }
-    if (hit.kind != ItemKind::None) {
+    if (hit.kind != ItemKind::None || only == ItemKind::Wall) {
         return hit;
     }
-    double smallest = std::numeric_limits<double>::infinity();
-    for (std::size_t s = 0; s < geometry.sectors.size(); ++s) {
-        const auto& outline = geometry.sectors[s];
-        if (outline.size() >= 3 && outline_contains(outline, at) && area(outline) < smallest) {
-            smallest = area(outline);
-            hit.kind = ItemKind::Sector;
-            hit.sector = s;
-        }
-    }
-    return hit;
+    return inside;
 }
 
-std::vector<Item> items_in_box(const Geometry& geometry, glm::dvec2 a, glm::dvec2 b) {
+std::vector<Item> items_in_box(const Geometry& geometry, glm::dvec2 a, glm::dvec2 b,
+                               ItemKind only) {
+    const auto wanted = [only](ItemKind kind) { return only == ItemKind::None || only == kind; };
     const glm::dvec2 low = glm::min(a, b);
     const glm::dvec2 high = glm::max(a, b);
     std::vector<Item> items;
     for (const glm::vec2& p : distinct_points(geometry)) {
-        if (inBox(p, low, high)) {
+        if (wanted(ItemKind::Point) && inBox(p, low, high)) {
             Item item;
             item.kind = ItemKind::Point;
             item.point = p;
@@ -136,7 +166,8 @@ std::vector<Item> items_in_box(const Geometry& geometry, glm::dvec2 a, glm::dvec
         for (std::size_t w = 0; w < outline.size(); ++w) {
             const bool here = inBox(outline[w], low, high);
             all = all && here;
-            if (here && inBox(outline[(w + 1) % outline.size()], low, high)) {
+            if (wanted(ItemKind::Wall) && here &&
+                inBox(outline[(w + 1) % outline.size()], low, high)) {
                 Item item;
                 item.kind = ItemKind::Wall;
                 item.sector = s;
@@ -144,7 +175,7 @@ std::vector<Item> items_in_box(const Geometry& geometry, glm::dvec2 a, glm::dvec
                 items.push_back(item);
             }
         }
-        if (all) {
+        if (wanted(ItemKind::Sector) && all) {
             Item item;
             item.kind = ItemKind::Sector;
             item.sector = s;

@@ -22,8 +22,12 @@ Snapped snap_point(glm::dvec2 raw, double gridStep, const std::vector<glm::vec2>
     if (nearest != nullptr) {
         return {*nearest, SnapKind::Point};
     }
-    const glm::dvec2 grid = glm::round(raw / gridStep) * gridStep;
-    return {glm::vec2(grid), SnapKind::Grid};
+    return {glm::vec2(grid_crossing(raw, gridStep)), SnapKind::Grid};
+}
+
+glm::dvec2 grid_crossing(glm::dvec2 raw, double gridStep) {
+    // Adding zero turns -0 into +0 and leaves every other value as it is.
+    return glm::round(raw / gridStep) * gridStep + glm::dvec2(0.0);
 }
 
 } // namespace plan

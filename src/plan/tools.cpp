@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <glm/geometric.hpp>
 
 namespace plan {
@@ -36,8 +38,9 @@ ToolAction SelectTool::press(const ToolContext& context, glm::dvec2 at,
     from_ = to_ = at;
     mods_ = context.mods;
     delta_ = {0.0f, 0.0f};
-    pressed_ =
-        context.geometry != nullptr ? hit_test(*context.geometry, at, context.reach) : Item{};
+    pressed_ = context.geometry != nullptr
+                   ? hit_test(*context.geometry, at, context.reach, context.only)
+                   : Item{};
     if (pressed_.kind == ItemKind::None) {
         state_ = State::Boxing;
         return {};
@@ -106,8 +109,9 @@ ToolAction SelectTool::release(const ToolContext& context, glm::dvec2 at) {
         break;
     case State::Boxing:
         action.kind = ToolAction::Select;
-        action.items = context.geometry != nullptr ? items_in_box(*context.geometry, from_, at)
-                                                   : std::vector<Item>{};
+        action.items = context.geometry != nullptr
+                           ? items_in_box(*context.geometry, from_, at, context.only)
+                           : std::vector<Item>{};
         action.additive = (mods_ & MOD_SHIFT) != 0;
         break;
     case State::Idle:
@@ -163,6 +167,147 @@ void DrawTool::undoCorner() {
     }
 }
 
+ToolAction DrawTool::place(glm::vec2 at) {
+    if (corners_.size() >= 3 && corners_.front() == at) {
+        return finish();
+    }
+    if (corners_.empty() || corners_.back() != at) {
+        corners_.push_back(at);
+    }
+    return {};
+}
+
+ToolAction RectTool::press(const ToolContext& context, glm::dvec2 at) {
+    dragging_ = true;
+    from_ = to_ = snapped_click(context, at);
+    return {};
+}
+
+ToolAction RectTool::move(const ToolContext& context, glm::dvec2 at) {
+    if (!dragging_) {
+        return {};
+    }
+    to_ = snapped_click(context, at);
+    if ((context.mods & MOD_SHIFT) != 0) {
+        const glm::vec2 d = to_ - from_;
+        const float side = std::max(std::abs(d.x), std::abs(d.y));
+        to_ = from_ + glm::vec2(d.x < 0.0f ? -side : side, d.y < 0.0f ? -side : side);
+    }
+    return {};
+}
+
+ToolAction RectTool::release(const ToolContext& context, glm::dvec2 at) {
+    move(context, at);
+    ToolAction action;
+    if (dragging_ && !corners().empty()) {
+        action.kind = ToolAction::DrawSector;
+        action.outline = corners();
+    }
+    dragging_ = false;
+    return action;
+}
+
+ToolAction RectTool::cancel() {
+    ToolAction action;
+    if (dragging_) {
+        action.kind = ToolAction::Cancelled;
+    }
+    dragging_ = false;
+    return action;
+}
+
+std::vector<glm::vec2> RectTool::corners() const {
+    if (!dragging_ || from_.x == to_.x || from_.y == to_.y) {
+        return {};
+    }
+    return {from_, {to_.x, from_.y}, to_, {from_.x, to_.y}};
+}
+
+namespace {
+
+// The whole text as one finite number.
+bool number(const std::string& text, double& value) {
+    const char* begin = text.c_str();
+    while (*begin == ' ') {
+        ++begin;
+    }
+    char* end = nullptr;
+    value = std::strtod(begin, &end);
+    while (end != nullptr && *end == ' ') {
+        ++end;
+    }
+    return end != begin && end != nullptr && *end == '\0' && std::isfinite(value);
+}
+
+std::string trimmed(double value, int decimals) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    std::string s = text;
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') {
+            s.pop_back();
+        }
+        if (s.back() == '.') {
+            s.pop_back();
+        }
+    }
+    return s == "-0" ? "0" : s;
+}
+
+} // namespace
+
+TypedCorner typed_corner(const std::string& text, const std::vector<glm::vec2>& corners,
+                         glm::vec2 toward) {
+    TypedCorner typed;
+    const std::size_t comma = text.find(',');
+    if (comma != std::string::npos) {
+        double x = 0.0;
+        double y = 0.0;
+        if (!number(text.substr(0, comma), x) || !number(text.substr(comma + 1), y)) {
+            typed.reason = "\"" + text + "\" is not x,y: two numbers and a comma between them";
+            return typed;
+        }
+        typed.ok = true;
+        typed.at = glm::vec2(float(x), float(y));
+        return typed;
+    }
+    double length = 0.0;
+    if (!number(text, length)) {
+        typed.reason = "\"" + text + "\" is no length: type a number, or x,y for a point";
+        return typed;
+    }
+    if (corners.empty()) {
+        typed.reason = "the first corner has no edge to measure from: type it as x,y";
+        return typed;
+    }
+    if (!(length > 0.0)) {
+        typed.reason = "a length must be more than 0";
+        return typed;
+    }
+    const glm::dvec2 from(corners.back());
+    const glm::dvec2 along = glm::dvec2(toward) - from;
+    if (glm::length(along) == 0.0) {
+        typed.reason = "move the pointer away from the last corner to give the edge its direction";
+        return typed;
+    }
+    typed.ok = true;
+    typed.at = glm::vec2(from + glm::normalize(along) * length);
+    return typed;
+}
+
+std::string edge_text(glm::vec2 a, glm::vec2 b) {
+    const glm::dvec2 d = glm::dvec2(b) - glm::dvec2(a);
+    // Map y runs down the plan.
+    double angle = std::atan2(-d.y, d.x) * 180.0 / 3.14159265358979323846;
+    if (angle < 0.0) {
+        angle += 360.0;
+    }
+    if (trimmed(angle, 1) == "360") {
+        angle = 0.0;
+    }
+    return trimmed(glm::length(d), 3) + "  " + trimmed(angle, 1) + "\xc2\xb0";
+}
+
 ToolAction split_at(const ToolContext& context, glm::dvec2 at) {
     ToolAction action;
     if (context.geometry == nullptr) {
@@ -194,7 +339,7 @@ ToolAction split_at(const ToolContext& context, glm::dvec2 at) {
     glm::dvec2 cut = nearest_on_segment(at, a, b);
     if (snapping(context)) {
         // The grid crossing nearest the cursor, kept when it lies on the wall.
-        const glm::dvec2 grid = glm::round(at / context.gridStep) * context.gridStep;
+        const glm::dvec2 grid = grid_crossing(at, context.gridStep);
         if (glm::distance(nearest_on_segment(grid, a, b), grid) < 1e-6) {
             cut = grid;
         }

@@ -54,4 +54,19 @@ double grid_step(double scale, double minPixels) {
     return std::exp2(std::ceil(std::log2(units)));
 }
 
+double clamped_grid(double step) {
+    if (!(step > 0.0)) {
+        return 1.0;
+    }
+    return std::clamp(std::exp2(std::round(std::log2(step))), MIN_GRID, MAX_GRID);
+}
+
+double drawn_grid_step(double step, double scale, double minPixels) {
+    double drawn = step;
+    while (drawn * scale < minPixels && drawn < 1e12) {
+        drawn *= 2.0;
+    }
+    return drawn;
+}
+
 } // namespace plan

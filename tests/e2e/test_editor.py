@@ -222,6 +222,20 @@ class EditorTest(EditorTestCase):
         editor.wait_colour(2.25, 2.25, SINGLE_FLOOR_FILL, "the sectors kept")
         self.assertTrue(editor.window.title().startswith("map.txt *"), editor.window.title())
 
+    def test_a_key_right_after_the_escape_that_closes_the_help_is_the_editors(self):
+        # The help shows until the frame draws it closed: a Ctrl+S that comes
+        # with the Escape, in the same frame, still saves.
+        editor = self.open_editor("map.txt", HALF_PORTAL_MAP)
+        editor.key("ctrl+a", "Delete")
+        editor.wait_colour(2.25, 2.25, BACKGROUND, "every sector gone")
+        editor.key("F1")
+        # The help is as tall as its rows: its title bar is near the top.
+        editor.window.wait_until(
+            lambda image: ink_pixels(image, (0, 0) + WINDOW_SIZE, DIALOG_TITLE) > 500, "the help")
+        editor.display.xdotool("key", "--delay", "0", "Escape", "ctrl+s")
+        editor.wait_title(lambda t: t == "map.txt - sectoredit", "the save after the help")
+        self.assertNotIn("[WALL]\n0", self.read("map.txt"))
+
     def test_closing_with_unsaved_changes_asks_and_cancel_keeps_the_window(self):
         editor = self.open_editor("room.txt")
         self.draw_room(editor)

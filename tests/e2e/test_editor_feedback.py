@@ -30,6 +30,8 @@ HISTORY_BOX = (WINDOW_SIZE[0] - RIGHT_WIDTH, MENU_HEIGHT + int((WINDOW_SIZE[1] -
 CURRENT_STEP = (32, 58, 89)
 # The draw tool's "new floor" field: its text, left of its "-" and "+" buttons.
 NEW_FLOOR_TEXT = (30, 287)
+# The draw tool's "split concave outlines" check box, under the heights.
+SPLIT_CONCAVE_BOX = (17, 334)
 TWO_ROOMS = """[SECTOR]
 1 0 4 0 3
 2 4 4 0.5 3
@@ -92,6 +94,9 @@ class EditorFeedbackTest(EditorTestCase):
     def test_a_refusal_too_long_for_the_status_line_shows_whole_on_hover(self):
         editor = self.open_editor("room.txt")
         editor.key("d")
+        # Concave outlines refused, not split: the reason is a long one.
+        self.click_window(editor, *SPLIT_CONCAVE_BOX)
+        editor.window.wait_until(lambda image: True, "a frame")
         # A dart: not convex at its third corner.
         for corner in [(-4, -4), (4, -4), (-0.5, -1.5), (-4, 4)]:
             editor.click_map(*corner)

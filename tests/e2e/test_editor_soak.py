@@ -22,6 +22,7 @@ SECONDS = float(os.environ.get("SECTOREDIT_SOAK_SECONDS", "30"))
 KEYS = [
     "s", "d", "w", "j", "Delete", "Escape", "Return", "BackSpace",
     "Left", "Right", "Up", "Down", "ctrl+z", "ctrl+y", "ctrl+shift+z", "F1", "f",
+    "r", "bracketleft", "bracketright",
 ]
 
 

@@ -2,7 +2,8 @@
 // - even: a map file. Every map the viewer loads opens; its save loads into
 //   the document's compiled tables, reopens to the same document and writes
 //   the same bytes again and draws as the file did; fixing everything keeps
-//   it loadable and reports what it changed.
+//   it loadable and reports what it changed. Pasted, it is refused, or its
+//   sectors load as a map of their own, paired.
 // - odd: a sequence of operations from an empty document, three bytes each.
 //   After every step the save loads, the checker has nothing to say (but for
 //   the start point while no sector covers it, and a ceiling under the eye),
@@ -11,6 +12,7 @@
 // The run stops (abort) when a promise is broken.
 #include "fuzz_input.h"
 
+#include "document/clipboard.h"
 #include "document/document.h"
 #include "document/heights.h"
 #include "document/history.h"
@@ -19,6 +21,7 @@
 #include "document/stairs.h"
 #include "document/start.h"
 #include "document/tidy.h"
+#include "document/transform.h"
 #include "map/check.h"
 #include "map/map.h"
 #include "map/mesh.h"
@@ -58,6 +61,8 @@ MapState require_loads(const doc::Document& d) {
     return compiled.map;
 }
 
+void require_paired(const doc::Document& d);
+
 void require_sound(const doc::Document& d) {
     const MapState map = require_loads(d);
     bool covered = false;
@@ -74,6 +79,10 @@ void require_sound(const doc::Document& d) {
             d.sectors[p.sector].ceiling - d.sectors[p.sector].floor < EYE_HEIGHT;
         require((p.target == doc::Problem::Map && !covered) || low_ceiling);
     }
+    require_paired(d);
+}
+
+void require_paired(const doc::Document& d) {
     for (std::size_t s = 0; s < d.sectors.size(); ++s) {
         for (std::size_t k = 0; k < d.sectors[s].walls.size(); ++k) {
             const doc::DocWall& w = d.sectors[s].walls[k];
@@ -105,7 +114,7 @@ class Bytes {
 // order the language leaves to the compiler: an input replays the same
 // steps whatever built the target.
 bool step(doc::Document& d, Bytes& in) {
-    const unsigned op = in.next() % 19;
+    const unsigned op = in.next() % 20;
     const std::size_t n = d.sectors.size();
     auto sector = [&]() { return n == 0 ? 0 : in.next() % n; };
     auto point = [&]() {
@@ -196,9 +205,29 @@ bool step(doc::Document& d, Bytes& in) {
         return doc::place_point(d, p, to).ok;
     }
     case 4: {
-        const std::size_t s = sector();
-        const glm::vec2 delta = in.point() * 0.5f;
-        return doc::move_sectors(d, {s}, delta).ok;
+        // Half the bytes here move a sector, the others choose a transform.
+        const unsigned how = in.next() % 16;
+        if (how < 8) {
+            const std::size_t s = sector();
+            const glm::vec2 delta = in.point() * 0.5f;
+            return doc::move_sectors(d, {s}, delta).ok;
+        }
+        const doc::Transform transforms[] = {
+            doc::Transform::rotated(90),
+            doc::Transform::rotated(-90),
+            doc::Transform::rotated(30),
+            doc::Transform::scaled(2),
+            doc::Transform::scaled(0.5),
+            doc::Transform::mirrored(doc::Transform::Axis::vertical),
+            doc::Transform::mirrored(doc::Transform::Axis::horizontal),
+            doc::Transform::moved(in.point() * 0.25f)};
+        const doc::Transform& t = transforms[how % 8];
+        if (how < 12) {
+            const std::vector<std::size_t> chosen = {sector(), sector()};
+            return doc::transform_sectors(d, chosen, t, 1.0f).ok;
+        }
+        const std::vector<doc::PointRef> chosen = {point(), point()};
+        return doc::transform_points(d, chosen, t, 0.5f).ok;
     }
     case 5: {
         const doc::WallRef w = wall();
@@ -225,6 +254,14 @@ bool step(doc::Document& d, Bytes& in) {
         const float floor = static_cast<float>(in.next() % 5);
         const float ceiling = floor + 1 + static_cast<float>(in.next() % 3);
         return doc::set_heights(d, {s}, floor, ceiling).ok;
+    }
+    case 11: { // a duplicate through the clipboard's text
+        const std::size_t first = sector();
+        const std::size_t second = sector();
+        const glm::vec2 at = in.point();
+        doc::Document pasted;
+        return doc::read_pasted(doc::copy_text(d, {first, second}), pasted).ok &&
+               doc::paste_sectors(d, pasted, doc::paste_offset(pasted, at)).ok;
     }
     default: {
         const doc::WallRef w = wall();
@@ -308,6 +345,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
         MapState loaded;
         const bool loads = load_text(text, loaded);
+        doc::Document pasted;
+        if (doc::read_pasted(text, pasted)) {
+            doc::Document into;
+            if (doc::paste_sectors(into, pasted, {0.5f, 0.0f})) {
+                require_loads(into);
+                require_paired(into);
+            } else {
+                require(into == doc::Document{});
+            }
+        }
         doc::Document d;
         std::string reason;
         require(doc::open_document(text, "fuzz.map", d, reason) == loads);

@@ -1,8 +1,11 @@
 // A table per operation (see operation_table.h).
 #include "operation_table.h"
 
+#include "document/clipboard.h"
 #include "document/operations.h"
 #include "document/outline.h"
+#include "files/input_file.h"
+#include "map/float_text.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -524,3 +527,115 @@ TEST(DocumentOperations, ConvexPiecesCoverTheOutlineExactly) {
 }
 
 } // namespace
+
+TEST(DocumentClipboard, CopyWritesTheSectorsAsAMapOfTheirOwn) {
+    Document d = drawn({ROOM, EAST, FAR_EAST});
+    ASSERT_TRUE(doc::set_heights(d, {1}, 0.5f, 3.0f).ok);
+    // The portal between the two copied stays, the one to ROOM goes solid.
+    EXPECT_EQ(doc::copy_text(d, {2, 1, 7}), "[SECTOR]\n"
+                                            "2 0 4 0.5 3\n"
+                                            "3 4 4 0 4\n"
+                                            "[WALL]\n"
+                                            "2 0 4 0 0\n"
+                                            "4 0 4 2 2\n"
+                                            "4 2 2 2 0\n"
+                                            "2 2 2 0 0\n"
+                                            "4 0 6 0 0\n"
+                                            "6 0 6 2 0\n"
+                                            "6 2 4 2 0\n"
+                                            "4 2 4 0 1\n");
+    EXPECT_EQ(doc::copy_text(d, {}), "");
+    // What is copied reads back as what was selected.
+    Document pasted;
+    ASSERT_TRUE(doc::read_pasted(doc::copy_text(d, {1, 2}), pasted).ok);
+    EXPECT_EQ(layout(pasted), "1: 2,0 4,0 4,2 2,2 | 0 2 0 0\n2: 4,0 6,0 6,2 4,2 | 0 0 0 1\n");
+    EXPECT_EQ(pasted.sectors[0].floor, 0.5f);
+    EXPECT_EQ(pasted.sectors[0].ceiling, 3.0f);
+}
+
+TEST(DocumentClipboard, Paste) {
+    const std::string two = doc::copy_text(drawn({ROOM, EAST}), {0, 1});
+    auto paste = [](const std::string& text, glm::vec2 at) {
+        return [=](Document& d) {
+            Document pasted;
+            const Result read = doc::read_pasted(text, pasted);
+            return read.ok ? doc::paste_sectors(d, pasted, doc::paste_offset(pasted, at)) : read;
+        };
+    };
+    std::vector<std::vector<glm::vec2>> thirty;
+    for (int i = 0; i < 30; ++i) {
+        thirty.push_back(square(static_cast<float>(3 * i), 10));
+    }
+    run({
+        {"into an empty map, where the first corner is put",
+         {},
+         paste(doc::copy_text(drawn({square(10, 10), square(12, 10)}), {0, 1}), {0, 0}),
+         "1: 0,0 2,0 2,2 0,2 | 0 2 0 0\n2: 2,0 4,0 4,2 2,2 | 0 0 0 1\n",
+         nullptr,
+         "paste 2 sectors"},
+        {"beside itself: portals made where the copies meet",
+         {ROOM, EAST},
+         paste(two, {4, 0}),
+         "1: 0,0 2,0 2,2 0,2 | 0 2 0 0\n2: 2,0 4,0 4,2 2,2 | 0 3 0 1\n"
+         "3: 4,0 6,0 6,2 4,2 | 0 4 0 2\n4: 6,0 8,0 8,2 6,2 | 0 0 0 3\n",
+         nullptr},
+        {"against part of a longer wall: split at the junction",
+         {NORTH},
+         paste(doc::copy_text(drawn({ROOM}), {0}), {0, 0}),
+         "1: 0,2 2,2 4,2 4,6 0,6 | 2 0 0 0 0\n2: 0,0 2,0 2,2 0,2 | 0 0 1 0\n",
+         nullptr},
+        {"over a room", {ROOM, EAST}, paste(two, {1, 0}), nullptr, "would overlap"},
+        {"past the sectors' limit", thirty, paste(two, {0, 0}), nullptr, "too many sectors"},
+    });
+}
+
+TEST(DocumentClipboard, TextThatCannotBePastedIsRefusedWithItsReason) {
+    std::string many_sectors = "[SECTOR]\n";
+    std::string many_walls;
+    for (int i = 0; i < 32; ++i) {
+        many_sectors += std::to_string(i + 1) + " " + std::to_string(4 * i) + " 4 0 4\n";
+        const std::string x = std::to_string(3 * i);
+        const std::string x2 = std::to_string(3 * i + 2);
+        many_walls += x + " 0 " + x2 + " 0 0\n" + x2 + " 0 " + x2 + " 2 0\n" + x2 + " 2 " + x +
+                      " 2 0\n" + x + " 2 " + x + " 0 0\n";
+    }
+    struct Hostile {
+        const char* name;
+        std::string text;
+        const char* reason;
+    };
+    const Hostile cases[] = {
+        {"nothing", "", "holds no sector"},
+        {"words", "select all and copy\n", "holds no sector"},
+        {"a PNG", std::string("\x89PNG\r\n\x1a\n\0\0", 10), "is no map: not a text file"},
+        {"a record that does not parse", "[SECTOR]\n1 0 four 0 4\n[WALL]\n",
+         "the pasted text:2: error"},
+        {"a portal past the table",
+         "[SECTOR]\n1 0 3 0 4\n[WALL]\n0 0 1 0 40\n1 0 0 1 0\n0 1 0 0 0\n",
+         "the pasted text:4: error"},
+        {"more sectors than the table holds", many_sectors + "[WALL]\n" + many_walls,
+         "the pasted text:33: error: too many sectors"},
+        {"an outline that does not close",
+         "[SECTOR]\n1 0 3 0 4\n[WALL]\n0 0 1 0 0\n1 0 0 1 0\n0 1 0 0.5 0\n",
+         "outline does not close"},
+        {"a concave outline",
+         "[SECTOR]\n1 0 6 0 4\n[WALL]\n0 0 2 0 0\n2 0 2 1 0\n2 1 1 1 0\n1 1 1 2 0\n1 2 0 2 0\n0 2 "
+         "0 0 0\n",
+         "not convex at"},
+        {"two that overlap",
+         "[SECTOR]\n1 0 3 0 4\n2 3 3 0 4\n[WALL]\n0 0 2 0 0\n2 0 0 2 0\n0 2 0 0 0\n"
+         "0 0 2 0 0\n2 0 0 2 0\n0 2 0 0 0\n",
+         "overlaps its sector 1"},
+        {"past the size of a map file", std::string(MAP_FILE_LIMIT + 1, '#'),
+         "more than a map file"},
+    };
+    for (const Hostile& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document pasted = drawn({ROOM});
+        const Document before = pasted;
+        const Result r = doc::read_pasted(c.text, pasted);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.reason.find(c.reason), std::string::npos) << r.reason;
+        EXPECT_TRUE(pasted == before);
+    }
+}

@@ -18,6 +18,7 @@
 #include "document/stairs.h"
 #include "document/start.h"
 #include "document/tidy.h"
+#include "document/transform.h"
 #include "map/map.h"
 #include "map/reader.h"
 
@@ -193,7 +194,17 @@ std::map<std::string, std::pair<int, int>> run(Document start, unsigned seed, in
         };
         const doc::Surface surfaces[] = {doc::Surface::floor, doc::Surface::ceiling,
                                          doc::Surface::both};
-        const int pick = n == 0 ? 0 : g.below(20);
+        // A quarter of the steps shape heights, stairs, walls or the start
+        // (cases 12 to 18); the others pick among the rest of the cases as
+        // evenly as before (the last of them, seal or open, is the default).
+        const auto choose = [&]() {
+            if (g.below(4) == 0) {
+                return 12 + g.below(7);
+            }
+            const int other = g.below(13);
+            return other == 12 ? 19 : other;
+        };
+        const int pick = n == 0 ? 0 : choose();
         switch (pick) {
         case 0:
         case 1: {
@@ -218,10 +229,29 @@ std::map<std::string, std::pair<int, int>> run(Document start, unsigned seed, in
             op = "place point";
             r = doc::place_point(d, any_point(), g.point());
             break;
-        case 4:
-            op = "move sectors";
-            r = doc::move_sectors(d, {any_sector()}, g.step());
+        case 4: {
+            if (g.below(2) == 0) {
+                op = "move sectors";
+                r = doc::move_sectors(d, {any_sector()}, g.step());
+                break;
+            }
+            op = "transform";
+            const doc::Transform transforms[] = {
+                doc::Transform::rotated(90),
+                doc::Transform::rotated(-90),
+                doc::Transform::rotated(180),
+                doc::Transform::rotated(45),
+                doc::Transform::scaled(2),
+                doc::Transform::scaled(0.5),
+                doc::Transform::moved(g.step()),
+                doc::Transform::mirrored(doc::Transform::Axis::vertical),
+                doc::Transform::mirrored(doc::Transform::Axis::horizontal)};
+            const doc::Transform& t = transforms[g.below(9)];
+            const float grid = g.below(2) == 0 ? 1.0f : 0.5f;
+            r = g.below(3) == 0 ? doc::transform_points(d, {any_point(), any_point()}, t, grid)
+                                : doc::transform_sectors(d, {any_sector(), any_sector()}, t, grid);
             break;
+        }
         case 5: {
             op = "split wall";
             const doc::WallRef w = any_wall();
@@ -352,11 +382,12 @@ void expect_each_done(const std::map<std::string, std::pair<int, int>>& tally, i
         std::cout << "  " << op << ": " << counts.first << " done, " << counts.second
                   << " refused\n";
     }
-    const char* const kinds[] = {"delete points", "delete sectors",   "delete walls", "draw",
-                                 "join sectors",  "move points",      "move sectors", "place point",
-                                 "seal or open",  "set heights",      "set id",       "split wall",
-                                 "shift heights", "typed height",     "make stairs",  "ramp",
-                                 "tidy",          "split into steps", "set start"};
+    const char* const kinds[] = {
+        "delete points", "delete sectors", "delete walls",     "draw",
+        "join sectors",  "move points",    "move sectors",     "place point",
+        "seal or open",  "set heights",    "set id",           "split wall",
+        "transform",     "shift heights",  "typed height",     "make stairs",
+        "ramp",          "tidy",           "split into steps", "set start"};
     for (const char* kind : kinds) {
         const auto it = tally.find(kind);
         EXPECT_GE(it == tally.end() ? 0 : it->second.first, at_least) << kind;

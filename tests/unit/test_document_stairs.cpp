@@ -99,8 +99,8 @@ TEST(DocumentStairs, SplitIntoSteps) {
          "sector 1: its steps would be 0.015625 deep, and a step needs at least 0.02: split it "
          "into fewer steps"},
         {"a cut too short where the sector narrows",
-         {{{0, 0}, {0.04f, 0}, {0.02f, 1}}},
-         split(0, 5),
+         {{{0, 0}, {0.0625f, 0}, {0.03125f, 1}}},
+         split(0, 8),
          nullptr,
          "sector 1: a cut would be only 0.00"},
         {"one step", {ROOM}, split(0, 1), nullptr, "a split needs at least 2 steps"},
@@ -140,37 +140,37 @@ TEST(DocumentStairs, SplitIntoStepsListsTheStepsAndKeepsTheSectorsOwn) {
     EXPECT_EQ(d.sectors[2].walls[1].notes.after, "  # north");
 }
 
-// A wall through no float point where a cut meets it: alone, the cut point
-// goes just inside the sector; shared, it cannot be cut.
-TEST(DocumentStairs, SplitIntoStepsAcrossAWallNoFloatPointLiesOn) {
-    const std::vector<glm::vec2> slanted = {
-        {0, 0}, {4.5905676f, 0}, {5.5074916f, 3.6484387f}, {0, 3.6484387f}};
-    Document d = drawn({slanted});
-    Result r = doc::split_into_steps(d, 0, 0, 3, {});
+// A cut point lies exactly on its wall, or the wall would bend there and a
+// wall along it nearly coincide without meeting it: a slanted wall between
+// points of a fine grid has such points close to any cut; one between
+// arbitrary floats has none.
+TEST(DocumentStairs, SplitIntoStepsCutsSlantedWallsExactlyOrNot) {
+    const std::vector<glm::vec2> fine = {
+        {0, 0}, {9.3125f, 0}, {11.265625f, 10.4375f}, {0, 10.4375f}}; // a 1/64 grid
+    Document d = drawn({fine});
+    const Result r = doc::split_into_steps(d, 0, 0, 3, {});
     ASSERT_TRUE(r.ok) << r.reason;
-    ASSERT_EQ(d.sectors.size(), 3u);
     EXPECT_EQ(check_text(d), "");
     for (const doc::DocSector& strip : d.sectors) {
         for (glm::vec2 p : strip.points) {
-            if (p.x > 4) { // on the slanted wall: within a float of it
-                EXPECT_LT(std::fabs(orient(slanted[1], slanted[2], p)), 1e-5) << p.x << "," << p.y;
-                EXPECT_GE(orient(slanted[1], slanted[2], p), 0) << "inside the sector";
+            if (p.x > 9.3125f) { // a cut point on the slanted wall, exactly
+                EXPECT_EQ(orient(fine[1], fine[2], p), 0) << p.x << "," << p.y;
             }
         }
     }
-    d = drawn({slanted, {slanted[1], {8, 0}, slanted[2]}});
+    d = drawn({{{0, 0}, {4.5905676f, 0}, {5.5074916f, 3.6484387f}, {0, 3.6484387f}}});
     const Document before = d;
-    r = doc::split_into_steps(d, 0, 0, 3, {});
-    EXPECT_EQ(r.reason, "sector 1: a cut meets its wall 1 (from (4.5905676, 0) to (5.5074916, "
-                        "3.6484387)), shared with sector 2, where no point a float holds lies "
-                        "exactly on it: split from another wall, or with another number of steps");
+    EXPECT_EQ(doc::split_into_steps(d, 0, 0, 3, {}).reason,
+              "sector 1: a cut meets its wall 1 (from (4.5905676, 0) to (5.5074916, 3.6484387)) "
+              "where no point a float holds lies exactly on it: split from another wall, or into "
+              "another number of steps");
     EXPECT_TRUE(d == before);
 }
 
 // Found by fuzz_document: a cut point on a shared wall that one way of
 // computing the turn at it called straight and the checker's way concave,
 // so the neighbour split there came out concave to the checker. A cut point
-// on a shared wall must be straight both ways; here none is.
+// must be straight both ways; here none is.
 TEST(DocumentStairs, ACutOnASharedWallIsStraightToEveryCheck) {
     Document d = open_text("[SECTOR]\n1 0 3 -0.75 3.25\n2 3 4 -1 3.5\n[WALL]\n"
                            "-1.8999994 -6.4 -4.5 -6 0\n"
@@ -183,8 +183,7 @@ TEST(DocumentStairs, ACutOnASharedWallIsStraightToEveryCheck) {
     const Document before = d;
     const Result r = doc::split_into_steps(d, 0, 0, 2, {});
     EXPECT_NE(r.reason.find("a cut meets its wall 2 (from (1.9000001, -0.39999992) to "
-                            "(-1.8999994, -6.4)), shared with sector 2, where no point a float "
-                            "holds lies exactly on it"),
+                            "(-1.8999994, -6.4)) where no point a float holds lies exactly on it"),
               std::string::npos)
         << r.reason;
     EXPECT_TRUE(d == before);

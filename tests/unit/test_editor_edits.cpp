@@ -187,6 +187,13 @@ TEST(EditorEdits, CommandsOnTheSelection) {
          "",
          "",
          "Select something to nudge it."},
+        {"the same floor", sectors({1}), [](Session& s) { select_similar(s, false); }, "",
+         "sectors 1", "1 sector with the floor 0.5 selected."},
+        {"the same ceiling", sectors({1}), [](Session& s) { select_similar(s, true); }, "",
+         "sectors 0 1", "2 sectors with the ceiling 3 selected."},
+        {"the same floor as nothing", points({{0, 0}}),
+         [](Session& s) { select_similar(s, false); }, "", "points 0.0",
+         "Select a sector first: the sectors of its height are selected."},
         {"floors of both", sectors({0, 1}),
          [](Session& s) {
              set_height(s, doc::Surface::floor, {false, 1.0f});
@@ -204,6 +211,25 @@ TEST(EditorEdits, CommandsOnTheSelection) {
          },
          "[0 3] 0,0 4,-1 4,4 0,4 | [0.5 3] 4,-1 8,0 8,4 4,4", "points 1.0",
          "Done: place point at (4, -1)."},
+        {"turn a sector about its middle", sectors({1}),
+         [](Session& s) { transform_selection(s, doc::Transform::rotated(90), 1.0f); },
+         "[0 3] 0,0 4,0 4,4 0,4 | [0.5 3] 4,4 4,0 8,0 8,4", "sectors 1",
+         "Done: rotate 1 sector by 90 degrees about (6, 2)."},
+        {"a shared corner moved by an offset stays selected where it goes", points({{0, 2}}),
+         [](Session& s) {
+             transform_selection(s, doc::Transform::moved({0.5f, 0.0f}), 1.0f);
+         },
+         "[0 3] 0,0 4,0 4.5,4 0,4 | [0.5 3] 4,0 8,0 8,4 4.5,4", "points 0.2 1.3",
+         "Done: move 1 point by (0.5, 0)."},
+        {"a scale onto the neighbour", sectors({0}),
+         [](Session& s) { transform_selection(s, doc::Transform::scaled(2), 1.0f); }, "",
+         "sectors 0", "Refused: sector 1 would overlap sector 2"},
+        {"transform nothing",
+         {},
+         [](Session& s) { transform_selection(s, doc::Transform::mirrored({}), 1.0f); },
+         "",
+         "",
+         "Select something to transform it."},
     };
     for (const Case& c : cases) {
         check(c);
@@ -254,6 +280,16 @@ TEST(EditorEdits, TheToolsActions) {
          },
          "[0 3] 0,0 4,0 4,4 0,4 | [0.5 3] 4,0 8,0 8,4 4,4 | [1 2] 0,4 4,4 2,6", "sectors 2",
          "Done: draw sector."},
+        {"a concave outline is convex sectors joined by portals, all selected", sectors({0}),
+         [](Session& s) {
+             doc::DrawOptions options;
+             options.split_concave = true;
+             EXPECT_TRUE(take_action(s, drawing({{0, 4}, {4, 4}, {4, 6}, {2, 6}, {2, 8}, {0, 8}}),
+                                     options));
+         },
+         "[0 3] 0,0 4,0 4,4 0,4 | [0.5 3] 4,0 8,0 8,4 4,4 | [0 4] 0,4 4,4 4,6 2,6 | [0 4] 0,8 "
+         "0,4 2,6 2,8",
+         "sectors 2 3", "Done: draw 2 sectors."},
         {"a drawn sector over another is refused", sectors({0}),
          [](Session& s) {
              EXPECT_FALSE(take_action(s, drawing({{1, 1}, {3, 1}, {2, 6}}), {}));

@@ -108,6 +108,33 @@ TEST(GridStep, IsTheSmallestPowerOfTwoFarEnoughApart) {
     }
 }
 
+TEST(GridStep, TheAuthorsStepStaysAPowerOfTwoWithinItsBounds) {
+    const std::pair<double, double> cases[] = {
+        {1.0, 1.0},        {0.5, 0.5}, {0.7, 0.5},  {1.0 / 128, MIN_GRID},
+        {128.0, MAX_GRID}, {0.0, 1.0}, {-2.0, 1.0}, {std::nan(""), 1.0},
+    };
+    for (const auto& [step, expected] : cases) {
+        EXPECT_DOUBLE_EQ(clamped_grid(step), expected) << step;
+    }
+}
+
+TEST(GridStep, TheDrawnLinesThinOutButKeepTheStepsCrossings) {
+    struct Case {
+        double step, scale, minPixels, drawn;
+    };
+    const Case cases[] = {
+        {0.25, 64.0, 8.0, 0.25},    // 16 pixels apart: every line
+        {0.25, 16.0, 8.0, 0.5},     // 4 pixels apart: every second
+        {1.0 / 64, 0.5, 8.0, 16.0}, // far out: every 1024th
+        {64.0, 4096.0, 8.0, 64.0},  // never finer than the step
+    };
+    for (const Case& c : cases) {
+        const double drawn = drawn_grid_step(c.step, c.scale, c.minPixels);
+        EXPECT_DOUBLE_EQ(drawn, c.drawn) << c.step << " at " << c.scale;
+        EXPECT_DOUBLE_EQ(std::fmod(drawn, c.step), 0.0);
+    }
+}
+
 TEST(Snap, PointsBeforeGridAndAltTurnsItOff) {
     const std::vector<glm::vec2> points = {{1.0f, 1.0f}, {1.1f, 1.0f}, {5.3f, 5.3f}};
     struct Case {
@@ -122,6 +149,7 @@ TEST(Snap, PointsBeforeGridAndAltTurnsItOff) {
         {{5.2, 5.2}, true, {5.3f, 5.3f}, SnapKind::Point},     // off the grid, still reached
         {{3.3, -2.6}, true, {3.5f, -2.5f}, SnapKind::Grid},    // half-unit grid
         {{3.24, 0.0}, true, {3.0f, 0.0f}, SnapKind::Grid},     //
+        {{-0.1, -0.2}, true, {0.0f, 0.0f}, SnapKind::Grid},    // no "-0" in the file
         {{1.02, 0.99}, false, {1.02f, 0.99f}, SnapKind::None}, // Alt: where it was put
     };
     for (const Case& c : cases) {
@@ -129,6 +157,8 @@ TEST(Snap, PointsBeforeGridAndAltTurnsItOff) {
         EXPECT_EQ(s.kind, c.kind) << c.raw.x << "," << c.raw.y;
         EXPECT_FLOAT_EQ(s.at.x, c.at.x);
         EXPECT_FLOAT_EQ(s.at.y, c.at.y);
+        EXPECT_EQ(std::signbit(s.at.x), std::signbit(c.at.x));
+        EXPECT_EQ(std::signbit(s.at.y), std::signbit(c.at.y));
     }
 }
 
@@ -158,6 +188,60 @@ TEST(HitTest, PointThenWallThenInnermostSector) {
         }
         if (c.kind == ItemKind::Wall) {
             EXPECT_EQ(hit.wall, c.wall);
+        }
+    }
+}
+
+// A hall of 24 by 16 with four steps 0.25 deep along its east side, framed
+// in a plan of 800 by 600 pixels, picked within 8 pixels as the editor picks.
+TEST(HitTest, NarrowStepsArePickedInTheirMiddleAtTheFramingZoom) {
+    Geometry g;
+    g.sectors.push_back({{0, 0}, {24, 0}, {24, 16}, {0, 16}});
+    for (int i = 0; i < 4; ++i) {
+        const float x = 24.0f + 0.25f * float(i);
+        g.sectors.push_back({{x, 0}, {x + 0.25f, 0}, {x + 0.25f, 16}, {x, 16}});
+    }
+    const View view = framed({0, 0}, {25, 16}, {800, 600});
+    const double pixel = 1.0 / view.scale;
+    const double reach = 8.0 * pixel;
+    ASSERT_GT(reach, 0.25); // the old rule picked a wall anywhere in a step
+    struct Case {
+        glm::dvec2 at;
+        ItemKind only;
+        ItemKind kind;
+        std::size_t sector;
+    };
+    const Case cases[] = {
+        {{24.125, 8}, ItemKind::None, ItemKind::Sector, 1},
+        {{24.875, 8}, ItemKind::None, ItemKind::Sector, 4},
+        {{24.25 + 0.5 * pixel, 8}, ItemKind::None, ItemKind::Wall, 0}, // on the riser
+        {{23.0, 8}, ItemKind::None, ItemKind::Sector, 0},              // well inside the hall
+        {{24 - 4 * pixel, 8}, ItemKind::None, ItemKind::Wall, 0},      // the hall keeps its reach
+        {{24.125, 0.02}, ItemKind::None, ItemKind::Wall, 1},
+        // The filter: one kind only, with the whole reach.
+        {{24.125, 8}, ItemKind::Wall, ItemKind::Wall, 0},
+        {{24.125, 0.02}, ItemKind::Sector, ItemKind::Sector, 1},
+        {{24.125, 0.02}, ItemKind::Point, ItemKind::Point, 0},
+        {{12, 8}, ItemKind::Point, ItemKind::None, 0},
+        {{12, 8}, ItemKind::Wall, ItemKind::None, 0},
+        {{30, 8}, ItemKind::Sector, ItemKind::None, 0},
+    };
+    for (const Case& c : cases) {
+        const Item hit = hit_test(g, c.at, reach, c.only);
+        EXPECT_EQ(hit.kind, c.kind) << c.at.x << "," << c.at.y << " only " << int(c.only);
+        if (c.kind == ItemKind::Sector) {
+            EXPECT_EQ(hit.sector, c.sector) << c.at.x << "," << c.at.y;
+        }
+    }
+}
+
+TEST(HitTest, TheFilterKeepsOneKindInABox) {
+    const Geometry g = fixture();
+    for (const ItemKind only : {ItemKind::Point, ItemKind::Wall, ItemKind::Sector}) {
+        const std::vector<Item> items = items_in_box(g, {-0.5, -0.5}, {1.5, 1.5}, only);
+        EXPECT_FALSE(items.empty());
+        for (const Item& item : items) {
+            EXPECT_EQ(item.kind, only);
         }
     }
 }
@@ -329,6 +413,122 @@ TEST(DrawTool, CornersSnapToTheGridAndToPoints) {
     EXPECT_EQ(tool.corners()[2], glm::vec2(3.3f, 2.7f));
     tool.undoCorner();
     EXPECT_EQ(tool.corners().size(), 2u);
+}
+
+TEST(RectTool, OneDragIsOneSnappedBoxAndShiftMakesASquare) {
+    const Geometry g = fixture();
+    struct Case {
+        const char* name;
+        glm::dvec2 from, to;
+        int mods;
+        ToolAction::Kind kind;
+        std::vector<glm::vec2> outline;
+    };
+    const Case cases[] = {
+        {"both corners on the grid",
+         {4.1, 4.2},
+         {6.9, 5.6},
+         0,
+         ToolAction::DrawSector,
+         {{4, 4}, {7, 4}, {7, 5.5}, {4, 5.5}}},
+        {"a corner on a point",
+         {2.04, 0.97},
+         {3.3, 3.1},
+         0,
+         ToolAction::DrawSector,
+         {{2, 1}, {3.5, 1}, {3.5, 3}, {2, 3}}},
+        {"Shift: the longer side, toward the pointer",
+         {4, 4},
+         {2.9, 6.1},
+         MOD_SHIFT,
+         ToolAction::DrawSector,
+         {{4, 4}, {2, 4}, {2, 6}, {4, 6}}},
+        {"Alt: as put",
+         {4.1, 4.2},
+         {5.3, 5.3},
+         MOD_ALT,
+         ToolAction::DrawSector,
+         {{4.1f, 4.2f}, {5.3f, 4.2f}, {5.3f, 5.3f}, {4.1f, 5.3f}}},
+        {"a click draws nothing", {4, 4}, {4.1, 4.1}, 0, ToolAction::None, {}},
+        {"a flat box draws nothing", {4, 4}, {7, 4.1}, 0, ToolAction::None, {}},
+    };
+    for (const Case& cs : cases) {
+        RectTool tool;
+        tool.press(contextOf(g, cs.mods), cs.from);
+        tool.move(contextOf(g, cs.mods), (cs.from + cs.to) * 0.5);
+        EXPECT_TRUE(tool.dragging()) << cs.name;
+        const ToolAction action = tool.release(contextOf(g, cs.mods), cs.to);
+        EXPECT_EQ(action.kind, cs.kind) << cs.name;
+        EXPECT_EQ(action.outline, cs.outline) << cs.name;
+        EXPECT_FALSE(tool.dragging()) << cs.name;
+    }
+    RectTool tool;
+    EXPECT_EQ(tool.cancel().kind, ToolAction::None);
+    tool.press(contextOf(g), {4, 4});
+    tool.move(contextOf(g), {6, 6});
+    EXPECT_EQ(tool.corners().size(), 4u);
+    EXPECT_EQ(tool.cancel().kind, ToolAction::Cancelled);
+    EXPECT_TRUE(tool.corners().empty());
+}
+
+TEST(DrawTool, ATypedLengthOrPointPlacesTheNextCorner) {
+    const std::vector<glm::vec2> none;
+    const std::vector<glm::vec2> one = {{1, 1}};
+    struct Case {
+        const char* text;
+        const std::vector<glm::vec2>& corners;
+        glm::vec2 toward;
+        bool ok;
+        glm::vec2 at;
+        const char* reason; // a part of it
+    };
+    const Case cases[] = {
+        {"3.5", one, {9, 1}, true, {4.5f, 1}, ""},
+        {"5", one, {4, 5}, true, {4, 5}, ""}, // 3-4-5 along the pointer's way
+        {" 2 ", one, {1, -7}, true, {1, -1}, ""},
+        {"2.5,-3", none, {0, 0}, true, {2.5f, -3}, ""},
+        {"-1,2", one, {0, 0}, true, {-1, 2}, ""},
+        {"4", none, {0, 0}, false, {}, "type it as x,y"},
+        {"0", one, {9, 1}, false, {}, "more than 0"},
+        {"-2", one, {9, 1}, false, {}, "more than 0"},
+        {"3", one, {1, 1}, false, {}, "give the edge its direction"},
+        {"1.2.3", one, {9, 1}, false, {}, "is no length"},
+        {"-", one, {9, 1}, false, {}, "is no length"},
+        {"1,", one, {9, 1}, false, {}, "is not x,y"},
+        {"1,2,3", one, {9, 1}, false, {}, "is not x,y"},
+        {"1e999", one, {9, 1}, false, {}, "is no length"},
+    };
+    for (const Case& c : cases) {
+        const TypedCorner typed = typed_corner(c.text, c.corners, c.toward);
+        EXPECT_EQ(typed.ok, c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_NEAR(typed.at.x, c.at.x, 1e-6) << c.text;
+            EXPECT_NEAR(typed.at.y, c.at.y, 1e-6) << c.text;
+        } else {
+            EXPECT_NE(typed.reason.find(c.reason), std::string::npos) << typed.reason;
+        }
+    }
+    // Placed: a typed corner is kept as typed, and the first one again closes.
+    DrawTool tool;
+    for (const glm::vec2 p : {glm::vec2(0, 0), glm::vec2(4, 0), glm::vec2(4, 3)}) {
+        EXPECT_EQ(tool.place(p).kind, ToolAction::None);
+    }
+    const ToolAction closed = tool.place({0, 0});
+    EXPECT_EQ(closed.kind, ToolAction::DrawSector);
+    EXPECT_EQ(closed.outline.size(), 3u);
+}
+
+TEST(DrawTool, TheEdgeShowsItsLengthAndItsAngleOnThePlan) {
+    const std::pair<std::pair<glm::vec2, glm::vec2>, const char*> cases[] = {
+        {{{0, 0}, {4, 0}}, "4  0\xc2\xb0"},
+        {{{0, 0}, {0, -2.5f}}, "2.5  90\xc2\xb0"}, // up the plan
+        {{{1, 1}, {0, 1}}, "1  180\xc2\xb0"},
+        {{{0, 0}, {3, 3}}, "4.243  315\xc2\xb0"},
+        {{{0, 0}, {1, -0.0001f}}, "1  0\xc2\xb0"},
+    };
+    for (const auto& [edge, text] : cases) {
+        EXPECT_EQ(edge_text(edge.first, edge.second), text);
+    }
 }
 
 TEST(SplitTool, CutsTheWallUnderTheCursorOnTheGrid) {
