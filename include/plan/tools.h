@@ -17,7 +17,7 @@ constexpr int MOD_CONTROL = 2;
 constexpr int MOD_ALT = 4;   // snapping off while held
 constexpr int MOD_SPACE = 8; // with a drag: pan
 
-enum class Tool { Select, Draw, Split, Rectangle };
+enum class Tool { Select, Draw, Split, Rectangle, Start };
 
 // What the tool needs to know about the plan at the moment of an event.
 struct ToolContext {

@@ -72,4 +72,8 @@ void remove_sectors(Document& d, std::vector<std::size_t> gone);
 Result finish(Document& doc, Document& d, std::vector<bool> shaped, Result result,
               bool strict = true);
 
+// centre + sign * (p - from) as a float, exactly or not at all (false): a
+// coordinate moved, or turned a quarter, and never rounded.
+bool exact_offset(float centre, float from, float p, double sign, float& out);
+
 } // namespace doc::edit

@@ -3,8 +3,8 @@
 // pairs the shared edges again, as for every operation.
 #include "document/transform.h"
 
-#include "edit.h"
 #include "document/outline.h"
+#include "edit.h"
 
 #include "map/float_text.h"
 
@@ -12,8 +12,6 @@
 #include <cmath>
 
 namespace doc {
-
-using namespace edit;
 
 namespace {
 
@@ -29,12 +27,17 @@ bool exact_float(double v, float& out) {
     return std::isfinite(out) && static_cast<double>(out) == v;
 }
 
-// centre + sign * (p - from), exactly or not at all.
-bool exact_offset(float centre, float from, float p, double sign, float& out) {
+} // namespace
+
+bool edit::exact_offset(float centre, float from, float p, double sign, float& out) {
     double d = 0, e = 0;
     return exact_sum(p, -static_cast<double>(from), d) && exact_sum(centre, sign * d, e) &&
            exact_float(e, out);
 }
+
+using namespace edit;
+
+namespace {
 
 // A whole number of quarter turns, counter-clockwise on the plan: 0 to 3, or -1.
 int quarter_turns(double degrees) {

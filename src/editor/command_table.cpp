@@ -4,6 +4,7 @@
 #include "editor/editor.h"
 
 #include "editor/edits.h"
+#include "editor/shaping.h"
 
 namespace {
 
@@ -186,6 +187,27 @@ const std::vector<Command>& Editor::commands() {
                 }
             })
             .key(EditorKey::Escape),
+        // While the start is picked, the arrows turn it rather than nudge.
+        Row("face_up", "Up", "the start faces up the plan",
+            [](E& e) { e.plan_.setStartFacing(doc::Facing::up); })
+            .key(EditorKey::Up)
+            .in(Scope::Starting)
+            .checkedWhen([](const E& e) { return e.plan_.startFacing() == doc::Facing::up; }),
+        Row("face_right", "Right", "the start faces right on the plan",
+            [](E& e) { e.plan_.setStartFacing(doc::Facing::right); })
+            .key(EditorKey::Right)
+            .in(Scope::Starting)
+            .checkedWhen([](const E& e) { return e.plan_.startFacing() == doc::Facing::right; }),
+        Row("face_down", "Down", "the start faces down the plan",
+            [](E& e) { e.plan_.setStartFacing(doc::Facing::down); })
+            .key(EditorKey::Down)
+            .in(Scope::Starting)
+            .checkedWhen([](const E& e) { return e.plan_.startFacing() == doc::Facing::down; }),
+        Row("face_left", "Left", "the start faces left on the plan",
+            [](E& e) { e.plan_.setStartFacing(doc::Facing::left); })
+            .key(EditorKey::Left)
+            .in(Scope::Starting)
+            .checkedWhen([](const E& e) { return e.plan_.startFacing() == doc::Facing::left; }),
         Row("nudge_left", "Nudge left", "nudge the selection left by one grid step",
             [](E& e) { e.nudge(-1.0f, 0.0f); })
             .key(EditorKey::Left),
@@ -199,6 +221,62 @@ const std::vector<Command>& Editor::commands() {
             [](E& e) { e.nudge(0.0f, 1.0f); })
             .key(EditorKey::Down),
 
+        // Map: heights by the height step, stairs and ramps, walls, the start
+        Row("raise_floors", "Raise floors", "raise the selected sectors' floors by the height step",
+            [](E& e) { shift_selection(e.session_, doc::Surface::floor, 1, e.tools_.shape()); })
+            .key(EditorKey::PageUp)
+            .on(Menu::Map),
+        Row("lower_floors", "Lower floors", "lower the selected sectors' floors by the height step",
+            [](E& e) { shift_selection(e.session_, doc::Surface::floor, -1, e.tools_.shape()); })
+            .key(EditorKey::PageDown)
+            .on(Menu::Map),
+        Row("raise_ceilings", "Raise ceilings",
+            "raise the selected sectors' ceilings by the height step",
+            [](E& e) { shift_selection(e.session_, doc::Surface::ceiling, 1, e.tools_.shape()); })
+            .key(EditorKey::PageUp, SHIFT)
+            .on(Menu::Map),
+        Row("lower_ceilings", "Lower ceilings",
+            "lower the selected sectors' ceilings by the height step",
+            [](E& e) { shift_selection(e.session_, doc::Surface::ceiling, -1, e.tools_.shape()); })
+            .key(EditorKey::PageDown, SHIFT)
+            .on(Menu::Map),
+        Row("raise_sectors", "Raise sectors",
+            "raise the selected sectors, floor and ceiling, by the height step",
+            [](E& e) { shift_selection(e.session_, doc::Surface::both, 1, e.tools_.shape()); })
+            .key(EditorKey::PageUp, CTRL)
+            .on(Menu::Map),
+        Row("lower_sectors", "Lower sectors",
+            "lower the selected sectors, floor and ceiling, by the height step",
+            [](E& e) { shift_selection(e.session_, doc::Surface::both, -1, e.tools_.shape()); })
+            .key(EditorKey::PageDown, CTRL)
+            .on(Menu::Map),
+        Row("split_steps", "Split into steps",
+            "cut the selected wall's sector into steps climbing from that wall (how many, and "
+            "the height step, in the left panel)",
+            [](E& e) { split_into_steps(e.session_, e.tools_.shape()); })
+            .on(Menu::Map, true),
+        Row("make_stairs", "Make stairs",
+            "the selected sectors, in the order selected, a height step apart from the first",
+            [](E& e) { make_stairs(e.session_, e.tools_.shape()); })
+            .on(Menu::Map),
+        Row("ramp_floors", "Ramp floors",
+            "the floors of the selected sectors evenly from the first one's to the last one's",
+            [](E& e) { ramp_selection(e.session_, doc::Surface::floor); })
+            .on(Menu::Map),
+        Row("ramp_ceilings", "Ramp ceilings",
+            "the ceilings of the selected sectors evenly from the first one's to the last one's",
+            [](E& e) { ramp_selection(e.session_, doc::Surface::ceiling); })
+            .on(Menu::Map),
+        Row("tidy", "Tidy walls",
+            "merge walls that run straight on, in the selected sectors or the whole map",
+            [](E& e) { tidy_walls(e.session_); })
+            .on(Menu::Map, true),
+        Row("start_tool", "Set start here",
+            "pick the viewer's start on the plan, facing the way chosen in the left panel",
+            [](E& e) { e.plan_.setTool(plan::Tool::Start); })
+            .key(EditorKey::T)
+            .on(Menu::Map, true)
+            .checkedWhen([](const E& e) { return e.plan_.tool() == plan::Tool::Start; }),
         // View
         Row("finer_grid", "Finer grid", "halve the grid step (down to 1/64)",
             [](E& e) { e.plan_.scaleGrid(0.5); })

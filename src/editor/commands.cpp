@@ -26,6 +26,10 @@ const char* keyName(EditorKey key) {
         return "F1";
     case EditorKey::Home:
         return "Home";
+    case EditorKey::PageUp:
+        return "PgUp";
+    case EditorKey::PageDown:
+        return "PgDn";
     case EditorKey::LeftBracket:
         return "[";
     case EditorKey::RightBracket:
@@ -45,6 +49,8 @@ const char* scopeName(Scope scope) {
     switch (scope) {
     case Scope::Drawing:
         return "Drawing";
+    case Scope::Starting:
+        return "Start";
     case Scope::Walking:
         return "Walking";
     case Scope::Plan:
@@ -61,6 +67,8 @@ const char* menuName(Menu menu) {
         return "Edit";
     case Menu::View:
         return "View";
+    case Menu::Map:
+        return "Map";
     case Menu::None:
         break;
     }
@@ -75,6 +83,8 @@ bool acts(const Command& command, const KeyContext& context) {
         return !context.walking;
     case Scope::Drawing:
         return !context.walking && context.drawing;
+    case Scope::Starting:
+        return !context.walking && context.starting;
     case Scope::Walking:
         return context.walking;
     }

@@ -21,12 +21,13 @@ class Editor;
 
 // Where a command's keys act.
 enum class Scope {
-    Plan,    // the editor as a whole, not walking
-    Drawing, // the draw tool is the tool
-    Walking, // walking the map in the whole window
+    Plan,     // the editor as a whole, not walking
+    Drawing,  // the draw tool is the tool
+    Starting, // the start tool is the tool (its keys come before the plan's)
+    Walking,  // walking the map in the whole window
 };
 
-enum class Menu { None, File, Edit, View };
+enum class Menu { None, File, Edit, Map, View };
 
 struct KeyBinding {
     EditorKey key = EditorKey::None;
@@ -100,7 +101,8 @@ struct Row : Command {
 struct KeyContext {
     bool typing = false; // a text field has the keys
     bool walking = false;
-    bool drawing = false; // the draw tool is the tool
+    bool drawing = false;  // the draw tool is the tool
+    bool starting = false; // the start tool is the tool
 };
 
 // The command a key press runs, or null.

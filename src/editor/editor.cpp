@@ -3,6 +3,7 @@
 #include "document/clipboard.h"
 #include "editor/command_buttons.h"
 #include "editor/edits.h"
+#include "editor/shaping.h"
 #include "gl/preview.h"
 
 #include <imgui.h>
@@ -149,6 +150,9 @@ void Editor::route(const InputEvent& event) {
     if (event.kind != InputKind::KeyUp && plan_.input(event, tools_.drawOptions())) {
         changed_ = true;
     }
+    if (const std::optional<glm::vec2> at = plan_.takeStartPick()) {
+        startHere(*at);
+    }
 }
 
 void Editor::key(const InputEvent& event, bool typing) {
@@ -156,6 +160,7 @@ void Editor::key(const InputEvent& event, bool typing) {
     context.typing = typing;
     context.walking = walk_.walking();
     context.drawing = plan_.tool() == plan::Tool::Draw;
+    context.starting = plan_.tool() == plan::Tool::Start;
     if (const Command* command = find_command(commands(), event, context)) {
         runCommand(*command);
     }
@@ -244,6 +249,16 @@ void Editor::walkFromHere() {
     }
     if (walk_.walking()) {
         preview_.stopSteering();
+    }
+}
+
+// The map moves under the start: the plan frames it again and the preview
+// shows the viewer's new start view.
+void Editor::startHere(glm::vec2 at) {
+    if (set_start(session_, at, plan_.startFacing())) {
+        plan_.setTool(plan::Tool::Select);
+        plan_.frameMap();
+        preview_.reset();
     }
 }
 

@@ -93,6 +93,7 @@ class Editor {
     void nudge(float x, float y);                    // by grid steps
     void transform(const doc::Transform& transform); // the selection, about its middle on the grid
     void walkFromHere();
+    void startHere(glm::vec2 at); // the start tool's pick
     void copySelection(bool cut);
     void paste();
     void duplicate();

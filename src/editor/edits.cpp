@@ -12,17 +12,6 @@ bool onlySectors(const std::vector<plan::Item>& items) {
                        [](const plan::Item& item) { return item.kind == plan::ItemKind::Sector; });
 }
 
-// The selection's sectors that the document holds.
-std::vector<std::size_t> chosenSectors(const Session& session) {
-    std::vector<std::size_t> chosen;
-    for (std::size_t s : session.selection().sectors) {
-        if (s < session.document().sectors.size()) {
-            chosen.push_back(s);
-        }
-    }
-    return chosen;
-}
-
 void select(Session& session, const plan::ToolAction& action) {
     std::vector<plan::Item> items = action.items;
     items.erase(
@@ -65,6 +54,16 @@ void move(Session& session, const plan::ToolAction& action) {
 }
 
 } // namespace
+
+std::vector<std::size_t> selected_sectors(const Session& session) {
+    std::vector<std::size_t> chosen;
+    for (std::size_t s : session.selection().sectors) {
+        if (s < session.document().sectors.size()) {
+            chosen.push_back(s);
+        }
+    }
+    return chosen;
+}
 
 doc::Result move_items(doc::Document& d, const std::vector<plan::Item>& items, glm::vec2 delta) {
     if (onlySectors(items)) {
@@ -160,7 +159,7 @@ void nudge_selection(Session& session, glm::vec2 delta) {
 }
 
 void select_similar(Session& session, bool ceiling) {
-    const std::vector<std::size_t> chosen = chosenSectors(session);
+    const std::vector<std::size_t> chosen = selected_sectors(session);
     if (chosen.empty()) {
         session.status("Select a sector first: the sectors of its height are selected.", true);
         return;
@@ -217,22 +216,15 @@ void apply_fix(Session& session, const doc::Fix& fix) {
     });
 }
 
-void set_floor(Session& session, float floor) {
-    const std::vector<std::size_t> chosen = chosenSectors(session);
+void set_height(Session& session, doc::Surface surface, doc::HeightValue value) {
+    const std::vector<std::size_t> chosen = selected_sectors(session);
     session.run([&](doc::Document& d, doc::Selection&) {
-        return doc::set_heights(d, chosen, floor, std::nullopt);
-    });
-}
-
-void set_ceiling(Session& session, float ceiling) {
-    const std::vector<std::size_t> chosen = chosenSectors(session);
-    session.run([&](doc::Document& d, doc::Selection&) {
-        return doc::set_heights(d, chosen, std::nullopt, ceiling);
+        return doc::apply_height_value(d, chosen, surface, value);
     });
 }
 
 void set_id(Session& session, int id) {
-    const std::vector<std::size_t> chosen = chosenSectors(session);
+    const std::vector<std::size_t> chosen = selected_sectors(session);
     if (chosen.size() != 1) {
         return;
     }

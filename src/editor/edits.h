@@ -5,6 +5,7 @@
 // status line why there is nothing to do.
 #pragma once
 
+#include "document/heights.h"
 #include "document/transform.h"
 #include "editor/session.h"
 #include "plan/tools.h"
@@ -12,6 +13,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+// The selection's sectors that the document holds, in the order selected.
+std::vector<std::size_t> selected_sectors(const Session& session);
 
 // Moves the items: sectors whole when they are all sectors (their corners
 // shared with sectors left behind stay), otherwise every corner at the
@@ -35,8 +39,8 @@ void transform_selection(Session& session, const doc::Transform& transform, floa
 void apply_fix(Session& session, const doc::Fix& fix);
 
 // The inspector's values, for the selected sectors, a wall and a point.
-void set_floor(Session& session, float floor);
-void set_ceiling(Session& session, float ceiling);
+// A height typed for the floors or the ceilings: absolute, or a change of each one's own.
+void set_height(Session& session, doc::Surface surface, doc::HeightValue value);
 void set_id(Session& session, int id);
 void set_sealed(Session& session, doc::WallRef wall, bool sealed);
 void set_point(Session& session, doc::PointRef point, glm::vec2 to);

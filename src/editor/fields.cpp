@@ -43,6 +43,23 @@ bool parse_number(const std::string& text, const std::string& field, float& valu
     return true;
 }
 
+bool parse_height(const std::string& text, const std::string& field, doc::HeightValue& value,
+                  std::string& reason) {
+    const std::string t = trimmed(text);
+    if (t.empty()) {
+        reason = "the " + field + " is empty: type a number";
+        return false;
+    }
+    const std::optional<doc::HeightValue> parsed = doc::parse_height_value(t);
+    if (!parsed) {
+        reason =
+            quoted(field, t) + " is not a height: type a number, or +N or -N to change each by N";
+        return false;
+    }
+    value = *parsed;
+    return true;
+}
+
 bool parse_whole(const std::string& text, const std::string& field, int32_t& value,
                  std::string& reason) {
     const std::string t = trimmed(text);

@@ -1,9 +1,10 @@
-// What the inspector's fields read and show: numbers as typed (anything
-// else is refused with the reason), and the value several selected sectors
-// share, or none when it is mixed.
+// What the inspector's fields read and show: numbers and heights as typed
+// (anything else is refused with the reason), and the value several
+// selected sectors share, or none when it is mixed.
 #pragma once
 
 #include "document/document.h"
+#include "document/heights.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,6 +14,11 @@
 // A finite float, the whole text (spaces around it aside). False with the
 // reason, naming the field: `the floor "abc" is not a number`.
 bool parse_number(const std::string& text, const std::string& field, float& value,
+                  std::string& reason);
+
+// A height for several sectors at once: a number sets it, a number with a
+// sign changes each one's own by it ("=" before a negative number sets it).
+bool parse_height(const std::string& text, const std::string& field, doc::HeightValue& value,
                   std::string& reason);
 
 // A whole number that fits a record's 32 bits, likewise.

@@ -22,6 +22,8 @@ enum class EditorKey {
     Down,
     F1,
     Home,
+    PageUp,
+    PageDown,
     A,
     B,
     C,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <imgui.h>
 #include <string>
+#include <tuple>
 #include <vector>
 
 Inspector::Edit refused(const std::string& reason) {
@@ -40,12 +41,17 @@ Inspector::Edit Inspector::draw(const doc::Document& d, const doc::Selection& se
         ImGui::Text(chosen.size() == 1 ? "Sector %zu" : "%zu sectors",
                     chosen.size() == 1 ? chosen.front() + 1 : chosen.size());
         ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x * 0.5f);
-        take(fields_.number("floor", "floor", shared_value(d, chosen, &doc::DocSector::floor),
-                            0.25f, Apply::OnEnter),
-             [](float floor) { return [floor](Session& s) { set_floor(s, floor); }; });
-        take(fields_.number("ceiling", "ceiling", shared_value(d, chosen, &doc::DocSector::ceiling),
-                            0.25f, Apply::OnEnter),
-             [](float ceiling) { return [ceiling](Session& s) { set_ceiling(s, ceiling); }; });
+        // A height typed with a sign changes each sector's own: stairs stay stairs.
+        for (const auto& [name, surface, field] :
+             {std::tuple{"floor", doc::Surface::floor, &doc::DocSector::floor},
+              std::tuple{"ceiling", doc::Surface::ceiling, &doc::DocSector::ceiling}}) {
+            const NumberFields::Entered entered =
+                fields_.height(name, name, shared_value(d, chosen, field), 0.25f, Apply::OnEnter);
+            const doc::HeightValue value{entered.relative, entered.value};
+            take(entered, [surface = surface, value](float) {
+                return [surface, value](Session& s) { set_height(s, surface, value); };
+            });
+        }
         if (chosen.size() == 1) {
             const NumberFields::Entered id = fields_.whole("id", "id", first.id, Apply::OnEnter);
             if (id.done) {

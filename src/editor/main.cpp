@@ -106,6 +106,10 @@ EditorKey editorKey(int key) {
         return EditorKey::F1;
     case GLFW_KEY_HOME:
         return EditorKey::Home;
+    case GLFW_KEY_PAGE_UP:
+        return EditorKey::PageUp;
+    case GLFW_KEY_PAGE_DOWN:
+        return EditorKey::PageDown;
     case GLFW_KEY_LEFT_BRACKET:
         return EditorKey::LeftBracket;
     case GLFW_KEY_RIGHT_BRACKET:

@@ -45,7 +45,7 @@ void Editor::drawMenu() {
         return;
     }
     for (const auto& [menu, title] : {std::pair{Menu::File, "File"}, std::pair{Menu::Edit, "Edit"},
-                                      std::pair{Menu::View, "View"}}) {
+                                      std::pair{Menu::Map, "Map"}, std::pair{Menu::View, "View"}}) {
         if (!ImGui::BeginMenu(title)) {
             continue;
         }

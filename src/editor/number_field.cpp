@@ -15,19 +15,26 @@ std::string shownNumber(float value) {
 
 NumberFields::Entered NumberFields::number(const char* label, const std::string& name,
                                            std::optional<float> value, float step, Apply apply) {
-    return field(label, name, value ? shownNumber(*value) : std::string(), false,
+    return field(label, name, value ? shownNumber(*value) : std::string(), Kind::Number,
+                 value ? std::optional<double>(*value) : std::nullopt, step, step * 4.0f, apply);
+}
+
+NumberFields::Entered NumberFields::height(const char* label, const std::string& name,
+                                           std::optional<float> value, float step, Apply apply) {
+    return field(label, name, value ? shownNumber(*value) : std::string(), Kind::Height,
                  value ? std::optional<double>(*value) : std::nullopt, step, step * 4.0f, apply);
 }
 
 NumberFields::Entered NumberFields::whole(const char* label, const std::string& name, long value,
                                           Apply apply) {
-    return field(label, name, std::to_string(value), true, double(value), 1.0, 10.0, apply);
+    return field(label, name, std::to_string(value), Kind::Whole, double(value), 1.0, 10.0, apply);
 }
 
 NumberFields::Entered NumberFields::field(const char* label, const std::string& name,
-                                          const std::string& text, bool whole,
+                                          const std::string& text, Kind kind,
                                           std::optional<double> value, double step, double fastStep,
                                           Apply apply) {
+    const bool whole = kind == Kind::Whole;
     Entered entered;
     Field& f = fields_[ImGui::GetID(label)];
     // While the author types, the text is theirs (a field that was not
@@ -57,6 +64,11 @@ NumberFields::Entered NumberFields::field(const char* label, const std::string& 
                 entered.done = true;
                 entered.value = float(entered.whole);
             }
+        } else if (kind == Kind::Height) {
+            doc::HeightValue typed;
+            entered.done = parse_height(f.text, name, typed, entered.refusal);
+            entered.value = typed.value;
+            entered.relative = typed.relative;
         } else {
             entered.done = parse_number(f.text, name, entered.value, entered.refusal);
         }

@@ -1,6 +1,7 @@
 // A number typed in a text field, with the - and + step buttons of ImGui's
 // own number fields (and their layout), so that what is typed is read by
-// parse_number and anything else is refused with the reason. The text the
+// parse_number (or parse_whole, parse_height) and anything else is refused
+// with the reason. The text the
 // author is typing is the field's own until it is entered.
 #pragma once
 
@@ -19,8 +20,9 @@ class NumberFields {
     struct Entered {
         bool done = false; // a number was entered (or stepped to): `value`
         float value = 0.0f;
-        int32_t whole = 0;   // the same, for a whole number
-        std::string refusal; // or what was typed is no number, and why
+        int32_t whole = 0;     // the same, for a whole number
+        bool relative = false; // a height field's change of each one's own (height())
+        std::string refusal;   // or what was typed is no number, and why
     };
 
     // A field showing `value` ("mixed" and no step buttons when there is
@@ -29,6 +31,10 @@ class NumberFields {
                    float step, Apply apply);
     // The same for a whole number.
     Entered whole(const char* label, const std::string& name, long value, Apply apply);
+    // The same for a height of several sectors, read by parse_height: "+0.25"
+    // and "-1" are changes, entered as relative.
+    Entered height(const char* label, const std::string& name, std::optional<float> value,
+                   float step, Apply apply);
 
   private:
     struct Field {
@@ -36,7 +42,8 @@ class NumberFields {
         bool active = false;
         int shownIn = -1; // the frame it was last drawn in
     };
-    Entered field(const char* label, const std::string& name, const std::string& shown, bool whole,
+    enum class Kind { Number, Whole, Height };
+    Entered field(const char* label, const std::string& name, const std::string& shown, Kind kind,
                   std::optional<double> value, double step, double fastStep, Apply apply);
 
     std::map<unsigned, Field> fields_; // by ImGui's id of the field

@@ -57,6 +57,23 @@ void dashed(ImDrawList* list, ImVec2 a, ImVec2 b, ImU32 colour, float thickness,
     }
 }
 
+// The start's mark: a triangle at c pointing the way the start faces (y
+// down the screen), `r` from its middle to its tip.
+void drawStartMark(ImDrawList* list, ImVec2 c, float r, doc::Facing facing, ImU32 colour) {
+    // Up the screen, turned a quarter for each step clockwise.
+    const int quarters = int(facing);
+    const auto turned = [&](float x, float y) {
+        for (int i = 0; i < quarters; ++i) {
+            const float t = x;
+            x = -y;
+            y = t;
+        }
+        return ImVec2(c.x + x, c.y + y);
+    };
+    list->AddTriangleFilled(turned(0.0f, -r), turned(-r * 0.7f, r * 0.6f),
+                            turned(r * 0.7f, r * 0.6f), colour);
+}
+
 // Where the preview's camera stands on the plan, and what it sees.
 template <typename Screen>
 void drawCameraMark(ImDrawList* list, const CameraMark& mark, const Screen& screen, float scale) {
@@ -200,8 +217,7 @@ void PlanPanel::draw(const CameraMark& camera) const {
         const ImVec2 c = screen(START_POINT);
         const float r = 7.0f * scale_;
         list->AddCircle(c, r * 1.6f, BALL_MARK, 20, 2.0f);
-        list->AddTriangleFilled(ImVec2(c.x, c.y - r), ImVec2(c.x - r * 0.7f, c.y + r * 0.6f),
-                                ImVec2(c.x + r * 0.7f, c.y + r * 0.6f), START_MARK);
+        drawStartMark(list, c, r, doc::Facing::up, START_MARK);
     }
     drawCameraMark(list, camera, screen, scale_);
 
@@ -261,6 +277,11 @@ void PlanPanel::draw(const CameraMark& camera) const {
             const ImVec2 c = screen(cut.at);
             list->AddCircleFilled(c, 4.0f * scale_, HOVERED);
         }
+    }
+    if (hoverPlan && tool_ == plan::Tool::Start) {
+        // Where a click would put the start, and the way it would face.
+        const ImVec2 c = screen(plan::snapped_click(context(mods_), mapAt(cursor_)));
+        drawStartMark(list, c, 7.0f * scale_, startFacing_, HOVERED);
     }
     if (select_.boxing()) {
         const ImVec2 a = screen(select_.boxFrom());

@@ -94,6 +94,12 @@ void PlanPanel::setTool(plan::Tool tool) {
     tool_ = tool;
 }
 
+std::optional<glm::vec2> PlanPanel::takeStartPick() {
+    std::optional<glm::vec2> pick;
+    std::swap(pick, startPick_);
+    return pick;
+}
+
 void PlanPanel::cycleFilter() {
     switch (filter_) {
     case plan::ItemKind::None:
@@ -305,6 +311,8 @@ bool PlanPanel::pointerInput(const InputEvent& event, const doc::DrawOptions& op
                     session_.status("Click on a wall to split it there.");
                 }
                 act(action, options);
+            } else if (tool_ == plan::Tool::Start) {
+                startPick_ = plan::snapped_click(c, at);
             }
         } else if (event.button == MouseButton::Right && tool_ == plan::Tool::Draw) {
             act(draw_.finish(), options);

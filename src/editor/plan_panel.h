@@ -1,11 +1,12 @@
 // The plan: the map from above in its area of the window, with its view
 // (pan, zoom, the grid), the tools (select and move, draw, rectangle,
-// split), what is under the pointer, sectors being placed (a paste or a
-// duplicate), and a drag in progress shown as the document it would give
-// (its drag result). The tools' actions become edits of the session
+// split, pick the start), what is under the pointer, sectors being placed
+// (a paste or a duplicate), and a drag in progress shown as the document it
+// would give (its drag result). The tools' actions become edits of the session
 // (edits.h); the commands reach the tools through the methods below.
 #pragma once
 
+#include "document/start.h"
 #include "editor/edits.h"
 #include "editor/input.h"
 #include "editor/layout.h"
@@ -81,6 +82,11 @@ class PlanPanel {
     plan::ItemKind filter() const { return filter_; }
     void cycleFilter();
     void centreOn(glm::dvec2 map);
+    // The start tool: the way the start faces, and the point the author
+    // picked for it (once: taking it clears it).
+    doc::Facing startFacing() const { return startFacing_; }
+    void setStartFacing(doc::Facing facing) { startFacing_ = facing; }
+    std::optional<glm::vec2> takeStartPick();
     // Another document: the tools start afresh and the view frames it.
     void reset();
     void refit() { framed_ = false; }
@@ -122,6 +128,8 @@ class PlanPanel {
     plan::ItemKind filter_ = plan::ItemKind::None;
     plan::SelectTool select_;
     plan::DrawTool draw_;
+    doc::Facing startFacing_ = doc::Facing::up;
+    std::optional<glm::vec2> startPick_;
     plan::RectTool rect_;
     std::string typed_;           // a length or x,y being typed while drawing
     glm::dvec2 cursor_{0.0, 0.0}; // window coordinates

@@ -60,6 +60,10 @@ ToolsPanel::Choice ToolsPanel::draw(const Rect& area, const Session& session, pl
         }
     }
     ImGui::Separator();
+    if (std::string shaping = shape_.draw(tool, buttons); !shaping.empty()) {
+        choice.command = std::move(shaping);
+    }
+    ImGui::Separator();
 
     if (Inspector::Edit edit = inspector_.draw(session.document(), session.selection())) {
         choice.edit = std::move(edit);

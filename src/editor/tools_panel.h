@@ -1,12 +1,13 @@
 // The left panel: the limits in use, the tools and the commands beside
-// them, the new sector's heights while drawing, the inspector, and the
-// legend of floor heights.
+// them, the new sector's heights while drawing, the shaping commands with
+// the height step, the inspector, and the legend of floor heights.
 #pragma once
 
 #include "editor/command_buttons.h"
 #include "editor/inspector.h"
 #include "editor/layout.h"
 #include "editor/session.h"
+#include "editor/shape_panel.h"
 #include "editor/transform_panel.h"
 #include "plan/tools.h"
 
@@ -25,11 +26,14 @@ class ToolsPanel {
 
     // The heights a drawn sector gets.
     const doc::DrawOptions& drawOptions() const { return drawOptions_; }
+    // The height step and the steps' settings.
+    const ShapeSettings& shape() const { return shape_.settings(); }
     // What the selection's typed transforms take.
     const TransformValues& transformValues() const { return transform_.values(); }
 
   private:
     Inspector inspector_;
+    ShapePanel shape_;
     NumberFields fields_;
     doc::DrawOptions drawOptions_ = concaveSplit();
 

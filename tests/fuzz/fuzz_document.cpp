@@ -6,16 +6,21 @@
 //   sectors load as a map of their own, paired.
 // - odd: a sequence of operations from an empty document, three bytes each.
 //   After every step the save loads, the checker has nothing to say (but for
-//   the start point while no sector covers it), every portal has its twin
-//   and the limits hold; undoing every step gives back the empty document.
+//   the start point while no sector covers it, and a ceiling under the eye),
+//   every portal has its twin and the limits hold; undoing every step gives
+//   back the empty document.
 // The run stops (abort) when a promise is broken.
 #include "fuzz_input.h"
 
 #include "document/clipboard.h"
 #include "document/document.h"
+#include "document/heights.h"
 #include "document/history.h"
 #include "document/operations.h"
 #include "document/problems.h"
+#include "document/stairs.h"
+#include "document/start.h"
+#include "document/tidy.h"
 #include "document/transform.h"
 #include "map/check.h"
 #include "map/map.h"
@@ -67,7 +72,12 @@ void require_sound(const doc::Document& d) {
                   (sector.wall_count > 0 && map_reader::sector_contains(map, sector, 1.0f, 1.0f));
     }
     for (const doc::Problem& p : doc::find_problems(d)) {
-        require(p.target == doc::Problem::Map && !covered);
+        // A ceiling under the eye is the author's choice, which the height operations allow.
+        const bool low_ceiling =
+            p.target == doc::Problem::Sector && p.severity == Severity::Warning &&
+            p.sector < d.sectors.size() &&
+            d.sectors[p.sector].ceiling - d.sectors[p.sector].floor < EYE_HEIGHT;
+        require((p.target == doc::Problem::Map && !covered) || low_ceiling);
     }
     require_paired(d);
 }
@@ -104,7 +114,7 @@ class Bytes {
 // order the language leaves to the compiler: an input replays the same
 // steps whatever built the target.
 bool step(doc::Document& d, Bytes& in) {
-    const unsigned op = in.next() % 13;
+    const unsigned op = in.next() % 20;
     const std::size_t n = d.sectors.size();
     auto sector = [&]() { return n == 0 ? 0 : in.next() % n; };
     auto point = [&]() {
@@ -120,7 +130,58 @@ bool step(doc::Document& d, Bytes& in) {
     auto valid = [&](doc::PointRef p) {
         return p.sector < n && p.point < d.sectors[p.sector].points.size();
     };
+    const doc::Surface surfaces[] = {doc::Surface::floor, doc::Surface::ceiling,
+                                     doc::Surface::both};
     switch (op) {
+    case 12: {
+        const std::size_t a = sector();
+        const std::size_t b = sector();
+        const doc::Surface surface = surfaces[in.next() % 3];
+        const float by = (static_cast<float>(in.next() % 9) - 4) * 0.25f;
+        return doc::shift_heights(d, {a, b}, surface, by).ok;
+    }
+    case 13: {
+        const doc::PointRef wall = point(); // the wall from that point
+        doc::StepOptions options;
+        options.step = (static_cast<float>(in.next() % 5) - 2) * 0.25f;
+        options.raise_ceilings = in.next() % 2 == 0;
+        const std::size_t count = in.next() % 6;
+        return doc::split_into_steps(d, wall.sector, wall.point, count, options).ok;
+    }
+    case 14: {
+        std::vector<std::size_t> chosen;
+        for (unsigned k = in.next() % 5; k > 0; --k) {
+            chosen.push_back(sector());
+        }
+        doc::StepOptions options;
+        options.step = (static_cast<float>(in.next() % 5) - 2) * 0.5f;
+        return doc::make_stairs(d, chosen, options).ok;
+    }
+    case 15: {
+        std::vector<std::size_t> chosen;
+        for (unsigned k = in.next() % 6; k > 0; --k) {
+            chosen.push_back(sector());
+        }
+        const doc::Surface surface = surfaces[in.next() % 3];
+        return doc::ramp(d, chosen, surface).ok;
+    }
+    case 16: {
+        const bool whole = in.next() % 2 == 0;
+        const std::size_t s = sector();
+        return (whole ? doc::tidy_walls(d) : doc::tidy_walls(d, {s})).ok;
+    }
+    case 17: {
+        const glm::vec2 at = in.point() * 0.5f;
+        const doc::Facing facing = static_cast<doc::Facing>(in.next() % 4);
+        return doc::set_start(d, at, facing).ok;
+    }
+    case 18: {
+        const std::size_t s = sector();
+        const char* texts[] = {"+0.25", "-1", "2", "=-0.5", "x"};
+        const auto value = doc::parse_height_value(texts[in.next() % 5]);
+        const doc::Surface surface = surfaces[in.next() % 3];
+        return value && doc::apply_height_value(d, {s}, surface, *value).ok;
+    }
     case 0:
     case 1: {
         std::vector<glm::vec2> points;

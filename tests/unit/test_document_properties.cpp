@@ -7,11 +7,17 @@
 //
 // The two problems of the whole map (the start point in no sector, a map with
 // no sector) cannot hold from an empty document: they are allowed exactly
-// while no sector covers the start point (1, 1), and no other.
+// while no sector covers the start point (1, 1), and no other. The height
+// operations may leave a ceiling less than the eye height above its floor,
+// the author's choice: the warning about that sector is allowed too.
 #include "document_support.h"
 
+#include "document/heights.h"
 #include "document/history.h"
 #include "document/operations.h"
+#include "document/stairs.h"
+#include "document/start.h"
+#include "document/tidy.h"
 #include "document/transform.h"
 #include "map/map.h"
 #include "map/reader.h"
@@ -93,6 +99,12 @@ bool covers_start(const MapState& map) {
     return false;
 }
 
+bool low_ceiling(const Document& d, const doc::Problem& p) {
+    return p.target == doc::Problem::Sector && p.severity == Severity::Warning &&
+           p.sector < d.sectors.size() &&
+           d.sectors[p.sector].ceiling - d.sectors[p.sector].floor < EYE_HEIGHT;
+}
+
 void expect_sound(const Document& d, const std::string& context) {
     SCOPED_TRACE(context);
     const std::string text = doc::write_document(d);
@@ -111,7 +123,8 @@ void expect_sound(const Document& d, const std::string& context) {
     const bool start_covered = covers_start(map);
     for (const doc::Problem& p : doc::find_problems(d)) {
         const bool whole_map = p.target == doc::Problem::Map;
-        EXPECT_TRUE(whole_map && !start_covered && p.severity == Severity::Warning)
+        EXPECT_TRUE((whole_map && !start_covered && p.severity == Severity::Warning) ||
+                    low_ceiling(d, p))
             << p.line << ": " << p.text << "\n"
             << text;
     }
@@ -171,7 +184,27 @@ std::map<std::string, std::pair<int, int>> run(Document start, unsigned seed, in
         };
         doc::Result r;
         std::string op;
-        const int pick = n == 0 ? 0 : g.below(13);
+        // Up to `most` sectors in a random order, for the operations that take them in order.
+        auto some_sectors = [&](int most) {
+            std::vector<std::size_t> chosen;
+            for (int k = 2 + g.below(most - 1); k > 0; --k) {
+                chosen.push_back(any_sector());
+            }
+            return chosen;
+        };
+        const doc::Surface surfaces[] = {doc::Surface::floor, doc::Surface::ceiling,
+                                         doc::Surface::both};
+        // A quarter of the steps shape heights, stairs, walls or the start
+        // (cases 12 to 18); the others pick among the rest of the cases as
+        // evenly as before (the last of them, seal or open, is the default).
+        const auto choose = [&]() {
+            if (g.below(4) == 0) {
+                return 12 + g.below(7);
+            }
+            const int other = g.below(13);
+            return other == 12 ? 19 : other;
+        };
+        const int pick = n == 0 ? 0 : choose();
         switch (pick) {
         case 0:
         case 1: {
@@ -262,6 +295,52 @@ std::map<std::string, std::pair<int, int>> run(Document start, unsigned seed, in
             op = "set id";
             r = doc::set_sector_id(d, any_sector(), g.below(100));
             break;
+        case 12: {
+            op = "shift heights";
+            const float steps[] = {0.25f, -0.25f, 1, -1};
+            r = doc::shift_heights(d, some_sectors(2), surfaces[g.below(3)], steps[g.below(4)]);
+            break;
+        }
+        case 13: {
+            op = "typed height";
+            const char* texts[] = {"+0.25", "-1", "2", "=-0.5", "5"};
+            r = doc::apply_height_value(d, some_sectors(3), surfaces[g.below(2)],
+                                        *doc::parse_height_value(texts[g.below(5)]));
+            break;
+        }
+        case 14: {
+            op = "split into steps";
+            doc::StepOptions options;
+            options.step = g.below(2) == 0 ? 0.25f : -0.5f;
+            options.raise_ceilings = g.below(2) == 0;
+            const doc::PointRef w = any_point(); // the wall from that point
+            r = doc::split_into_steps(d, w.sector, w.point,
+                                      2 + static_cast<std::size_t>(g.below(4)), options);
+            break;
+        }
+        case 15:
+            op = "make stairs";
+            r = doc::make_stairs(d, some_sectors(4), {});
+            break;
+        case 16:
+            op = "ramp";
+            r = doc::ramp(d, some_sectors(4), surfaces[g.below(3)]);
+            break;
+        case 17:
+            op = "tidy";
+            r = g.below(2) == 0 ? doc::tidy_walls(d) : doc::tidy_walls(d, {any_sector()});
+            break;
+        case 18: {
+            op = "set start";
+            // Often inside a sector: the middle of a diagonal of one.
+            glm::vec2 at = g.point();
+            const doc::DocSector& s = d.sectors[any_sector()];
+            if (g.below(2) == 0 && s.points.size() >= 3) {
+                at = (s.points[0] + s.points[2]) * 0.5f;
+            }
+            r = doc::set_start(d, at, static_cast<doc::Facing>(g.below(4)));
+            break;
+        }
         default: {
             op = "seal or open";
             r = doc::set_sealed(d, g.below(4) == 0 ? any_wall() : shared_wall(), g.below(2) == 0);
@@ -303,10 +382,12 @@ void expect_each_done(const std::map<std::string, std::pair<int, int>>& tally, i
         std::cout << "  " << op << ": " << counts.first << " done, " << counts.second
                   << " refused\n";
     }
-    const char* const kinds[] = {"delete points", "delete sectors", "delete walls", "draw",
-                                 "join sectors",  "move points",    "move sectors", "place point",
-                                 "seal or open",  "set heights",    "set id",       "split wall",
-                                 "transform"};
+    const char* const kinds[] = {
+        "delete points", "delete sectors", "delete walls",     "draw",
+        "join sectors",  "move points",    "move sectors",     "place point",
+        "seal or open",  "set heights",    "set id",           "split wall",
+        "transform",     "shift heights",  "typed height",     "make stairs",
+        "ramp",          "tidy",           "split into steps", "set start"};
     for (const char* kind : kinds) {
         const auto it = tally.find(kind);
         EXPECT_GE(it == tally.end() ? 0 : it->second.first, at_least) << kind;
@@ -336,7 +417,7 @@ TEST(DocumentProperties, RandomOperationsFromTheBundledMap) {
     expect_sound(start, "the bundled map");
     std::map<std::string, std::pair<int, int>> all;
     for (unsigned seed = 1; seed <= 20; ++seed) {
-        for (const auto& [op, counts] : run(start, seed, 100)) {
+        for (const auto& [op, counts] : run(start, seed, 150)) {
             all[op].first += counts.first;
             all[op].second += counts.second;
         }

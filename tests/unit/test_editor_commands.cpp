@@ -22,6 +22,8 @@ std::vector<Command> table() {
         Row("finish", "Finish", "", none).key(EditorKey::Enter).in(Scope::Drawing),
         Row("cancel", "Cancel", "", none).key(EditorKey::Escape),
         Row("stop", "Stop", "", none).key(EditorKey::Escape).in(Scope::Walking),
+        Row("turn", "Turn", "", none).key(EditorKey::Left).in(Scope::Starting),
+        Row("nudge", "Nudge", "", none).key(EditorKey::Left),
     };
 }
 
@@ -41,6 +43,8 @@ TEST(EditorCommands, AKeyRunsTheCommandOfItsChordAndMode) {
     drawing.drawing = true;
     KeyContext walking;
     walking.walking = true;
+    KeyContext starting;
+    starting.starting = true;
     const Case cases[] = {
         {"the chord", EditorKey::Z, CTRL, false, plan, "undo"},
         {"Shift makes another chord", EditorKey::Z, CTRL | SHIFT, false, plan, "redo"},
@@ -60,6 +64,8 @@ TEST(EditorCommands, AKeyRunsTheCommandOfItsChordAndMode) {
         {"walking, only its keys", EditorKey::Escape, 0, false, walking, "stop"},
         {"walking, nothing else", EditorKey::S, 0, false, walking, ""},
         {"the plan's key", EditorKey::Escape, 0, false, plan, "cancel"},
+        {"a mode's key before the plan's", EditorKey::Left, 0, false, starting, "turn"},
+        {"the plan's key outside that mode", EditorKey::Left, 0, false, plan, "nudge"},
     };
     const std::vector<Command> commands = table();
     for (const Case& c : cases) {

@@ -194,11 +194,17 @@ TEST(EditorEdits, CommandsOnTheSelection) {
         {"the same floor as nothing", points({{0, 0}}),
          [](Session& s) { select_similar(s, false); }, "", "points 0.0",
          "Select a sector first: the sectors of its height are selected."},
-        {"floors of both", sectors({0, 1}), [](Session& s) { set_floor(s, 1.0f); },
+        {"floors of both", sectors({0, 1}),
+         [](Session& s) {
+             set_height(s, doc::Surface::floor, {false, 1.0f});
+         },
          "[1 3] 0,0 4,0 4,4 0,4 | [1 3] 4,0 8,0 8,4 4,4", "sectors 0 1",
          "Done: set floor of 2 sectors."},
-        {"a ceiling under the floor", sectors({1}), [](Session& s) { set_ceiling(s, 0.25f); }, "",
-         "sectors 1", "Refused: sector 2's ceiling 0.25 would be at or below its floor 0.5"},
+        {"a ceiling under the floor", sectors({1}),
+         [](Session& s) {
+             set_height(s, doc::Surface::ceiling, {false, 0.25f});
+         },
+         "", "sectors 1", "Refused: sector 2's ceiling 0.25 would be at or below its floor 0.5"},
         {"a typed point, with its twin", points({{1, 0}}),
          [](Session& s) {
              set_point(s, {1, 0}, {4.0f, -1.0f});

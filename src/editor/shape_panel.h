@@ -1,0 +1,22 @@
+// The left panel's section for shaping the map: the height step that PgUp
+// and PgDn move by (and stairs climb by), how many steps Split into steps
+// makes and whether their ceilings rise too, the shaping commands' buttons,
+// and the way the start faces while the start is being picked.
+#pragma once
+
+#include "editor/command_buttons.h"
+#include "editor/shaping.h"
+#include "plan/tools.h"
+
+#include <string>
+
+class ShapePanel {
+  public:
+    // Draws the section; the command of a button pressed, or "".
+    std::string draw(plan::Tool tool, const CommandButtons& buttons);
+
+    const ShapeSettings& settings() const { return settings_; }
+
+  private:
+    ShapeSettings settings_;
+};

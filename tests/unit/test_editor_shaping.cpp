@@ -1,0 +1,183 @@
+// The shaping commands' glue without a window: the session's document,
+// selection and status line after each, from two rooms side by side.
+#include "document_support.h"
+#include "editor/edits.h"
+#include "editor/fields.h"
+#include "editor/session.h"
+#include "editor/shaping.h"
+#include "map/float_text.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+// Two 4 x 4 rooms side by side, joined by a portal on x = 4; the east one
+// has a wall in two pieces along y = 0.
+const char* const ROOMS = "[SECTOR]\n"
+                          "1 0 4 0 3\n"
+                          "2 4 5 0.5 3\n"
+                          "[WALL]\n"
+                          "0 0 4 0 0\n"
+                          "4 0 4 4 2\n"
+                          "4 4 0 4 0\n"
+                          "0 4 0 0 0\n"
+                          "4 0 6 0 0\n"
+                          "6 0 8 0 0\n"
+                          "8 0 8 4 0\n"
+                          "8 4 4 4 0\n"
+                          "4 4 4 0 1\n";
+
+// "floor/ceiling: corners" for each sector, then the selected sectors and walls.
+std::string describe(const Session& session) {
+    std::string out;
+    for (const doc::DocSector& s : session.document().sectors) {
+        out += floatText(s.floor) + "/" + floatText(s.ceiling) + ":";
+        for (const glm::vec2& p : s.points) {
+            out += " " + floatText(p.x) + "," + floatText(p.y);
+        }
+        out += "\n";
+    }
+    out += "selected";
+    for (std::size_t s : session.selection().sectors) {
+        out += " " + std::to_string(s);
+    }
+    for (const auto& [s, w] : session.selection().walls) {
+        out += " " + std::to_string(s) + "." + std::to_string(w);
+    }
+    return out;
+}
+
+doc::Selection sectors(std::vector<std::size_t> chosen) {
+    doc::Selection selection;
+    selection.sectors = std::move(chosen);
+    return selection;
+}
+
+doc::Selection wall(std::size_t sector, std::size_t w) {
+    doc::Selection selection;
+    selection.walls.push_back({sector, w});
+    return selection;
+}
+
+struct Case {
+    const char* what;
+    doc::Selection before;
+    std::function<void(Session&)> edit;
+    const char* after; // the sectors and the selection; "" for unchanged
+    const char* status;
+};
+
+const ShapeSettings STEP; // 0.25, four steps, ceilings kept
+
+TEST(EditorShaping, CommandsOnTheSelection) {
+    const char* const unchanged = "";
+    ShapeSettings two;
+    two.steps = 2;
+    two.heightStep = 0.5f;
+    two.raiseCeilings = true;
+    const Case cases[] = {
+        {"PgUp: both floors a step up", sectors({0, 1}),
+         [](Session& s) { shift_selection(s, doc::Surface::floor, 1, STEP); },
+         "0.25/3: 0,0 4,0 4,4 0,4\n0.75/3: 4,0 6,0 8,0 8,4 4,4\nselected 0 1",
+         "Done: raise floors of 2 sectors by 0.25."},
+        {"Shift+PgDn: a ceiling a step down", sectors({1}),
+         [](Session& s) { shift_selection(s, doc::Surface::ceiling, -1, STEP); },
+         "0/3: 0,0 4,0 4,4 0,4\n0.5/2.75: 4,0 6,0 8,0 8,4 4,4\nselected 1",
+         "Done: lower ceiling by 0.25."},
+        {"nothing to raise",
+         {},
+         [](Session& s) { shift_selection(s, doc::Surface::both, 1, STEP); },
+         unchanged,
+         "Select sectors to raise or lower them."},
+        {"a change typed for each floor", sectors({0, 1}),
+         [](Session& s) {
+             set_height(s, doc::Surface::floor, {true, 1.0f});
+         },
+         "1/3: 0,0 4,0 4,4 0,4\n1.5/3: 4,0 6,0 8,0 8,4 4,4\nselected 0 1",
+         "Done: raise floors of 2 sectors by 1."},
+        {"split from a wall: the steps selected in the order they climb", wall(0, 2),
+         [&](Session& s) { split_into_steps(s, two); },
+         "0/3: 4,2 4,4 0,4 0,2\n0.5/3: 4,0 6,0 8,0 8,4 4,4 4,2\n0.5/3.5: 0,0 4,0 4,2 0,2\n"
+         "selected 0 2",
+         "Done: split into 2 steps."},
+        {"split with a sector selected", sectors({0}),
+         [](Session& s) { split_into_steps(s, STEP); }, unchanged,
+         "Select the one wall the steps climb from (click it), then split."},
+        {"stairs in the order selected", sectors({1, 0}), [](Session& s) { make_stairs(s, STEP); },
+         "0.75/3: 0,0 4,0 4,4 0,4\n0.5/3: 4,0 6,0 8,0 8,4 4,4\nselected 1 0",
+         "Done: make stairs of 2 sectors."},
+        {"stairs of one", sectors({1}), [](Session& s) { make_stairs(s, STEP); }, unchanged,
+         "Refused: stairs need at least 2 sectors, selected in the order they climb"},
+        {"a ramp of two", sectors({0, 1}),
+         [](Session& s) { ramp_selection(s, doc::Surface::floor); }, unchanged,
+         "Refused: a ramp needs at least 3 sectors: the first and the last keep their heights, "
+         "and the ones between are set"},
+        {"tidy the whole map",
+         {},
+         tidy_walls,
+         "0/3: 0,0 4,0 4,4 0,4\n0.5/3: 4,0 8,0 8,4 4,4\nselected",
+         "Done: tidy walls: 1 fewer."},
+        {"tidy the first room only", sectors({0}), tidy_walls, unchanged,
+         "Refused: nothing to tidy: no two walls of the selected sectors run straight on with the "
+         "same portal"},
+        {"the start in the east room facing east", sectors({0}),
+         [](Session& s) {
+             EXPECT_TRUE(set_start(s, {6, 2}, doc::Facing::right));
+         },
+         "0/3: -1,7 -1,3 3,3 3,7\n0.5/3: -1,3 -1,1 -1,-1 3,-1 3,3\nselected",
+         "Done: set start at (6, 2) facing right."},
+        {"the start outside",
+         {},
+         [](Session& s) {
+             EXPECT_FALSE(set_start(s, {20, 2}, doc::Facing::up));
+         },
+         unchanged,
+         "Refused: (20, 2) is in no sector: the viewer would start outside the map"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session session(open_text(ROOMS));
+        session.select(c.before);
+        const std::string before = describe(session);
+        const std::size_t steps = session.history().steps().size();
+        c.edit(session);
+        const std::string after = describe(session);
+        EXPECT_EQ(after, *c.after == '\0' ? before : c.after);
+        EXPECT_EQ(session.history().steps().size(), steps + (*c.after == '\0' ? 0 : 1));
+        EXPECT_EQ(session.statusText(), c.status);
+    }
+}
+
+TEST(EditorShaping, AHeightTypedIsANumberOrAChangeOfEachOnesOwn) {
+    struct Case {
+        const char* typed;
+        bool ok;
+        bool relative;
+        float value;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"2", true, false, 2.0f, ""},
+        {" +0.25", true, true, 0.25f, ""},
+        {"-1", true, true, -1.0f, ""},
+        {"=-0.5", true, false, -0.5f, ""},
+        {"", false, false, 0, "the floor is empty: type a number"},
+        {"two", false, false, 0,
+         "the floor \"two\" is not a height: type a number, or +N or -N to change each by N"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        doc::HeightValue value;
+        std::string reason;
+        EXPECT_EQ(parse_height(c.typed, "floor", value, reason), c.ok);
+        EXPECT_EQ(reason, c.reason);
+        if (c.ok) {
+            EXPECT_EQ(value.relative, c.relative);
+            EXPECT_EQ(value.value, c.value);
+        }
+    }
+}
+
+} // namespace
