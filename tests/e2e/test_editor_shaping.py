@@ -113,16 +113,23 @@ class EditorShapingTest(EditorTestCase):
         check = harness.run_sectormap("check", "--strict", path)
         self.assertEqual((check.returncode, check.stdout.decode()), (0, "0 errors, 0 warnings\n"))
 
-        # Walk from the first step up the plan: each step 2.5 deep, half a
-        # second's walk, and the eye a quarter higher on each.
+        # Walk from the first step up the plan: each step 2.5 deep, and the
+        # eye a quarter higher on each. W is held in short pulses until the
+        # eye is up the next step: how far a pulse goes depends on how long
+        # the frames take, but none goes as far as a whole step.
         editor.move_to(2, 0.75)
         time.sleep(0.1)
         editor.key("g")
         for step, eye in enumerate([1.0, 1.25, 1.5, 1.75]):
-            if step > 0:
+            deadline = time.monotonic() + harness.TIMEOUT
+            while step > 0 and abs(self.eye(editor.window.screenshot()) - eye) >= 0.05:
+                self.assertLess(self.eye(editor.window.screenshot()), eye + 0.05,
+                                f"walked past step {step + 1}")
+                self.assertLess(time.monotonic(), deadline, f"no step {step + 1} ahead")
                 editor.display.xdotool("keydown", "w")
-                time.sleep(0.5)
+                time.sleep(0.15)
                 editor.display.xdotool("keyup", "w")
+                time.sleep(0.3)
             editor.window.wait_until(lambda image: abs(self.eye(image) - eye) < 0.05,
                                      f"the eye at {eye} on step {step + 1}")
         editor.key("Escape")
