@@ -51,41 +51,45 @@ constexpr double CUT_SHIFT = NEAR_DISTANCE / 2;
 // CUT_SHIFT of the point a fraction t of the way along; false when there is
 // none. A point off the line would bend the wall: a neighbour's wall along
 // it, or one drawn along it later, would then nearly coincide without
-// meeting it. Walls between points of the grid have such points densely.
+// meeting it. Of the points on it, one of the coarsest binary grid is taken
+// (the nearest of those): moved or pasted by steps of a grid, it stays
+// exact. Walls between points of a grid have such points densely.
 bool point_on_wall(glm::vec2 p, glm::vec2 q, double t, glm::vec2& out) {
     const double dx = static_cast<double>(q.x) - p.x, dy = static_cast<double>(q.y) - p.y;
     auto exact = [&](glm::vec2 c) {
         return inside_wall(c, p, q) && inside_wall(c, q, p) && straight(p, c, q) &&
                straight(q, c, p);
     };
-    const glm::vec2 guess{to_float(p.x + t * dx), to_float(p.y + t * dy)};
-    // Walk the longer axis float by float either way, the other one from the
-    // line (so many floats at the most: near 0 they are dense).
+    // The longer axis on a grid, the other one from the line.
     const bool along_x = std::fabs(dx) >= std::fabs(dy);
-    const float start = along_x ? guess.x : guess.y;
-    float up = start, down = start;
-    bool near = true;
-    for (int i = 0; near && i < 16384; ++i) {
-        near = false;
-        for (float major : {up, down}) {
-            if (std::fabs(static_cast<double>(major) - start) > CUT_SHIFT) {
-                continue;
-            }
-            near = true;
-            const double u = along_x ? (major - static_cast<double>(p.x)) / dx
-                                     : (major - static_cast<double>(p.y)) / dy;
-            const float minor = to_float(along_x ? p.y + u * dy : p.x + u * dx);
-            for (float m :
-                 {minor, std::nextafter(minor, -INFINITY), std::nextafter(minor, INFINITY)}) {
-                const glm::vec2 c = along_x ? glm::vec2{major, m} : glm::vec2{m, major};
-                if (exact(c)) {
-                    out = c;
-                    return true;
+    const double start = along_x ? p.x + t * dx : p.y + t * dy;
+    const float near = to_float(start);
+    const double finest = std::fabs(static_cast<double>(std::nextafter(near, INFINITY)) - near);
+    int tries = 1 << 16; // near 0 the grids go on far finer than any wall needs
+    for (double grid = 1; grid >= finest && tries > 0; grid /= 2) {
+        const double low = std::ceil((start - CUT_SHIFT) / grid);
+        const double high = std::floor((start + CUT_SHIFT) / grid);
+        const double middle = std::round(start / grid);
+        for (double step = 0; (middle - step >= low || middle + step <= high) && tries-- > 0;
+             ++step) {
+            for (double k : {middle - step, middle + step}) {
+                const float major = static_cast<float>(k * grid);
+                if (k < low || k > high || static_cast<double>(major) != k * grid) {
+                    continue;
+                }
+                const double u = along_x ? (major - static_cast<double>(p.x)) / dx
+                                         : (major - static_cast<double>(p.y)) / dy;
+                const float minor = to_float(along_x ? p.y + u * dy : p.x + u * dx);
+                for (float m :
+                     {minor, std::nextafter(minor, -INFINITY), std::nextafter(minor, INFINITY)}) {
+                    const glm::vec2 c = along_x ? glm::vec2{major, m} : glm::vec2{m, major};
+                    if (exact(c)) {
+                        out = c;
+                        return true;
+                    }
                 }
             }
         }
-        up = std::nextafter(up, INFINITY);
-        down = std::nextafter(down, -INFINITY);
     }
     return false;
 }
