@@ -65,7 +65,7 @@ ToolsPanel::Choice ToolsPanel::draw(const Rect& area, const Session& session, pl
     }
     ImGui::Separator();
 
-    if (Inspector::Edit edit = inspector_.draw(session.document(), session.selection())) {
+    if (PropertiesPanel::Edit edit = inspector_.draw(session.document(), session.selection())) {
         choice.edit = std::move(edit);
     }
     ImGui::Separator();

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "editor/command_buttons.h"
-#include "editor/inspector.h"
 #include "editor/layout.h"
+#include "editor/properties_panel.h"
 #include "editor/session.h"
 #include "editor/shape_panel.h"
 #include "editor/transform_panel.h"
@@ -18,7 +18,7 @@ class ToolsPanel {
     // What the author chose in the panel: a command by name, or an edit.
     struct Choice {
         std::string command;
-        Inspector::Edit edit;
+        PropertiesPanel::Edit edit;
     };
 
     Choice draw(const Rect& area, const Session& session, plan::Tool tool, plan::ItemKind filter,
@@ -32,7 +32,7 @@ class ToolsPanel {
     const TransformValues& transformValues() const { return transform_.values(); }
 
   private:
-    Inspector inspector_;
+    PropertiesPanel inspector_;
     ShapePanel shape_;
     NumberFields fields_;
     doc::DrawOptions drawOptions_ = concaveSplit();

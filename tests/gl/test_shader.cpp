@@ -185,13 +185,13 @@ const std::string fragmentError = "ERROR::SHADER_COMPILATION_ERROR of type: FRAG
 const std::string linkError = "ERROR::PROGRAM_LINKING_ERROR of type: PROGRAM";
 
 // Which path is no file: a folder, a FIFO with no writer, a link to /dev/zero.
-enum class Special { None, VertexFolder, FragmentFolder, VertexFifo, FragmentZero };
+enum class NotAFile { None, VertexFolder, FragmentFolder, VertexFifo, FragmentZero };
 
 struct HostileCase {
     const char* name;
     std::string vertex; // the files' texts
     std::string fragment;
-    Special special;
+    NotAFile special;
     std::vector<std::string> printed;
 };
 
@@ -202,57 +202,57 @@ struct HostileCase {
 // it would block, or stream without end.
 TEST(Shader, HostileFilesGiveTheProgramsMessages) {
     const std::vector<HostileCase> cases = {
-        {"empty vertex file", "", goodFragment, Special::None, {vertexError, linkError}},
-        {"both files empty", "", "", Special::None, {vertexError, fragmentError, linkError}},
+        {"empty vertex file", "", goodFragment, NotAFile::None, {vertexError, linkError}},
+        {"both files empty", "", "", NotAFile::None, {vertexError, fragmentError, linkError}},
         {"garbage vertex, cut by a NUL",
          std::string("\x89PNG\r\n\x1a\n\0\xff{;", 12),
          goodFragment,
-         Special::None,
+         NotAFile::None,
          {vertexError, linkError}},
         {"garbage fragment",
          goodVertex,
          "\xff\xfe\x01 }{ #### ;;; \x7f",
-         Special::None,
+         NotAFile::None,
          {fragmentError, linkError}},
         {"vertex is a folder",
          "",
          goodFragment,
-         Special::VertexFolder,
+         NotAFile::VertexFolder,
          {readFailure, vertexError, fragmentError, linkError}},
         {"fragment is a folder",
          goodVertex,
          "",
-         Special::FragmentFolder,
+         NotAFile::FragmentFolder,
          {readFailure, vertexError, fragmentError, linkError}},
         {"vertex is a FIFO with no writer",
          "",
          goodFragment,
-         Special::VertexFifo,
+         NotAFile::VertexFifo,
          {readFailure, vertexError, fragmentError, linkError}},
         {"fragment is a link to /dev/zero",
          goodVertex,
          "",
-         Special::FragmentZero,
+         NotAFile::FragmentZero,
          {readFailure, vertexError, fragmentError, linkError}},
-        {"megabytes of comment", hugeComment(), goodFragment, Special::None, {}},
+        {"megabytes of comment", hugeComment(), goodFragment, NotAFile::None, {}},
         {"megabytes of garbage",
          goodVertex,
          hugeGarbage(),
-         Special::None,
+         NotAFile::None,
          {fragmentError, linkError}},
     };
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string vertex = scratchFile("hostile.vert", c.vertex);
         const std::string fragment = scratchFile("hostile.frag", c.fragment);
-        if (c.special != Special::None) {
+        if (c.special != NotAFile::None) {
             const bool ofVertex =
-                c.special == Special::VertexFolder || c.special == Special::VertexFifo;
+                c.special == NotAFile::VertexFolder || c.special == NotAFile::VertexFifo;
             const std::string& path = ofVertex ? vertex : fragment;
             std::filesystem::remove(path);
-            if (c.special == Special::VertexFifo) {
+            if (c.special == NotAFile::VertexFifo) {
                 ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-            } else if (c.special == Special::FragmentZero) {
+            } else if (c.special == NotAFile::FragmentZero) {
                 std::filesystem::create_symlink("/dev/zero", path);
             } else {
                 std::filesystem::create_directory(path);

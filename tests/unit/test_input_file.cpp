@@ -1,6 +1,6 @@
 #include "files/input_file.h"
 #include "scratch_file.h"
-#include "special_files.h"
+#include "unusual_files.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ TEST_F(InputFile, ReadsARegularFileWholeThroughLinks) {
 // Each is refused at once, without waiting for a writer or reading forever,
 // and is left as it was.
 TEST_F(InputFile, WhatIsNotARegularFileIsRefusedAtOnce) {
-    forEachSpecialFile(folder, [](const SpecialCase& c, const std::string& name) {
+    forEachUnusualFile(folder, [](const UnusualCase& c, const std::string& name) {
         std::string read;
         ReadFailure failure;
         EXPECT_FALSE(readMapFile(name, read, failure));

@@ -1,6 +1,6 @@
 #include "files/output_file.h"
 #include "scratch_file.h"
-#include "special_files.h"
+#include "unusual_files.h"
 
 #include <filesystem>
 #include <fstream>
@@ -109,7 +109,7 @@ TEST_F(OutputFolder, FailuresSayWhyAndLeaveTheOldFileOrNone) {
 // Refused before anything is written, and left as they were: the type, the
 // device numbers and the inode are the same afterwards.
 TEST_F(OutputFolder, WhatIsNotARegularFileIsRefusedAndLeftAsItWas) {
-    forEachSpecialFile(folder, [this](const SpecialCase& c, const std::string& name) {
+    forEachUnusualFile(folder, [this](const UnusualCase& c, const std::string& name) {
         EXPECT_EQ(writeRefusal(name), "cannot write " + name + ": " + c.reason);
         EXPECT_FALSE(write(name, "data"));
         EXPECT_EQ(error, "cannot write " + name + ": " + c.reason);

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-class Inspector {
+class PropertiesPanel {
   public:
     using Edit = std::function<void(Session&)>;
 
@@ -21,4 +21,4 @@ class Inspector {
 };
 
 // The edit that says why what was typed is refused.
-Inspector::Edit refused(const std::string& reason);
+PropertiesPanel::Edit refused(const std::string& reason);

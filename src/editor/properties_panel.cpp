@@ -1,4 +1,4 @@
-#include "editor/inspector.h"
+#include "editor/properties_panel.h"
 
 #include "editor/edits.h"
 #include "editor/fields.h"
@@ -9,11 +9,12 @@
 #include <tuple>
 #include <vector>
 
-Inspector::Edit refused(const std::string& reason) {
+PropertiesPanel::Edit refused(const std::string& reason) {
     return [reason](Session& session) { session.status("Refused: " + reason + ".", true); };
 }
 
-Inspector::Edit Inspector::draw(const doc::Document& d, const doc::Selection& selection) {
+PropertiesPanel::Edit PropertiesPanel::draw(const doc::Document& d,
+                                            const doc::Selection& selection) {
     using Apply = NumberFields::Apply;
     Edit edit;
     const auto take = [&edit](const NumberFields::Entered& entered,
@@ -24,7 +25,7 @@ Inspector::Edit Inspector::draw(const doc::Document& d, const doc::Selection& se
             edit = refused(entered.refusal);
         }
     };
-    ImGui::TextUnformatted("Inspector");
+    ImGui::TextUnformatted("PropertiesPanel");
     std::vector<std::size_t> chosen;
     for (std::size_t s : selection.sectors) {
         if (s < d.sectors.size()) {

@@ -13,30 +13,30 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-enum class Special { Folder, Fifo, Socket, Device, LinkToDevZero };
+enum class Unusual { Folder, Fifo, Socket, Device, LinkToDevZero };
 
-struct SpecialCase {
+struct UnusualCase {
     const char* name;
-    Special kind;
+    Unusual kind;
     const char* reason; // what a read or a write says of it
 };
 
-inline const SpecialCase SPECIAL_FILES[] = {
-    {"folder", Special::Folder, "Is a directory"},
-    {"fifo", Special::Fifo, "a FIFO, not a regular file"},
-    {"socket", Special::Socket, "a socket, not a regular file"},
-    {"device", Special::Device, "a character device, not a regular file"},
-    {"zero", Special::LinkToDevZero, "a character device, not a regular file"},
+inline const UnusualCase UNUSUAL_FILES[] = {
+    {"folder", Unusual::Folder, "Is a directory"},
+    {"fifo", Unusual::Fifo, "a FIFO, not a regular file"},
+    {"socket", Unusual::Socket, "a socket, not a regular file"},
+    {"device", Unusual::Device, "a character device, not a regular file"},
+    {"zero", Unusual::LinkToDevZero, "a character device, not a regular file"},
 };
 
 // Makes it at `path`; false when this user cannot (a device node needs root).
-inline bool makeSpecial(Special kind, const std::string& path) {
+inline bool makeUnusual(Unusual kind, const std::string& path) {
     switch (kind) {
-    case Special::Folder:
+    case Unusual::Folder:
         return mkdir(path.c_str(), 0755) == 0;
-    case Special::Fifo:
+    case Unusual::Fifo:
         return mkfifo(path.c_str(), 0644) == 0;
-    case Special::Socket: {
+    case Unusual::Socket: {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         if (path.size() >= sizeof address.sun_path) {
@@ -51,9 +51,9 @@ inline bool makeSpecial(Special kind, const std::string& path) {
         }
         return bound;
     }
-    case Special::Device:
+    case Unusual::Device:
         return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-    case Special::LinkToDevZero:
+    case Unusual::LinkToDevZero:
         return symlink("/dev/zero", path.c_str()) == 0;
     }
     return false;
@@ -69,15 +69,15 @@ inline std::string describeNode(const std::string& path) {
            std::to_string(info.st_ino);
 }
 
-// Makes each of SPECIAL_FILES in `folder` in turn, calls `test(c, path)` on
+// Makes each of UNUSUAL_FILES in `folder` in turn, calls `test(c, path)` on
 // it and checks that it is left as it was. A device node is skipped where
 // this user cannot make one.
-template <typename Test> void forEachSpecialFile(const std::filesystem::path& folder, Test&& test) {
-    for (const SpecialCase& c : SPECIAL_FILES) {
+template <typename Test> void forEachUnusualFile(const std::filesystem::path& folder, Test&& test) {
+    for (const UnusualCase& c : UNUSUAL_FILES) {
         SCOPED_TRACE(c.name);
         const std::string path = (folder / c.name).string();
-        if (!makeSpecial(c.kind, path)) {
-            ASSERT_EQ(c.kind, Special::Device) << "cannot make " << path;
+        if (!makeUnusual(c.kind, path)) {
+            ASSERT_EQ(c.kind, Unusual::Device) << "cannot make " << path;
             continue;
         }
         const std::string before = describeNode(path);
