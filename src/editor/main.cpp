@@ -222,6 +222,12 @@ void refresh_callback(GLFWwindow* window) {
     push(window, event);
 }
 
+// A new size is a new layout: draw it, whether or not the window system
+// also asks for a redraw (it need not, where the window shrank).
+void size_callback(GLFWwindow* window, int, int) {
+    refresh_callback(window);
+}
+
 void content_scale_callback(GLFWwindow* window, float, float) {
     shell(window).rescale = true;
 }
@@ -335,6 +341,7 @@ int main(int argc, char** argv) {
     glfwSetWindowCloseCallback(window, close_callback);
     glfwSetDropCallback(window, drop_callback);
     glfwSetWindowRefreshCallback(window, refresh_callback);
+    glfwSetFramebufferSizeCallback(window, size_callback);
     glfwSetWindowContentScaleCallback(window, content_scale_callback);
 
     float scale = contentScale(window);
