@@ -239,6 +239,12 @@ float contentScale(GLFWwindow* window) {
     return std::clamp(std::max(x, y), 1.0f, 4.0f);
 }
 
+// What the window manager may shrink the window to.
+void limitSize(GLFWwindow* window, float scale) {
+    glfwSetWindowSizeLimits(window, int(MIN_WINDOW_WIDTH * scale), int(MIN_WINDOW_HEIGHT * scale),
+                            GLFW_DONT_CARE, GLFW_DONT_CARE);
+}
+
 // The default font rasterised at the content scale (a scaled small bitmap
 // would be blurred), and the style's sizes to match.
 void applyScale(float scale) {
@@ -294,8 +300,8 @@ int main(int argc, char** argv) {
         glfwGetMonitorContentScale(monitor, &sx, &sy);
         glfwGetMonitorWorkarea(monitor, &x, &y, &areaWidth, &areaHeight);
         if (areaWidth > 0 && areaHeight > 0 && sx > 0.0f && sy > 0.0f) {
-            width = std::clamp(int(areaWidth / sx * 0.95f), 640, width);
-            height = std::clamp(int(areaHeight / sy * 0.95f), 480, height);
+            width = std::clamp(int(areaWidth / sx * 0.95f), MIN_WINDOW_WIDTH, width);
+            height = std::clamp(int(areaHeight / sy * 0.95f), MIN_WINDOW_HEIGHT, height);
         }
     }
     GLFWwindow* window = glfwCreateWindow(width, height, editor.title().c_str(), nullptr, nullptr);
@@ -346,6 +352,7 @@ int main(int argc, char** argv) {
 
     float scale = contentScale(window);
     applyScale(scale);
+    limitSize(window, scale);
     // For the benchmark: one line a drawn frame, "DRAGGING SECONDS", the
     // time from the frame's start to its buffer swap.
     FILE* frameTimes = nullptr;
@@ -385,6 +392,7 @@ int main(int argc, char** argv) {
             inbox.rescale = false;
             scale = contentScale(window);
             applyScale(scale);
+            limitSize(window, scale);
             ImGui_ImplOpenGL3_DestroyFontsTexture();
             ImGui_ImplOpenGL3_CreateFontsTexture();
             framesLeft = FRAMES_PER_WAKE;

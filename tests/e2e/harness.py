@@ -1044,4 +1044,5 @@ def also_under_window_manager(base, *names):
         raise ValueError(f"{base.__name__} has no {', '.join(sorted(unknown))}")
     members = {name: None for name in tests - set(names)}  # None is no test to unittest
     members["window_manager"] = True
+    members["__module__"] = base.__module__
     return type(f"{base.__name__}UnderWindowManager", (base,), members)

@@ -10,6 +10,7 @@ import harness
 from editor_app import (
     BACKGROUND,
     LEFT_WIDTH,
+    MENU_HEIGHT,
     RIGHT_WIDTH,
     SINGLE_FLOOR_FILL,
     SPLITTER_WIDTH,
@@ -29,11 +30,11 @@ PANEL_EDGE = (63, 63, 72)
 SPLITTER = (60, 62, 70)
 
 
-def runs(image, y, colour):
+def runs(image, y, colour, tolerance):
     """Where runs of `colour` start along row y, and how long each is."""
     found = []
     for x in range(image.width):
-        if harness.close_to(image.pixel(x, y), colour, 1):
+        if harness.close_to(image.pixel(x, y), colour, tolerance):
             if found and found[-1][0] + found[-1][1] == x:
                 found[-1][1] += 1
             else:
@@ -45,18 +46,23 @@ def layout_seen(image):
     """The panel edges and the splitter along a row near the bottom, and the
     status line's top edge down the left panel: where the layout put them."""
     y = image.height - STATUS_HEIGHT - 40
-    edges = [x for x, _ in runs(image, y, PANEL_EDGE)]
-    bars = [run for run in runs(image, y, SPLITTER) if run[1] == SPLITTER_WIDTH]
+    # An edge is a pixel wide, a little darker over a panel's scroll bar.
+    edges = [x for x, length in runs(image, y, PANEL_EDGE, 4) if length == 1]
+    bars = [run for run in runs(image, y, SPLITTER, 1) if run[1] == SPLITTER_WIDTH]
     column = [y for y in range(image.height) if harness.close_to(image.pixel(10, y), PANEL_EDGE, 1)]
     return edges, bars, column[-1] if column else None
 
 
 def layout_expected(width, height):
-    """The same for a window of this size, from the editor's fixed layout."""
-    room = width - LEFT_WIDTH - RIGHT_WIDTH
-    plan = (room - SPLITTER_WIDTH) // 2
-    return ([0, LEFT_WIDTH - 1, width - RIGHT_WIDTH, width - 1],
-            [(LEFT_WIDTH + plan, SPLITTER_WIDTH)], height - STATUS_HEIGHT)
+    """The same for a window of this size, from the editor's layout: the side
+    panels give up room, in proportion, before the middle has less than 320
+    pixels."""
+    panels = LEFT_WIDTH + RIGHT_WIDTH
+    room = min(max(width - 320, 0), panels)
+    left, right = LEFT_WIDTH * room // panels, RIGHT_WIDTH * room // panels
+    plan = (width - left - right - SPLITTER_WIDTH) // 2
+    return ([0, left - 1, width - right, width - 1],
+            [(left + plan, SPLITTER_WIDTH)], height - STATUS_HEIGHT)
 
 
 class WindowManagerTest(EditorTestCase):
@@ -114,9 +120,11 @@ class WindowManagerTest(EditorTestCase):
         self.assertEqual(layout_seen(editor.window.screenshot()), layout_expected(width, height))
         # The pointer off the window: nothing but the resize tells the editor.
         editor.display.xdotool("mousemove", self.screen[0] - 1, self.screen[1] - 1)
-        for size in [(960, 640), (1400, 900), (1100, 700)]:
-            with self.subTest(size=size):
-                self.manager.wmctrl("-i", "-r", editor.window.id, "-e", f"0,0,0,{size[0]},{size[1]}")
+        # Smaller than 640 x 480 the window manager is not let make it.
+        for asked, size in [((960, 640), (960, 640)), ((1400, 900), (1400, 900)),
+                            ((300, 200), (640, 480)), ((1100, 700), (1100, 700))]:
+            with self.subTest(size=asked):
+                self.manager.wmctrl("-i", "-r", editor.window.id, "-e", f"0,0,0,{asked[0]},{asked[1]}")
                 if not harness.wait_for(lambda: editor.window.size() == size):
                     self.fail(f"the window is {editor.window.size()}, not {size}")
                 expected = layout_expected(*size)
@@ -124,8 +132,13 @@ class WindowManagerTest(EditorTestCase):
                     lambda image: layout_seen(image) == expected,
                     f"the panels laid out for {size}", name=f"{self.id()}-{size}",
                 )
-                # The plan keeps its scale about the same middle.
-                self.assertTrue(harness.close_to(editor.sample(image, *INSIDE), SINGLE_FLOOR_FILL, 12))
+                # The plan keeps its scale (16 pixels a grid step) about the
+                # same middle: the room's middle, on grid lines.
+                edges, bars, _ = expected
+                middle = ((edges[1] + 1 + bars[0][0]) // 2 + 8,
+                          (MENU_HEIGHT + size[1] - STATUS_HEIGHT) // 2 + 8)
+                self.assertTrue(harness.close_to(image.pixel(*middle), SINGLE_FLOOR_FILL, 12),
+                                f"{image.pixel(*middle)} at {middle}")
 
 
 class TwoWindowsTest(EditorTestCase):
