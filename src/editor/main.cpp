@@ -3,6 +3,7 @@
 //
 //     sectoredit [MAP]
 //     sectoredit --list-commands   (the command table: name, keys, menu, label, help)
+//     sectoredit --version
 //
 // The editor itself (editor.h) sees input as a queue of events in the order
 // they came, so that a click whose press and release arrive in one event
@@ -253,6 +254,10 @@ void applyScale(float scale) {
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--list-commands") {
         std::fputs(list_commands(Editor::commands()).c_str(), stdout);
+        return 0;
+    }
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::printf("sectoredit %s\n", SECTORWALK_VERSION);
         return 0;
     }
     if (argc > 2) {
