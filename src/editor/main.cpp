@@ -279,6 +279,10 @@ int main(int argc, char** argv) {
 #ifdef GLFW_WAYLAND_APP_ID
     glfwWindowHintString(GLFW_WAYLAND_APP_ID, "sectoredit");
 #endif
+    // The desktop's menu entry (sectoredit.desktop) knows its windows by this
+    // class, not by the title GLFW would take.
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, "sectoredit");
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "sectoredit");
     // 1280 x 800 at content scale 1, the window system scaling it up on a
     // dense screen; smaller when the screen's work area is smaller.
     int width = 1280;
