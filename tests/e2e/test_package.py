@@ -55,7 +55,7 @@ class PackageTest(unittest.TestCase):
     def setUpClass(cls):
         cls.scratch = tempfile.mkdtemp(prefix="sectorwalk-package-")
         cls.addClassCleanup(harness.remove_scratch, cls.scratch)
-        cls.version = cache_value("CMAKE_PROJECT_VERSION")
+        cls.version = harness.project_version()
         # cpack first brings the build up to date: on a busy machine a while.
         made = run(cache_value("CMAKE_CPACK_COMMAND"), "-G", "DEB",
                    "--config", os.path.join(build_folder(), "CPackConfig.cmake"),
