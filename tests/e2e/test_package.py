@@ -42,6 +42,16 @@ def cache_value(name):
     raise AssertionError(f"{name} is not in the build's cache")
 
 
+def restore(path, content):
+    """Puts back the file as it was: `content`, or no file when None."""
+    if content is None:
+        if os.path.exists(path):
+            os.remove(path)
+    else:
+        with open(path, "wb") as f:
+            f.write(content)
+
+
 def run(*command, cwd=None, timeout=None):
     """The finished process, output as text, with no window system in reach."""
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
@@ -56,6 +66,13 @@ class PackageTest(unittest.TestCase):
         cls.scratch = tempfile.mkdtemp(prefix="sectorwalk-package-")
         cls.addClassCleanup(harness.remove_scratch, cls.scratch)
         cls.version = harness.project_version()
+        # cpack's install step leaves its list of files in the build folder.
+        manifest = os.path.join(build_folder(), "install_manifest.txt")
+        before = None
+        if os.path.exists(manifest):
+            with open(manifest, "rb") as f:
+                before = f.read()
+        cls.addClassCleanup(restore, manifest, before)
         # cpack first brings the build up to date: on a busy machine a while.
         made = run(cache_value("CMAKE_CPACK_COMMAND"), "-G", "DEB",
                    "--config", os.path.join(build_folder(), "CPackConfig.cmake"),
