@@ -29,6 +29,8 @@ NOT_RUN = {
     "tools/bench.sh": "builds its own Release tree; the test command runs it once itself",
     "tools/bench.sh --rounds 15": "the same, for longer",
     "build/sectoredit [MAP]": "the editor's synopsis, not a command",
+    "(cd build && cpack -G DEB)": "test_package.py makes the package, in a scratch folder",
+    "sudo apt install ./build/sectorwalk_*.deb": "installs into the system",
     # The editor's walk-through: test_editor drives its steps with real input
     # and checks the saved map as the README says.
     "build/sectoredit rooms.txt": "a window the author draws in",
