@@ -1,6 +1,7 @@
 // Inputs the fuzz targets found, each kept as the case that shows its fault.
 // Every image goes through both ways in, the file and the bytes in memory;
 // a document's finding is kept as the document it came to.
+#include "document/clipboard.h"
 #include "document_support.h"
 #include "files/image.h"
 #include "scratch_file.h"
@@ -154,6 +155,72 @@ TEST(DocumentFinding, AShortWallIsNoNearTwinOfItsCopyTheSameWayRound) {
     ASSERT_EQ(check_text(d), "");
     for (const doc::Problem& p : doc::find_problems(d)) {
         ADD_FAILURE() << p.line << ": " << p.text;
+    }
+}
+
+// A room turned by 30 degrees and back keeps corners a float or so off the
+// grid; pasted by its first corner onto the grid, a copy's other corners
+// move by an offset off the grid and round apart from the corners they
+// were meant to meet: the walls nearly coincided, unpaired. A corner that
+// lands that near one of the map's takes it, and a paste that would still
+// leave two walls nearly coinciding (copies of a pair that already did) is
+// refused, naming them.
+TEST(DocumentFinding, APasteOffTheGridMeetsTheCornersItLandsBesideOrIsRefused) {
+    const char* const TURNED_BACK = "[SECTOR]\n1 0 4 0 4\n[WALL]\n"
+                                    "-6 8 -5.0000005 7.999999 0\n"
+                                    "-5.0000005 7.999999 -5.0000005 10.999999 0\n"
+                                    "-5.0000005 10.999999 -6.0000005 10.999999 0\n"
+                                    "-6.0000005 10.999999 -6 8 0\n";
+    // Two rooms from a file, 1/1024 apart along x = 2.
+    const char* const NEARLY_MEETING = "[SECTOR]\n1 0 4 0 4\n2 4 4 0 4\n[WALL]\n"
+                                       "0 0 2 0 0\n2 0 2 2 0\n2 2 0 2 0\n0 2 0 0 0\n"
+                                       "2.0009766 0 4 0 0\n4 0 4 2 0\n4 2 2.0009766 2 0\n"
+                                       "2.0009766 2 2.0009766 0 0\n";
+    struct Case {
+        const char* name;
+        const char* before;
+        std::vector<std::size_t> copied;
+        glm::vec2 at;
+        // The pasted sectors' walls as saved, when the paste is placed.
+        const char* walls;
+        const char* reason; // else a part of the refusal's reason
+    };
+    const Case cases[] = {
+        {"a copy of the room beside it: the corner a float off is the room's",
+         TURNED_BACK,
+         {0},
+         {-7, 8},
+         "-7 8 -6 8 0\n-6 8 -6.0000005 10.999999 1\n"
+         "-6.0000005 10.999999 -7.0000005 10.999999 0\n-7.0000005 10.999999 -7 8 0\n",
+         nullptr},
+        {"copies of two walls nearly coinciding",
+         NEARLY_MEETING,
+         {0, 1},
+         {10, 10},
+         nullptr,
+         "sector 3's wall from (12, 10) to (12, 12) would nearly coincide with sector 4's wall "
+         "from (12.000977, 12) to (12.000977, 10) without meeting it (they would be no portal "
+         "pair)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc::Document d = open_text(c.before);
+        const doc::Document before = d;
+        doc::Document pasted;
+        ASSERT_TRUE(doc::read_pasted(doc::copy_text(d, c.copied), pasted));
+        const doc::Result r = doc::paste_sectors(d, pasted, doc::paste_offset(pasted, c.at));
+        if (c.reason != nullptr) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.reason, c.reason);
+            EXPECT_EQ(d, before);
+            continue;
+        }
+        ASSERT_TRUE(r.ok) << r.reason;
+        const std::string saved = doc::write_document(d);
+        EXPECT_NE(saved.find(c.walls), std::string::npos) << saved;
+        for (const doc::Problem& p : doc::find_problems(d)) {
+            EXPECT_EQ(p.target, doc::Problem::Map) << p.text; // only the start in no sector
+        }
     }
 }
 
