@@ -81,6 +81,12 @@ class EditorLevelTest(EditorTestCase):
         editor.key("s")
         self.click(editor, (-1, -2))
         self.click_window(editor, *SPLIT_INTO_STEPS_BUTTON)
+        # ImGui reads the pointer once a frame: the steps are seen (their
+        # floors filled apart) before it moves on.
+        editor.window.wait_until(
+            lambda image: not harness.close_to(editor.sample(image, -1, -9),
+                                               editor.sample(image, -1, -3), 8),
+            "the room split into steps")
         # 3. The hall; 4. the corridor.
         editor.key("r")
         self.drag(editor, (-4, -2), (2, 4))
