@@ -164,6 +164,17 @@ def _dies_with_us(signal_name, command):
     return command
 
 
+def _end(process):
+    """Terminates a server the harness started, killing it when it lingers."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 def wait_for(condition, timeout=None, interval=POLL_INTERVAL):
     """Calls condition() until it returns something true; returns that, or None on timeout."""
     deadline = time.monotonic() + (TIMEOUT if timeout is None else timeout)
@@ -340,10 +351,10 @@ class Display:
         env["DISPLAY"] = self.name
         return env
 
-    def xdotool(self, *args, check=True):
-        """Runs xdotool on this display and returns its stdout as text."""
+    def run(self, tool, *args, check=True):
+        """Runs a command-line X client on this display and returns its stdout as text."""
         result = subprocess.run(
-            ["xdotool", *map(str, args)],
+            [tool, *map(str, args)],
             env=self.env(),
             stdin=subprocess.DEVNULL,
             capture_output=True,
@@ -352,10 +363,13 @@ class Display:
         )
         if check and result.returncode != 0:
             raise RuntimeError(
-                f"xdotool {' '.join(map(str, args))} failed ({result.returncode}): "
+                f"{tool} {' '.join(map(str, args))} failed ({result.returncode}): "
                 f"{result.stderr.strip()}"
             )
         return result.stdout
+
+    def xdotool(self, *args, check=True):
+        return self.run("xdotool", *args, check=check)
 
     def pointer(self):
         """The pointer's position on the screen, (x, y)."""
@@ -363,13 +377,7 @@ class Display:
         return values["X"], values["Y"]
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        _end(self.process)
         if self.process.stderr:
             self.process.stderr.close()
 
@@ -417,34 +425,14 @@ class WindowManager:
         return "Name: Openbox" in self.wmctrl("-m", check=False)
 
     def wmctrl(self, *args, check=True):
-        """Runs wmctrl on this display and returns its stdout as text."""
-        result = subprocess.run(
-            ["wmctrl", *map(str, args)],
-            env=self.display.env(),
-            stdin=subprocess.DEVNULL,
-            capture_output=True,
-            text=True,
-            timeout=TIMEOUT,
-        )
-        if check and result.returncode != 0:
-            raise RuntimeError(
-                f"wmctrl {' '.join(map(str, args))} failed ({result.returncode}): "
-                f"{result.stderr.strip()}"
-            )
-        return result.stdout
+        return self.display.run("wmctrl", *args, check=check)
 
     def output(self):
         self._log.seek(0)
         return self._log.read().decode(errors="replace")
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        _end(self.process)
         self._log.close()
 
 
