@@ -42,6 +42,8 @@ PROGRAMS = {
     "Xvfb": "tests/e2e/harness.py (every display)",
     "xdotool": "tests/e2e/harness.py (input, windows)",
     "import": "tests/e2e/harness.py (screenshots)",
+    "openbox": "tests/e2e/harness.py (the window manager)",
+    "wmctrl": "tests/e2e/harness.py (the window manager's answers, moves and closes)",
     "convert": "tests/e2e/test_editor_preview.py, take_screenshot.py",
     "setpriv": "tests/e2e/harness.py (children that die with the test)",
     "python3": "ctest (the end-to-end tests), tools/bench.sh",

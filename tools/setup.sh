@@ -10,6 +10,8 @@ SECTORWALK_PACKAGES=(
     libxcursor1 libxi6
     zlib1g-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
     xvfb xauth xdotool xclip imagemagick
+    # A real window manager for the editor's end-to-end tests.
+    openbox wmctrl
     clang libclang-rt-14-dev
     libbenchmark-dev
     libimgui-dev

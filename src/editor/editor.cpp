@@ -59,6 +59,11 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
     helpClosing_ = false;
     const std::uint64_t revision = session_.revision();
     layout_ = layOut(scale);
+    // A question (the window manager's close, a file changed on disk) is
+    // for the plan, where its dialog shows: the walk gives way to it.
+    if (walk_.walking() && files_.question() != FileSide::Question::None) {
+        walk_.stop();
+    }
     if (walk_.walking()) {
         // A key tapped between two polls of the keys still counts (Escape ends the walk).
         for (const InputEvent& event : events) {

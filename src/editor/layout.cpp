@@ -18,8 +18,12 @@ Layout layout_frame(const LayoutInput& in) {
     const float height = float(in.window.y);
     const float top = in.menuHeight;
     const float panelHeight = height - top - in.statusHeight;
-    const float left = LEFT_PANEL_WIDTH * in.scale;
-    const float right = RIGHT_PANEL_WIDTH * in.scale;
+    // Narrower than the panels and the middle's least room, the panels
+    // shrink in proportion.
+    const float panels = (LEFT_PANEL_WIDTH + RIGHT_PANEL_WIDTH) * in.scale;
+    const float room = std::clamp(width - MIN_MIDDLE_WIDTH * in.scale, 0.0f, panels);
+    const float left = std::floor(LEFT_PANEL_WIDTH * in.scale * room / panels);
+    const float right = std::floor(RIGHT_PANEL_WIDTH * in.scale * room / panels);
     out.window = rect(0.0f, 0.0f, width, height);
     out.left = rect(0.0f, top, left, panelHeight);
     out.problems = rect(width - right, top, right, panelHeight * PROBLEMS_SHARE);

@@ -9,6 +9,12 @@
 constexpr float LEFT_PANEL_WIDTH = 250.0f;
 constexpr float RIGHT_PANEL_WIDTH = 340.0f;
 constexpr float SPLITTER_WIDTH = 6.0f; // the bar between plan and preview
+// The least room the plan and preview keep in a narrow window: the side
+// panels give theirs up first. And the least window the editor lets the
+// window manager make.
+constexpr float MIN_MIDDLE_WIDTH = 320.0f;
+constexpr int MIN_WINDOW_WIDTH = 640;
+constexpr int MIN_WINDOW_HEIGHT = 480;
 constexpr float PROBLEMS_SHARE = 0.6f; // of the right panel's height; the history has the rest
 constexpr float MIN_PREVIEW_SHARE = 0.1f;
 constexpr float MAX_PREVIEW_SHARE = 0.95f;

@@ -223,6 +223,12 @@ void refresh_callback(GLFWwindow* window) {
     push(window, event);
 }
 
+// A new size is a new layout: draw it, whether or not the window system
+// also asks for a redraw (it need not, where the window shrank).
+void size_callback(GLFWwindow* window, int, int) {
+    refresh_callback(window);
+}
+
 void content_scale_callback(GLFWwindow* window, float, float) {
     shell(window).rescale = true;
 }
@@ -232,6 +238,12 @@ float contentScale(GLFWwindow* window) {
     float y = 1.0f;
     glfwGetWindowContentScale(window, &x, &y);
     return std::clamp(std::max(x, y), 1.0f, 4.0f);
+}
+
+// What the window manager may shrink the window to.
+void limitSize(GLFWwindow* window, float scale) {
+    glfwSetWindowSizeLimits(window, int(MIN_WINDOW_WIDTH * scale), int(MIN_WINDOW_HEIGHT * scale),
+                            GLFW_DONT_CARE, GLFW_DONT_CARE);
 }
 
 // The default font rasterised at the content scale (a scaled small bitmap
@@ -297,8 +309,8 @@ int main(int argc, char** argv) {
         glfwGetMonitorContentScale(monitor, &sx, &sy);
         glfwGetMonitorWorkarea(monitor, &x, &y, &areaWidth, &areaHeight);
         if (areaWidth > 0 && areaHeight > 0 && sx > 0.0f && sy > 0.0f) {
-            width = std::clamp(int(areaWidth / sx * 0.95f), 640, width);
-            height = std::clamp(int(areaHeight / sy * 0.95f), 480, height);
+            width = std::clamp(int(areaWidth / sx * 0.95f), MIN_WINDOW_WIDTH, width);
+            height = std::clamp(int(areaHeight / sy * 0.95f), MIN_WINDOW_HEIGHT, height);
         }
     }
     GLFWwindow* window = glfwCreateWindow(width, height, editor.title().c_str(), nullptr, nullptr);
@@ -344,10 +356,12 @@ int main(int argc, char** argv) {
     glfwSetWindowCloseCallback(window, close_callback);
     glfwSetDropCallback(window, drop_callback);
     glfwSetWindowRefreshCallback(window, refresh_callback);
+    glfwSetFramebufferSizeCallback(window, size_callback);
     glfwSetWindowContentScaleCallback(window, content_scale_callback);
 
     float scale = contentScale(window);
     applyScale(scale);
+    limitSize(window, scale);
     // For the benchmark: one line a drawn frame, "DRAGGING SECONDS", the
     // time from the frame's start to its buffer swap.
     FILE* frameTimes = nullptr;
@@ -387,6 +401,7 @@ int main(int argc, char** argv) {
             inbox.rescale = false;
             scale = contentScale(window);
             applyScale(scale);
+            limitSize(window, scale);
             ImGui_ImplOpenGL3_DestroyFontsTexture();
             ImGui_ImplOpenGL3_CreateFontsTexture();
             framesLeft = FRAMES_PER_WAKE;

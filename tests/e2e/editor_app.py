@@ -14,11 +14,12 @@ pixels wide, the right 340, the status line at the bottom (the frame height
 and 4 of item spacing). The first view frames the map at a power-of-two scale
 (80 % of the plan at most) centred on it, or 32 pixels a unit around the
 origin when the map is empty. With no window manager the window sits at the
-screen's top-left corner and the window under the pointer has the focus.
+screen's top-left corner and the window under the pointer has the focus;
+under one (`window_manager = True`) it sits where the window manager put
+it, inside a frame, and a click gives it the focus: positions on the screen
+come from the window's geometry, never from the layout alone.
 """
 
-import ctypes
-import ctypes.util
 import math
 import os
 import time
@@ -77,31 +78,13 @@ def set_screen_dpi(display, dpi):
     RESOURCE_MANAGER), from which GLFW takes the content scale (dpi / 96) of
     the windows made after it. The harness's Xvfb runs with -noreset, so the
     property outlives this connection."""
-    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XDefaultRootWindow.restype = ctypes.c_ulong
-    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XChangeProperty.argtypes = [
-        ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
-        ctypes.c_int, ctypes.c_int, ctypes.c_char_p, ctypes.c_int,
-    ]
-    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    dpy = x11.XOpenDisplay(display.name.encode())
-    if not dpy:
-        raise RuntimeError(f"cannot open display {display.name}")
-    try:
+    with harness.x_connection(display.name) as (x11, dpy):
         data = f"Xft.dpi:\t{dpi}\n".encode()
         resources = x11.XInternAtom(dpy, b"RESOURCE_MANAGER", 0)
         string = x11.XInternAtom(dpy, b"STRING", 0)
         root = x11.XDefaultRootWindow(dpy)
         x11.XChangeProperty(dpy, root, resources, string, 8, 0, data, len(data))  # PropModeReplace
         x11.XSync(dpy, 0)
-    finally:
-        x11.XCloseDisplay(dpy)
 
 
 def sectormap_check(path):
@@ -222,11 +205,14 @@ class Editor:
 class EditorTestCase(harness.ViewerTestCase):
     """A harness test case with a screen wide enough for the editor's window."""
 
+    screen = SCREEN_SIZE
+
     @property
     def display(self):
         if self._display is None:
-            self._display = harness.Display(screen=SCREEN_SIZE)
+            self._display = harness.Display(screen=self.screen)
             self.addCleanup(self._display.stop)
+            self.manage(self._display)
         return self._display
 
     def open_editor(self, map_name="map.txt", map_text=None, wait=True):
@@ -235,7 +221,7 @@ class EditorTestCase(harness.ViewerTestCase):
         frame (the plan's background at the plan's top-left corner)."""
         if map_text is not None:
             self.scratch.write(map_name, map_text)
-        self.display.xdotool("mousemove", SCREEN_SIZE[0] - 1, SCREEN_SIZE[1] - 1)
+        self.display.xdotool("mousemove", self.screen[0] - 1, self.screen[1] - 1)
         process = harness.Viewer(
             self.scratch,
             self.display,

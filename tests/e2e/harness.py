@@ -29,6 +29,7 @@ default 60; llvmpipe on two cores is slow) and SECTORWALK_E2E_ARTIFACTS
 (where failure screenshots go, default e2e-artifacts/ beside the viewer).
 """
 
+import contextlib
 import ctypes
 import ctypes.util
 import hashlib
@@ -161,6 +162,17 @@ def _dies_with_us(signal_name, command):
     if shutil.which("setpriv"):
         return ["setpriv", "--pdeathsig", signal_name, *command]
     return command
+
+
+def _end(process):
+    """Terminates a server the harness started, killing it when it lingers."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
 
 
 def wait_for(condition, timeout=None, interval=POLL_INTERVAL):
@@ -339,10 +351,10 @@ class Display:
         env["DISPLAY"] = self.name
         return env
 
-    def xdotool(self, *args, check=True):
-        """Runs xdotool on this display and returns its stdout as text."""
+    def run(self, tool, *args, check=True):
+        """Runs a command-line X client on this display and returns its stdout as text."""
         result = subprocess.run(
-            ["xdotool", *map(str, args)],
+            [tool, *map(str, args)],
             env=self.env(),
             stdin=subprocess.DEVNULL,
             capture_output=True,
@@ -351,10 +363,13 @@ class Display:
         )
         if check and result.returncode != 0:
             raise RuntimeError(
-                f"xdotool {' '.join(map(str, args))} failed ({result.returncode}): "
+                f"{tool} {' '.join(map(str, args))} failed ({result.returncode}): "
                 f"{result.stderr.strip()}"
             )
         return result.stdout
+
+    def xdotool(self, *args, check=True):
+        return self.run("xdotool", *args, check=check)
 
     def pointer(self):
         """The pointer's position on the screen, (x, y)."""
@@ -362,13 +377,7 @@ class Display:
         return values["X"], values["Y"]
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        _end(self.process)
         if self.process.stderr:
             self.process.stderr.close()
 
@@ -381,6 +390,50 @@ class Display:
         GLFW's own warp to the window's centre, before any motion of the test,
         so that report is the first cursor event, the one that turns nothing."""
         self.xdotool("mousemove", SCREEN_SIZE[0] - 1, SCREEN_SIZE[1] - 1)
+
+
+class WindowManager:
+    """openbox managing a display's windows as on a desktop: frames with a
+    title bar, click to focus, Alt+F4 and _NET_CLOSE_WINDOW sending
+    WM_DELETE_WINDOW, the package's own configuration (/etc/xdg/openbox/).
+    Its configuration and cache folders are `folder`'s, so that nothing of
+    the user's is read and nothing is left behind."""
+
+    def __init__(self, display, folder):
+        self.display = display
+        env = display.env()
+        env["XDG_CONFIG_HOME"] = os.path.join(folder, "config")
+        env["XDG_CACHE_HOME"] = os.path.join(folder, "cache")
+        env["XDG_DATA_HOME"] = os.path.join(folder, "data")
+        self._log = open(os.path.join(folder, "openbox.log"), "w+b")
+        self.process = subprocess.Popen(
+            _dies_with_us("TERM", ["openbox", "--sm-disable"]),
+            env=env,
+            stdin=subprocess.DEVNULL,
+            stdout=self._log,
+            stderr=subprocess.STDOUT,
+        )
+        # Managing the screen, it names itself on the root window
+        # (_NET_SUPPORTING_WM_CHECK), which is what wmctrl -m reads.
+        if not wait_for(self._managing):
+            self.stop()
+            raise RuntimeError(f"openbox did not take the screen in time: {self.output()}")
+
+    def _managing(self):
+        if self.process.poll() is not None:
+            raise RuntimeError(f"openbox ended with {self.process.returncode}: {self.output()}")
+        return "Name: Openbox" in self.wmctrl("-m", check=False)
+
+    def wmctrl(self, *args, check=True):
+        return self.display.run("wmctrl", *args, check=check)
+
+    def output(self):
+        self._log.seek(0)
+        return self._log.read().decode(errors="replace")
+
+    def stop(self):
+        _end(self.process)
+        self._log.close()
 
 
 def _shell_values(text):
@@ -649,8 +702,7 @@ class Window:
 
     def geometry(self):
         """(x, y, width, height) of the window on the screen."""
-        v = _shell_values(self._xdotool("getwindowgeometry", "--shell", self.id))
-        return v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]
+        return _window_geometry(self.display.name, self.id)
 
     def size(self):
         return self.geometry()[2:]
@@ -791,18 +843,76 @@ class Window:
         raise ViewerError(f"timed out waiting for {what}{saved}; {self.viewer.describe()}")
 
 
+_XLIB = None
+
+
+def xlib():
+    """libX11 through ctypes, the signatures the tests use declared. An X
+    error (a window that has gone) makes the call fail instead of ending
+    this process, as Xlib's own handler would."""
+    global _XLIB
+    if _XLIB is not None:
+        return _XLIB
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    display, window, atom = ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong
+    signatures = {
+        "XOpenDisplay": (display, [ctypes.c_char_p]),
+        "XCloseDisplay": (ctypes.c_int, [display]),
+        "XSync": (ctypes.c_int, [display, ctypes.c_int]),
+        "XDefaultRootWindow": (window, [display]),
+        "XInternAtom": (atom, [display, ctypes.c_char_p, ctypes.c_int]),
+        "XSendEvent": (ctypes.c_int, [display, window, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]),
+        "XChangeProperty": (ctypes.c_int, [display, window, atom, atom, ctypes.c_int, ctypes.c_int,
+                                           ctypes.c_char_p, ctypes.c_int]),
+        "XGetGeometry": (ctypes.c_int, [display, window] + [ctypes.c_void_p] * 7),
+        "XTranslateCoordinates": (ctypes.c_int, [display, window, window, ctypes.c_int, ctypes.c_int]
+                                  + [ctypes.c_void_p] * 3),
+    }
+    for name, (result, arguments) in signatures.items():
+        function = getattr(x11, name)
+        function.restype = result
+        function.argtypes = arguments
+    handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+    x11.XSetErrorHandler.argtypes = [handler_type]
+    x11.XSetErrorHandler.restype = ctypes.c_void_p
+    x11.ignore_errors = handler_type(lambda dpy, event: 0)  # kept alive with the library
+    x11.XSetErrorHandler(x11.ignore_errors)
+    _XLIB = x11
+    return x11
+
+
+@contextlib.contextmanager
+def x_connection(display_name):
+    """(libX11, an open connection to the display), closed afterwards."""
+    x11 = xlib()
+    dpy = x11.XOpenDisplay(display_name.encode())
+    if not dpy:
+        raise RuntimeError(f"cannot open display {display_name}")
+    try:
+        yield x11, dpy
+    finally:
+        x11.XCloseDisplay(dpy)
+
+
+def _window_geometry(display_name, window_id):
+    """(x, y, width, height) of the window's inside on the screen. xdotool's
+    getwindowgeometry adds a window manager's frame offset twice (the window
+    sits 20 pixels higher than it says under openbox), so ask X directly."""
+    with x_connection(display_name) as (x11, dpy):
+        root, child = ctypes.c_ulong(), ctypes.c_ulong()
+        x, y, screen_x, screen_y = (ctypes.c_int() for _ in range(4))
+        width, height, border, depth = (ctypes.c_uint() for _ in range(4))
+        if not x11.XGetGeometry(dpy, window_id, *map(ctypes.byref, (
+                root, x, y, width, height, border, depth))):
+            raise RuntimeError(f"window {window_id} is gone")
+        if not x11.XTranslateCoordinates(dpy, window_id, root.value, 0, 0, *map(ctypes.byref, (
+                screen_x, screen_y, child))):
+            raise RuntimeError(f"window {window_id} is gone")
+        return screen_x.value, screen_y.value, width.value, height.value
+
+
 def _send_delete_window(display_name, window_id):
     """Sends the ICCCM WM_DELETE_WINDOW client message through libX11."""
-    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [
-        ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p
-    ]
-    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
 
     class ClientMessage(ctypes.Structure):
         _fields_ = [
@@ -819,10 +929,7 @@ def _send_delete_window(display_name, window_id):
     class Event(ctypes.Union):  # XEvent is padded to 24 longs
         _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
 
-    dpy = x11.XOpenDisplay(display_name.encode())
-    if not dpy:
-        raise RuntimeError(f"cannot open display {display_name}")
-    try:
+    with x_connection(display_name) as (x11, dpy):
         event = Event()
         event.xclient.type = 33  # ClientMessage
         event.xclient.window = window_id
@@ -832,8 +939,6 @@ def _send_delete_window(display_name, window_id):
         event.xclient.data[1] = 0  # CurrentTime
         x11.XSendEvent(dpy, window_id, 0, 0, ctypes.byref(event))
         x11.XSync(dpy, 0)
-    finally:
-        x11.XCloseDisplay(dpy)
 
 
 # --------------------------------------------------------------- test case
@@ -847,9 +952,14 @@ class ViewerTestCase(unittest.TestCase):
     setUpClass, stop it in tearDownClass, and pass it to start_viewer.
     """
 
+    # True: openbox manages the windows of this test's display (see
+    # WindowManager, also_under_window_manager).
+    window_manager = False
+
     def setUp(self):
         self.scratch = self.new_scratch()
         self._display = None
+        self.manager = None
 
     def new_scratch(self):
         """Another scratch folder, for tables of cases that each need their own."""
@@ -862,7 +972,14 @@ class ViewerTestCase(unittest.TestCase):
         if self._display is None:
             self._display = Display()
             self.addCleanup(self._display.stop)
+            self.manage(self._display)
         return self._display
+
+    def manage(self, display):
+        """Starts openbox on the display when this test runs under a window manager."""
+        if self.window_manager:
+            self.manager = WindowManager(display, scratch_folder(self, "openbox"))
+            self.addCleanup(self.manager.stop)
 
     def start_viewer(self, scratch=None, display="own", env=None):
         """Starts the viewer in scratch (default self.scratch). display: "own"
@@ -910,3 +1027,16 @@ class ViewerTestCase(unittest.TestCase):
         report = viewer.sanitizer_report()
         if report is not None:
             self.fail(f"sanitizer report from the viewer:\n{report}")
+
+
+def also_under_window_manager(base, *names):
+    """A test class that runs the named tests of `base` once more, with
+    openbox managing the windows (see ViewerTestCase.window_manager)."""
+    tests = {name for name in dir(base) if name.startswith("test")}
+    unknown = set(names) - tests
+    if unknown:
+        raise ValueError(f"{base.__name__} has no {', '.join(sorted(unknown))}")
+    members = {name: None for name in tests - set(names)}  # None is no test to unittest
+    members["window_manager"] = True
+    members["__module__"] = base.__module__
+    return type(f"{base.__name__}UnderWindowManager", (base,), members)

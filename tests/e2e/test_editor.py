@@ -415,5 +415,16 @@ class EditorTest(EditorTestCase):
         self.assertEqual(sectormap_check(self.scratch.path("copy.txt"))[0], 0)
 
 
+# Again under a window manager: drawing and saving, a click on the history panel, the close
+# question and typing in the open and save-as dialogs.
+EditorTestUnderWindowManager = harness.also_under_window_manager(
+    EditorTest,
+    "test_a_sector_drawn_by_clicks_is_saved_and_passes_the_check",
+    "test_undo_and_redo_with_keys_and_the_history_panel",
+    "test_closing_with_unsaved_changes_asks_and_cancel_keeps_the_window",
+    "test_a_map_the_viewer_refuses_is_listed_and_never_saved_over",
+)
+
+
 if __name__ == "__main__":
     unittest.main()

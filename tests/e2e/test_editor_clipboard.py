@@ -187,5 +187,12 @@ class EditorClipboardTest(EditorTestCase):
             self.assertEqual(f.read(), ROOM)
 
 
+# Again under a window manager: the X clipboard, which another client fills.
+EditorClipboardTestUnderWindowManager = harness.also_under_window_manager(
+    EditorClipboardTest,
+    "test_map_text_put_there_by_xclip_pastes_as_sectors",
+)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -122,5 +122,12 @@ class EditorDrawingTest(EditorTestCase):
                          [(0, -2), (0, 4), (6, -2), (6, 4)])
 
 
+# Again under a window manager: drags with a modifier held.
+EditorDrawingTestUnderWindowManager = harness.also_under_window_manager(
+    EditorDrawingTest,
+    "test_a_dragged_rectangle_is_one_sector_and_shift_makes_a_square_beside_it",
+)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -141,5 +141,12 @@ class EditorFeedbackTest(EditorTestCase):
             editor.key("Escape")
 
 
+# Again under a window manager: hover, which ImGui sees in a window without the focus too.
+EditorFeedbackTestUnderWindowManager = harness.also_under_window_manager(
+    EditorFeedbackTest,
+    "test_a_refusal_too_long_for_the_status_line_shows_whole_on_hover",
+)
+
+
 if __name__ == "__main__":
     unittest.main()

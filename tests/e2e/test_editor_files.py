@@ -280,5 +280,12 @@ class EditorFilesTest(EditorTestCase):
                 self.assertFalse(os.path.exists(self.scratch.path("k.txt")))
 
 
+# Again under a window manager: a file changed on disk, seen when the window gets the focus back.
+EditorFilesTestUnderWindowManager = harness.also_under_window_manager(
+    EditorFilesTest,
+    "test_a_file_rewritten_by_another_program_asks_before_a_save",
+)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -375,5 +375,15 @@ class PreviewTest(EditorTestCase):
         self.assertEqual(self.read("map.txt"), harness.ROOM_MAP, "the discarded change")
 
 
+# Again under a window manager: the preview's picture, a walk with the cursor captured and the
+# real viewer's window beside the editor's.
+PreviewTestUnderWindowManager = harness.also_under_window_manager(
+    PreviewTest,
+    "test_the_preview_shows_what_sectormap_shot_shows",
+    "test_walking_from_a_point_stands_on_its_floor_and_escape_returns",
+    "test_open_in_the_viewer_runs_a_copy_and_leaves_the_file",
+)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -58,5 +58,12 @@ class EditorSelectionTest(EditorTestCase):
         self.assertEqual(walls[0], ["8", "0", "8.25", "0", "0"])
 
 
+# Again under a window manager: a click that must land on the pixel.
+EditorSelectionTestUnderWindowManager = harness.also_under_window_manager(
+    EditorSelectionTest,
+    "test_a_click_in_a_narrow_step_picks_the_step",
+)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -149,5 +149,12 @@ class EditorShapingTest(EditorTestCase):
         )
 
 
+# Again under a window manager: keys and a typed number field.
+EditorShapingTestUnderWindowManager = harness.also_under_window_manager(
+    EditorShapingTest,
+    "test_page_up_and_a_typed_change_raise_each_selected_floor",
+)
+
+
 if __name__ == "__main__":
     unittest.main()

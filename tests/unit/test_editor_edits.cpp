@@ -462,4 +462,29 @@ TEST(EditorLayout, ThePartsTileTheWindow) {
     EXPECT_NEAR(preview_share_at(shared, 250.0 + 342.0), 0.5, 0.01);
 }
 
+TEST(EditorLayout, ANarrowWindowShrinksTheSidePanelsBeforeThePlan) {
+    struct Case {
+        double width;
+        float scale;
+        double left, middle, right;
+    };
+    for (const Case& c : {
+             Case{910.0, 1.0f, 250.0, 320.0, 340.0},  // just room for all
+             Case{640.0, 1.0f, 135.0, 321.0, 184.0},  // the least window
+             Case{1280.0, 2.0f, 271.0, 641.0, 368.0}, // the least at scale 2
+             Case{200.0, 1.0f, 0.0, 200.0, 0.0},      // below it: the middle alone
+         }) {
+        LayoutInput in;
+        in.window = {c.width, 600.0};
+        in.scale = c.scale;
+        const Layout layout = layout_frame(in);
+        EXPECT_EQ(layout.left.size.x, c.left) << c.width;
+        EXPECT_EQ(layout.middle.at.x, layout.left.end().x) << c.width;
+        EXPECT_EQ(layout.middle.size.x, c.middle) << c.width;
+        EXPECT_EQ(layout.problems.at.x, layout.middle.end().x) << c.width;
+        EXPECT_EQ(layout.problems.size.x, c.right) << c.width;
+        EXPECT_EQ(layout.preview.end().x, layout.problems.at.x) << c.width;
+    }
+}
+
 } // namespace
