@@ -25,7 +25,7 @@ PropertiesPanel::Edit PropertiesPanel::draw(const doc::Document& d,
             edit = refused(entered.refusal);
         }
     };
-    ImGui::TextUnformatted("PropertiesPanel");
+    ImGui::TextUnformatted("Inspector");
     std::vector<std::size_t> chosen;
     for (std::size_t s : selection.sectors) {
         if (s < d.sectors.size()) {
