@@ -77,6 +77,9 @@ class PlanPanel {
     void startPaste(doc::Document pasted);
     bool pasting() const { return pasting_.has_value(); }
     double gridStep() const { return gridStep_; }
+    // The step the author chose ([ and ]), kept between runs; none until then.
+    std::optional<double> chosenGridStep() const;
+    void chooseGridStep(double step);
     // The selection filter: None picks every kind; the cycle runs through
     // points, walls and sectors back to every kind.
     plan::ItemKind filter() const { return filter_; }
