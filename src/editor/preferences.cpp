@@ -2,6 +2,7 @@
 
 #include "files/input_file.h"
 #include "files/output_file.h"
+#include "map/float_text.h"
 #include "plan/view.h"
 
 #include <algorithm>
@@ -65,18 +66,17 @@ std::string preferences_path(const char* configHome, const char* home) {
 
 std::string write_preferences(const Preferences& p) {
     std::ostringstream out;
-    out.precision(9);
     out << HEADER << "\n";
     if (p.window) {
         out << "window " << p.window->x << " " << p.window->y << " " << p.window->width << " "
             << p.window->height << "\n";
     }
-    out << "preview_share " << p.previewShare << "\n";
+    out << "preview_share " << floatText(p.previewShare) << "\n";
     out << "preview_shown " << (p.previewShown ? 1 : 0) << "\n";
     if (p.gridStep) {
         out << "grid_step " << *p.gridStep << "\n";
     }
-    out << "height_step " << p.heightStep << "\n";
+    out << "height_step " << floatText(p.heightStep) << "\n";
     for (const std::string& path : p.recent) {
         // A name with a line break in it cannot be a line of its own.
         if (path.find('\n') == std::string::npos) {
