@@ -8,6 +8,10 @@ bool names_folder(const std::string& text) {
     return text == ".." || text == "." || (!text.empty() && text.back() == '/');
 }
 
+std::string missingText(const std::string& path) {
+    return path + " no longer exists: Delete (or Remove) takes it off the list.";
+}
+
 } // namespace
 
 void FileBrowser::start(Purpose purpose, const std::string& current,
@@ -83,6 +87,9 @@ void FileBrowser::highlight(int row) {
     case RowKind::Recent:
         // A file no longer there would open as a new map: it can only go.
         setField(chosen.missing ? std::string() : chosen.path);
+        if (chosen.missing) {
+            message_ = missingText(chosen.path);
+        }
         break;
     }
 }
@@ -91,7 +98,7 @@ std::optional<std::string> FileBrowser::enter() {
     message_.clear();
     if (field_.empty()) {
         if (highlighted_ >= 0 && rows_[std::size_t(highlighted_)].missing) {
-            message_ = rows_[std::size_t(highlighted_)].path + " no longer exists.";
+            message_ = missingText(rows_[std::size_t(highlighted_)].path);
         }
         return std::nullopt;
     }

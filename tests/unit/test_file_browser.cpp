@@ -273,7 +273,8 @@ TEST_F(Folder, RecentFilesFollowTheFolderAndAMissingOneOnlyGoes) {
     browser.highlight(3);
     EXPECT_EQ(browser.field(), "");
     EXPECT_FALSE(browser.enter());
-    EXPECT_EQ(browser.error(), gone + " no longer exists.");
+    EXPECT_EQ(browser.error(),
+              gone + " no longer exists: Delete (or Remove) takes it off the list.");
     browser.forget(gone);
     EXPECT_EQ(labels(browser), (std::vector<std::string>{"../", "deep/", "near.txt", near}));
 }
