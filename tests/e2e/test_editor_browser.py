@@ -7,7 +7,8 @@ XDG_CONFIG_HOME (the harness gives it one).
 
 The browser's dialog has a fixed layout: 640 pixels wide and 476 tall,
 centred in the window, its rows 17 pixels apart from the first one's middle
-at y 242 (window coordinates); File is at (25, 9) and its entries 17 pixels
+at y 242 (window coordinates), the field's middle at y 598 and the Open
+button at (345, 621); File is at (25, 9) and its entries 17 pixels
 apart, Recent files at y 67, its list opening to the right at x 258.
 """
 
@@ -22,6 +23,8 @@ from test_editor import dialog_shown
 ROW_X = 500
 FIRST_ROW_Y = 242
 ROW_PITCH = 17
+FIELD_Y = 598
+OPEN_BUTTON = (345, 621)
 FILE_MENU = (25, 9)
 RECENT_ENTRY_Y = 67
 RECENT_LIST_X = 258
@@ -51,11 +54,11 @@ class EditorBrowserTest(EditorTestCase):
         if not harness.wait_for(lambda: text in editor.process.stderr.decode(errors="replace")):
             self.fail(f"the editor did not say {text!r}; {editor.process.describe()}")
 
-    def click_window(self, editor, x, y, repeat=1):
+    def click_window(self, editor, x, y):
         wx, wy = editor.window.geometry()[:2]
         editor.display.xdotool("mousemove", wx + x, wy + y)
         time.sleep(0.1)
-        editor.display.xdotool("click", "--repeat", repeat, "--delay", 60, 1)
+        editor.display.xdotool("click", 1)
         time.sleep(0.1)
 
     def rows_picture(self, editor):
@@ -63,6 +66,12 @@ class EditorBrowserTest(EditorTestCase):
         image = editor.window.screenshot()
         return [image.pixel(x, y) for y in range(FIRST_ROW_Y - 8, FIRST_ROW_Y + 5 * ROW_PITCH)
                 for x in range(ROW_X - 180, ROW_X + 100)]
+
+    def field_picture(self, editor):
+        """The browser's field, under the rows."""
+        image = editor.window.screenshot()
+        return [image.pixel(x, y) for y in range(FIELD_Y - 5, FIELD_Y + 5)
+                for x in range(ROW_X - 170, ROW_X + 100)]
 
     def open_browser(self, editor, keys="ctrl+o"):
         editor.key(keys)
@@ -90,9 +99,15 @@ class EditorBrowserTest(EditorTestCase):
             editor.key("Return")
 
         def by_mouse(editor):
+            # A click puts the row in the field, the Open button takes it.
+            # (A double click does both, but two clicks of a slow frame's
+            # time can come as one.)
             for _ in range(4):
                 before = self.rows_picture(editor)
-                self.click_window(editor, ROW_X, FIRST_ROW_Y + ROW_PITCH, repeat=2)
+                field = self.field_picture(editor)
+                self.click_window(editor, ROW_X, FIRST_ROW_Y + ROW_PITCH)
+                harness.wait_for(lambda: self.field_picture(editor) != field)
+                self.click_window(editor, *OPEN_BUTTON)
                 harness.wait_for(lambda: self.rows_picture(editor) != before)
 
         def up_and_back(editor):
