@@ -150,49 +150,76 @@ class EditorBrowserTest(EditorTestCase):
         self.assertEqual(prefs_lines(self.scratch)[-2:],
                          [f"recent {saved}", f"recent {self.scratch.path('map.txt')}"])
 
+    def recent_lines(self):
+        return [line[len("recent "):] for line in prefs_lines(self.scratch)
+                if line.startswith("recent ")]
+
+    def recent_menu_entry(self, editor, entry):
+        """Opens File, Recent files and moves onto its entry (0 the first)."""
+        self.click_window(editor, *FILE_MENU)
+        time.sleep(0.3)
+        wx, wy = editor.window.geometry()[:2]
+        # Along Recent files into its list, then down to the entry.
+        for x in range(60, RECENT_LIST_X + 60, 40):
+            editor.display.xdotool("mousemove", wx + x, wy + RECENT_ENTRY_Y)
+            time.sleep(0.05)
+        time.sleep(0.3)
+        y = RECENT_ENTRY_Y + entry * ROW_PITCH
+        editor.display.xdotool("mousemove", wx + RECENT_LIST_X + 60, wy + y)
+        time.sleep(0.3)
+        return RECENT_LIST_X + 60, y
+
     def test_recent_files_open_from_the_file_menu_and_a_missing_one_goes(self):
-        self.scratch.write("other.txt", FAR)
-        self.scratch.write("gone.txt", FAR)
+        names = ["gone.txt", "lost.txt", "other.txt"]
+        for name in names:
+            self.scratch.write(name, FAR)
         editor = self.open_editor("map.txt", NEAR)
-        for name in ["gone.txt", "other.txt"]:
+        for name in names:
             self.open_browser(editor)
             editor.type_text(name)
             editor.key("Return")
             editor.wait_title(lambda t, n=name: t == f"{n} - sectoredit", f"{name} open")
         self.close(editor)
-        full = [self.scratch.path(n) for n in ["other.txt", "gone.txt", "map.txt"]]
-        self.assertEqual([line for line in prefs_lines(self.scratch) if line.startswith("recent")],
-                         [f"recent {p}" for p in full])
+        full = {n: self.scratch.path(n) for n in names + ["map.txt"]}
+        self.assertEqual(self.recent_lines(),
+                         [full[n] for n in ["other.txt", "lost.txt", "gone.txt", "map.txt"]])
 
-        # After a restart: map.txt first, gone.txt shown as missing.
-        os.remove(self.scratch.path("gone.txt"))
+        # After a restart: map.txt first; the two removed are shown as missing.
+        os.remove(full["gone.txt"])
+        os.remove(full["lost.txt"])
         editor = self.open_editor("map.txt")
-        self.click_window(editor, *FILE_MENU)
-        time.sleep(0.3)
+        at = self.recent_menu_entry(editor, 1)
+        self.click_window(editor, *at)
+        editor.wait_title(lambda t: t == "other.txt - sectoredit", "other.txt open from the menu")
+        self.wait_told(editor, f"Opened {full['other.txt']}.")
+        self.assertEqual(self.recent_lines(),
+                         [full[n] for n in ["other.txt", "map.txt", "lost.txt", "gone.txt"]])
+
+        # A missing entry opens a list of its own: Remove from the list. The
+        # menu is as wide as its longest entry, a missing one's.
+        x, y = self.recent_menu_entry(editor, 2)
+        menu_end = RECENT_LIST_X + 16 + CHARACTER_WIDTH * len(full["lost.txt"] + " (missing)") + 30
         wx, wy = editor.window.geometry()[:2]
-        editor.display.xdotool("mousemove", wx + 60, wy + RECENT_ENTRY_Y)
-        time.sleep(0.4)
-        # Along the entry into the list, then down to its second entry: other.txt.
-        for x in range(100, RECENT_LIST_X + 60, 40):
-            editor.display.xdotool("mousemove", wx + x, wy + RECENT_ENTRY_Y)
+        for step in range(x, menu_end + 60, 40):
+            editor.display.xdotool("mousemove", wx + step, wy + y)
             time.sleep(0.05)
         time.sleep(0.3)
-        self.click_window(editor, RECENT_LIST_X + 60, RECENT_ENTRY_Y + ROW_PITCH)
-        editor.wait_title(lambda t: t == "other.txt - sectoredit", "other.txt open from the menu")
-        self.wait_told(editor, f"Opened {full[0]}.")
+        self.click_window(editor, menu_end + 60, y)
+        harness.wait_for(lambda: full["lost.txt"] not in self.recent_lines())
+        self.assertEqual(self.recent_lines(),
+                         [full[n] for n in ["other.txt", "map.txt", "gone.txt"]])
+        self.assertEqual(editor.window.title(), "other.txt - sectoredit")
 
         # In the browser the recent files follow the folder's rows: other.txt,
         # map.txt, gone.txt. Up from nothing highlighted is the last, which
         # Delete takes off the list.
         self.open_browser(editor)
         editor.key("Up", "Delete")
-        gone = f"recent {full[1]}"
-        harness.wait_for(lambda: gone not in prefs_lines(self.scratch))
-        self.assertNotIn(gone, prefs_lines(self.scratch))
+        harness.wait_for(lambda: full["gone.txt"] not in self.recent_lines())
+        self.assertEqual(self.recent_lines(), [full["other.txt"], full["map.txt"]])
         editor.key("Escape")
         self.close(editor)
-        self.assertEqual([line for line in prefs_lines(self.scratch) if line.startswith("recent")],
-                         [f"recent {p}" for p in [full[0], full[2]]])
+        self.assertEqual(self.recent_lines(), [full["other.txt"], full["map.txt"]])
 
     def test_the_preferences_are_kept_across_a_restart(self):
         editor = self.open_editor("map.txt", NEAR)
