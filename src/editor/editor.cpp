@@ -42,6 +42,10 @@ void Editor::savePreferences() {
     if (preferencesPath_.empty()) {
         return;
     }
+    // Another editor's recent files, written since, stay on the list.
+    std::string problem;
+    const Preferences onDisk = load_preferences(preferencesPath_, problem);
+    files_.setRecent(merge_recent(files_.recent(), onDisk.recent, files_.forgotten()));
     std::string error;
     if (save_preferences(preferencesPath_, preferences(), error)) {
         preferencesError_.clear();

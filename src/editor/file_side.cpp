@@ -188,13 +188,18 @@ void FileSide::openRecent(const std::string& path) {
 
 void FileSide::forgetRecent(const std::string& path) {
     remove_recent(recent_, path);
+    if (std::find(forgotten_.begin(), forgotten_.end(), path) == forgotten_.end()) {
+        forgotten_.push_back(path);
+    }
     if (onRecentChanged) {
         onRecentChanged();
     }
 }
 
 void FileSide::used(const std::string& path) {
-    add_recent(recent_, absolute_path(path, current_folder()));
+    const std::string full = absolute_path(path, current_folder());
+    add_recent(recent_, full);
+    remove_recent(forgotten_, full);
     if (onRecentChanged) {
         onRecentChanged();
     }

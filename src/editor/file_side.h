@@ -61,6 +61,8 @@ class FileSide {
     // would start a new map): it can only be forgotten.
     const std::vector<std::string>& recent() const { return recent_; }
     void setRecent(std::vector<std::string> recent) { recent_ = std::move(recent); }
+    // Those taken off the list in this run (and not used again since).
+    const std::vector<std::string>& forgotten() const { return forgotten_; }
     void openRecent(const std::string& path);
     void forgetRecent(const std::string& path);
 
@@ -147,4 +149,5 @@ class FileSide {
     bool wroteRecovery_ = false; // this run wrote the map's recovery file
     bool quit_ = false;
     std::vector<std::string> recent_;
+    std::vector<std::string> forgotten_;
 };

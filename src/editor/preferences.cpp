@@ -202,3 +202,17 @@ void add_recent(std::vector<std::string>& recent, const std::string& path) {
 void remove_recent(std::vector<std::string>& recent, const std::string& path) {
     recent.erase(std::remove(recent.begin(), recent.end(), path), recent.end());
 }
+
+std::vector<std::string> merge_recent(const std::vector<std::string>& ours,
+                                      const std::vector<std::string>& theirs,
+                                      const std::vector<std::string>& removed) {
+    std::vector<std::string> merged = ours;
+    for (const std::string& path : theirs) {
+        if (merged.size() < MAX_RECENT_FILES &&
+            std::find(merged.begin(), merged.end(), path) == merged.end() &&
+            std::find(removed.begin(), removed.end(), path) == removed.end()) {
+            merged.push_back(path);
+        }
+    }
+    return merged;
+}

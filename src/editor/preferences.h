@@ -51,3 +51,8 @@ bool save_preferences(const std::string& path, const Preferences& preferences, s
 // `path` goes first, once; the list keeps MAX_RECENT_FILES.
 void add_recent(std::vector<std::string>& recent, const std::string& path);
 void remove_recent(std::vector<std::string>& recent, const std::string& path);
+// Another editor may have written the file since this one read it: its
+// recent files are kept after this one's, but for those this one removed.
+std::vector<std::string> merge_recent(const std::vector<std::string>& ours,
+                                      const std::vector<std::string>& theirs,
+                                      const std::vector<std::string>& removed);

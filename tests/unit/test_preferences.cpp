@@ -125,6 +125,12 @@ TEST(Preferences, RecentFilesGoFirstOnceAndKeepTen) {
     EXPECT_EQ(recent.size(), MAX_RECENT_FILES - 1);
     EXPECT_EQ(recent[1], "/m/10.txt");
 
+    // Another editor's list, written since, follows this one's, but for
+    // what this one removed; ten in all.
+    EXPECT_EQ(merge_recent({"/a", "/b"}, {"/c", "/b", "/gone", "/d"}, {"/gone"}),
+              (std::vector<std::string>{"/a", "/b", "/c", "/d"}));
+    EXPECT_EQ(merge_recent(recent, {"/other.txt", "/more.txt"}, {}).back(), "/other.txt");
+
     // A file read with more keeps the first ten; a name with a line break
     // is not written, since it cannot be read back.
     Preferences many;
@@ -251,6 +257,11 @@ TEST_F(RecentFiles, AMapOpenedOrSavedGoesFirstAndAMissingOneIsNotOpened) {
     EXPECT_TRUE(session.statusRefusal());
     files.forgetRecent(at("second.txt"));
     EXPECT_EQ(files.recent(), (std::vector<std::string>{path, at("new.txt")}));
+    EXPECT_EQ(files.forgotten(), (std::vector<std::string>{at("second.txt")}));
+    std::ofstream(at("second.txt")) << ROOM;
+    files.openRecent(at("second.txt"));
+    EXPECT_EQ(files.forgotten().size(), 0u);
+    files.open(path);
 
     // Unsaved work is asked about first.
     ASSERT_TRUE(session.run([](doc::Document& d, doc::Selection&) {
