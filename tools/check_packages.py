@@ -55,6 +55,11 @@ PROGRAMS = {
     "apt-get": "tools/setup.sh",
     "apt-cache": "tools/check_packages.py",
     "ldd": "tools/check_packages.py",
+    "cpack": "tests/e2e/test_package.py (the package)",
+    "dpkg-shlibdeps": "cpack (the package's dependencies)",
+    "dpkg": "tests/e2e/test_package.py (unpacking)",
+    "dpkg-deb": "tests/e2e/test_package.py (the control fields)",
+    "desktop-file-validate": "tests/e2e/test_package.py, ctest package.desktop_entry",
 }
 # Libraries the tests load themselves, through ctypes.
 LIBRARIES = {

@@ -13,6 +13,8 @@ SECTORWALK_PACKAGES=(
     clang libclang-rt-14-dev
     libbenchmark-dev
     libimgui-dev
+    # The Debian package: cpack's dependency list and the menu entry's check.
+    dpkg-dev desktop-file-utils
 )
 
 install_missing_packages() {

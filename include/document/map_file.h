@@ -73,15 +73,17 @@ MapFile open_map_file(const std::string& path);
 // The recovery file beside a map, as it is offered back on opening the map.
 struct Recovery {
     enum class Kind {
-        None,     // no recovery file newer than the map
-        Offer,    // one newer than the map that holds a map
-        Unusable, // one newer than the map that holds no map: reported, not offered
+        None,       // no recovery file newer than the map
+        Offer,      // one newer than the map that holds a map
+        Unusable,   // one newer than the map that holds no map: reported, not offered
+        Unwritable, // none can be written: its name is too long for the file system
     };
     Kind kind = Kind::None;
     Document document; // Offer: the map it holds
     // Offer: when it was written and what it holds against the map, one
-    // sentence a line. Unusable: why it is not offered.
+    // sentence a line.
     std::vector<std::string> details;
+    // Unusable: why it is not offered. Unwritable: why none can be written.
     std::string reason;
 };
 

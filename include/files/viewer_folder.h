@@ -23,9 +23,10 @@ struct ViewerData {
 };
 
 // Where the data of the map at `mapPath` is looked for, in order: beside the
-// map, then the data that came with the running program (share/sectorwalk/
-// beside the folder of an installed program, then the repository for a build
-// tree). An empty map path looks only in the program's data.
+// map, then the data that came with the running program: share/sectorwalk/
+// beside the folder of an installed program, and the repository for the
+// programs of the build tree alone. An empty map path looks only in the
+// program's data.
 std::vector<std::string> dataFolders(const std::string& mapPath);
 
 // The first of `folders` holding `relative` (e.g. VERTEX_SHADER) as a regular

@@ -156,7 +156,14 @@ Recovery find_recovery(const std::string& recoveryPath, const FileRead& mapRead,
     Recovery out;
     struct stat info {};
     const bool found = ::stat(recoveryPath.c_str(), &info) == 0;
-    if (!found && absent(errno)) {
+    const int error = found ? 0 : errno;
+    if (error == ENAMETOOLONG) {
+        // A map's name near the limit: the recovery file's is 9 bytes longer.
+        out.kind = Recovery::Kind::Unwritable;
+        out.reason = recoveryPath + ": " + std::strerror(error);
+        return out;
+    }
+    if (!found && absent(error)) {
         return out;
     }
     if (found && mapRead.present && modified_of(info) <= mapRead.modified) {

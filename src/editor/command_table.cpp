@@ -44,7 +44,8 @@ const std::vector<Command>& Editor::commands() {
 
         // Edit
         Row("undo", "Undo",
-            "undo; in the middle of a drag, cancel it; while drawing, take the last corner back",
+            "undo; in the middle of a drag or a paste, cancel it; while drawing, take the last "
+            "corner back",
             [](E& e) {
                 if (!e.plan_.takeBack()) {
                     e.session_.undo();

@@ -82,6 +82,9 @@ void FileSide::open(const std::string& path) {
     if (recovery.kind == doc::Recovery::Kind::Unusable) {
         told += " The recovery file is not offered: " + recovery.reason + ".";
         refusal = true;
+    } else if (recovery.kind == doc::Recovery::Kind::Unwritable) {
+        told += " No recovery file can be kept for it: " + recovery.reason + ".";
+        refusal = true;
     }
     tell(told, refusal);
     if (recovery.kind == doc::Recovery::Kind::Offer) {

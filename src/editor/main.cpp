@@ -3,6 +3,7 @@
 //
 //     sectoredit [MAP]
 //     sectoredit --list-commands   (the command table: name, keys, menu, label, help)
+//     sectoredit --version
 //
 // The editor itself (editor.h) sees input as a queue of events in the order
 // they came, so that a click whose press and release arrive in one event
@@ -291,6 +292,10 @@ int main(int argc, char** argv) {
         std::fputs(list_commands(Editor::commands()).c_str(), stdout);
         return 0;
     }
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::printf("sectoredit %s\n", SECTORWALK_VERSION);
+        return 0;
+    }
     if (argc > 2) {
         std::fprintf(stderr, "sectoredit: one map at most\nusage: sectoredit [MAP]\n");
         return 2;
@@ -317,6 +322,10 @@ int main(int argc, char** argv) {
 #ifdef GLFW_WAYLAND_APP_ID
     glfwWindowHintString(GLFW_WAYLAND_APP_ID, "sectoredit");
 #endif
+    // The desktop's menu entry (sectoredit.desktop) knows its windows by this
+    // class, not by the title GLFW would take.
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, "sectoredit");
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "sectoredit");
     // 1280 x 800 at content scale 1, the window system scaling it up on a
     // dense screen; smaller when the screen's work area is smaller.
     int width = 1280;

@@ -367,15 +367,20 @@ void PlanPanel::draw(const CameraMark& camera) const {
         }
     }
     if (pasting_) {
-        // The sectors to place, red with the reason when they would be refused.
+        // The sectors to place, red with the reason when they would be
+        // refused, else with the portals they would get, dashed as placed
+        // portals are (both ways round, as a pair draws).
         const ImU32 ink = pasteRefusal_.empty() ? DRAWING : REFUSED;
-        for (const std::vector<glm::vec2>& outline : pasteOutlines_) {
-            corners.clear();
-            for (const glm::vec2& p : outline) {
-                corners.push_back(screen(p));
+        for (const PasteWall& wall : pasteWalls_) {
+            const ImVec2 a = screen(wall.from);
+            const ImVec2 b = screen(wall.to);
+            if (wall.portal) {
+                list->AddLine(a, b, BACKGROUND, wallWidth);
+                dashed(list, a, b, PORTAL_WALL, wallWidth, 6.0f * scale_);
+                dashed(list, b, a, PORTAL_WALL, wallWidth, 6.0f * scale_);
+            } else {
+                list->AddLine(a, b, ink, wallWidth);
             }
-            list->AddPolyline(corners.data(), int(corners.size()), ink, ImDrawFlags_Closed,
-                              wallWidth);
         }
         if (!pasteRefusal_.empty() && hoverPlan) {
             label(pasteRefusal_, REFUSED, true);

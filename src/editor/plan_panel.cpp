@@ -236,12 +236,23 @@ void PlanPanel::place(const plan::ToolContext& context, glm::dvec2 windowAt) {
     }
 }
 
+std::size_t PlanPanel::pastePortals() const {
+    std::size_t n = 0;
+    for (const PasteWall& wall : pasteWalls_) {
+        n += wall.portal ? 1 : 0;
+    }
+    return n;
+}
+
 bool PlanPanel::unfinished() const {
-    return select_.dragging() || select_.boxing() || rect_.dragging() || !typed_.empty() ||
-           (tool_ == plan::Tool::Draw && draw_.drawing());
+    return pasting_.has_value() || select_.dragging() || select_.boxing() || rect_.dragging() ||
+           !typed_.empty() || (tool_ == plan::Tool::Draw && draw_.drawing());
 }
 
 bool PlanPanel::takeBack() {
+    if (pasting_) {
+        return cancel();
+    }
     if (rect_.dragging()) {
         rect_.cancel();
         session_.status("Rectangle cancelled.");
@@ -381,20 +392,26 @@ void PlanPanel::update(bool hovered, const doc::DrawOptions& options) {
         }
     }
 
-    pasteOutlines_.clear();
+    pasteWalls_.clear();
     pasteRefusal_.clear();
     if (pasting_) {
+        // Shown as the placing would make them: split where corners of
+        // others meet their walls, with the portals where they meet.
         const glm::vec2 offset = pasteOffset(context(mods_), cursor_);
-        for (const doc::DocSector& s : pasting_->sectors) {
-            pasteOutlines_.push_back(s.points);
-            for (glm::vec2& p : pasteOutlines_.back()) {
-                p += offset;
-            }
-        }
-        doc::Document scratch = session_.document();
-        const doc::Result check = doc::paste_sectors(scratch, *pasting_, offset);
+        doc::Document trial = session_.document();
+        const doc::Result check = doc::paste_sectors(trial, *pasting_, offset);
         if (!check) {
             pasteRefusal_ = "Would be refused: " + check.reason;
+        }
+        const std::vector<doc::DocSector>& placed = check ? trial.sectors : pasting_->sectors;
+        const std::size_t first = check ? session_.document().sectors.size() : 0;
+        for (std::size_t s = first; s < placed.size(); ++s) {
+            const doc::DocSector& sector = placed[s];
+            for (std::size_t k = 0; k < sector.points.size(); ++k) {
+                const glm::vec2 from = sector.points[k] + (check ? glm::vec2(0.0f) : offset);
+                const glm::vec2 to = doc::wall_end(sector, k) + (check ? glm::vec2(0.0f) : offset);
+                pasteWalls_.push_back({from, to, check && sector.walls[k].portal != 0});
+            }
         }
     }
     sketch(options);

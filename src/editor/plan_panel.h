@@ -66,9 +66,10 @@ class PlanPanel {
     // [ and ]: the snapping step halved or doubled (by `factor`), within
     // plan::MIN_GRID..MAX_GRID.
     void scaleGrid(double factor);
-    // What Ctrl+Z means while the plan holds something unfinished: a drag
-    // (or a box) in progress is cancelled, nothing else; while drawing, the
-    // last corner is taken back and the rest kept. False when there is
+    // What Ctrl+Z means while the plan holds something unfinished: a paste
+    // following the cursor, or a drag (or a box) in progress, is cancelled,
+    // nothing else; while drawing, the last corner is taken back and the
+    // rest kept. False when there is
     // nothing unfinished: the undo is the document's.
     bool takeBack();
     bool unfinished() const;
@@ -76,6 +77,8 @@ class PlanPanel {
     // snapped by their first corner, until a click places them.
     void startPaste(doc::Document pasted);
     bool pasting() const { return pasting_.has_value(); }
+    // The walls of what follows the cursor that would be portals once placed.
+    std::size_t pastePortals() const;
     double gridStep() const { return gridStep_; }
     // The step the author chose ([ and ]), kept between runs; none until then.
     std::optional<double> chosenGridStep() const;
@@ -145,7 +148,12 @@ class PlanPanel {
     std::vector<glm::vec2> sketch_; // the outline being drawn, to the snapped pointer
     std::string drawRefusal_;
     std::optional<doc::Document> pasting_;
-    std::vector<std::vector<glm::vec2>> pasteOutlines_; // where they are, to the snapped pointer
+    // Where their walls are, to the snapped pointer, and which would be portals.
+    struct PasteWall {
+        glm::vec2 from, to;
+        bool portal;
+    };
+    std::vector<PasteWall> pasteWalls_;
     std::string pasteRefusal_;
     glm::vec2 pasteOffset(const plan::ToolContext& context, glm::dvec2 windowAt) const;
     void place(const plan::ToolContext& context, glm::dvec2 windowAt);

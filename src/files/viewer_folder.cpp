@@ -13,10 +13,16 @@ std::vector<std::string> dataFolders(const std::string& mapPath) {
     }
     std::error_code failed;
     const fs::path program = fs::read_symlink("/proc/self/exe", failed);
-    if (!failed) {
-        folders.push_back((program.parent_path().parent_path() / "share" / "sectorwalk").string());
+    if (failed) {
+        return folders;
     }
-    folders.push_back(SECTORWALK_BUNDLED_DATA);
+    folders.push_back((program.parent_path().parent_path() / "share" / "sectorwalk").string());
+    // The repository only for the programs of the build tree: an installed
+    // or packaged copy has its own data, and the folder it was built from
+    // may hold anything on the machine it runs on, or nothing.
+    if (fs::equivalent(program.parent_path(), SECTORWALK_BUILD_TREE, failed)) {
+        folders.push_back(SECTORWALK_BUNDLED_DATA);
+    }
     return folders;
 }
 

@@ -13,6 +13,7 @@
 int main(int argc, char** argv) {
     CLI::App app{"sectormap: check, query, export and render sector maps as the viewer reads them"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("sectormap ") + SECTORWALK_VERSION);
     Options o;
 
     CLI::App* check = app.add_subcommand(
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         for (CLI::App* command : commands) {

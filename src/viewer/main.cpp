@@ -1,6 +1,7 @@
 // The viewer's shell: window and context, start-up in a fixed order, the frame
 // loop and its clock. Every data file is read one level above the working
-// directory; the program takes no arguments.
+// directory. The program takes no arguments: --version alone says its
+// version and ends, before any window; any other arguments are ignored.
 #include "gl/render.h"
 #include "gl/scene.h"
 #include "gl/shader.h"
@@ -12,6 +13,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -22,7 +24,11 @@ void framebuffer_size_callback(GLFWwindow*, int width, int height) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("sectorwalk %s\n", SECTORWALK_VERSION);
+        return 0;
+    }
     // A failed init shows as a failed window creation below.
     glfwInit();
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);

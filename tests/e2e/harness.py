@@ -122,6 +122,12 @@ def source_root():
     )
 
 
+def project_version():
+    """The version the programs say with --version: the CMake project's."""
+    with open(os.path.join(source_root(), "CMakeLists.txt"), encoding="utf-8") as f:
+        return re.search(r"^project\(sectorwalk VERSION (\S+)", f.read(), re.M).group(1)
+
+
 def viewer_binary():
     return os.environ.get("SECTORWALK_BIN", os.path.join(source_root(), "build", "sectorwalk"))
 

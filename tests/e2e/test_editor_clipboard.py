@@ -1,6 +1,7 @@
 """sectoredit's clipboard end to end: sectors copied as map text onto the
 X clipboard (read back with xclip), pasted and duplicated at the cursor
-and placed with a click, paired with the sectors they meet; map text put
+(showing the portals they would get, or cancelled with Ctrl+Z) and placed
+with a click, paired with the sectors they meet; map text put
 on the clipboard by xclip pasted as sectors, and text that is no map, or
 a map past the limits, refused with nothing changed."""
 
@@ -15,6 +16,8 @@ ERROR_INK = (255, 115, 102)
 # What follows the cursor: as it will be placed, or refused.
 DRAWING_INK = (120, 255, 140)
 REFUSED_INK = (255, 70, 60)
+PORTAL_INK = (255, 196, 40)
+SELECTED_INK = (255, 120, 30)
 ROOM = harness.square_room(0, 0, 4, 4)
 
 
@@ -105,13 +108,46 @@ class EditorClipboardTest(EditorTestCase):
         # it): drawn as it will be, placed, and the edge they share is a
         # portal pair.
         editor.move_to(4.1, 0.05)
-        editor.wait_colour(4, 3, DRAWING_INK, "the paste drawn beside the room", tolerance=30)
+        editor.wait_colour(4.5, 0, DRAWING_INK, "the paste drawn beside the room", tolerance=30)
         self.place(editor, (4, 0), 2, [[4, 0, 4, 4, 2], [4, 4, 4, 0, 1]])
 
         # Duplicated under the first: another pair where they meet.
         editor.click_map(2, 2)
         editor.key("ctrl+d")
         self.place(editor, (0, 4), 3, [[4, 4, 0, 4, 3], [0, 4, 4, 4, 1]])
+
+    def test_a_duplicate_following_the_cursor_shows_its_portals_and_ctrl_z_cancels_it(self):
+        editor = self.open_editor("map.txt", ROOM)
+        # The room's east wall, (4, 0.5) to (4, 3.5), a few pixels either side.
+        x0, y0 = editor.in_window(4, 0.5)
+        y1 = editor.in_window(4, 3.5)[1]
+        east_wall = (x0 - 2, y0, x0 + 3, y1)
+
+        def portal_ink(image):
+            return ink_pixels(image, east_wall, PORTAL_INK)
+
+        editor.click_map(2, 2)  # selects the room
+        editor.window.wait_until(lambda image: portal_ink(image) == 0, "the wall solid")
+        editor.key("ctrl+d")
+        editor.move_to(4.1, 0.05)
+        editor.window.wait_until(
+            lambda image: portal_ink(image) > 20
+            and harness.close_to(editor.sample(image, 4.5, 0), DRAWING_INK, 30),
+            "the copy beside the room, the portal it would get dashed on the shared wall")
+        # Ctrl+Z gives the paste up: nothing follows the cursor, and the
+        # history is as it was (no step undone, the map unmodified).
+        editor.key("ctrl+z")
+        editor.window.wait_until(
+            lambda image: portal_ink(image) == 0
+            and not harness.close_to(editor.sample(image, 4.5, 0), DRAWING_INK, 30),
+            "the copy gone from the cursor")
+        # A click where it was places nothing: it selects nothing, and the
+        # map has no unsaved change.
+        editor.click_map(4.5, 2)
+        editor.window.wait_until(
+            lambda image: not harness.close_to(editor.sample(image, 2, 0), SELECTED_INK, 30),
+            "the room no longer selected")
+        self.assertEqual(editor.window.title(), "map.txt - sectoredit")
 
     def test_map_text_put_there_by_xclip_pastes_as_sectors(self):
         editor = self.open_editor("map.txt", ROOM)

@@ -1,8 +1,8 @@
 """sectoredit's heights, steps and start, end to end: PgUp on selected
-sectors, and the README's staircase: a corridor split into steps, walked up
-in the walk view and given a start at the top, saved and read back (the
-walk's eye height from its pixels, the start view against `sectormap
-shot`)."""
+sectors, and a staircase: a corridor split into steps, walked up in the
+walk view and given a start at the top, saved and read back (the walk's eye
+height from its pixels, the start view against `sectormap shot`). The
+README's level, stairs and all, is test_editor_level's."""
 
 import time
 import unittest
@@ -91,7 +91,7 @@ class EditorShapingTest(EditorTestCase):
         """The eye's height: the world height painted at the picture's middle."""
         return image.pixel(image.width // 2, image.height // 2)[0] / 255.0 * 4.0
 
-    def test_the_readme_walk_through_a_staircase(self):
+    def test_a_corridor_split_into_steps_is_walked_up_and_given_a_start_at_the_top(self):
         # Every surface painted by its height, in the preview, the walk and shot alike.
         self.scratch.write_shaders(HEIGHT_VERTEX_SHADER, HEIGHT_FRAGMENT_SHADER)
         self.scratch.write_textures()

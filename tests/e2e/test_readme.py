@@ -29,14 +29,16 @@ NOT_RUN = {
     "tools/bench.sh": "builds its own Release tree; the test command runs it once itself",
     "tools/bench.sh --rounds 15": "the same, for longer",
     "build/sectoredit [MAP]": "the editor's synopsis, not a command",
+    "(cd build && cpack -G DEB)": "test_package.py makes the package, in a scratch folder",
+    "sudo apt install ./build/sectorwalk_*.deb": "installs into the system",
     # The editor's walk-through: test_editor drives its steps with real input
     # and checks the saved map as the README says.
     "build/sectoredit rooms.txt": "a window the author draws in",
     "build/sectormap check rooms.txt": "checks the map the walk-through draws in the editor",
     "build/sectormap walk rooms.txt": "the viewer's window on the walk-through's map, walked by hand",
-    # The staircase: test_editor_shaping drives it and checks the map it saves.
-    "build/sectoredit stairs.txt": "a window the author draws in",
-    "build/sectormap check --strict stairs.txt": "checks the map the staircase walk-through draws",
+    # The level: test_editor_level drives it and checks the map it saves.
+    "build/sectoredit level.txt": "a window the author draws in",
+    "build/sectormap check --strict level.txt": "checks the map the level's walk-through draws",
 }
 COMMAND_START = ("build/", "python3 ", "./")
 # What the commands read, copied from the repository into the scratch.

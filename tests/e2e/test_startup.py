@@ -129,6 +129,23 @@ class WindowTest(ViewerTestCase):
         self.assertEqual(out, b"failed to create window")
         self.assertEqual(status, 255)
 
+    def test_version_alone_is_said_before_any_window_and_other_arguments_are_ignored(self):
+        self.scratch.populate()
+        version = harness.project_version()
+        cases = [
+            # (arguments, stdout, status), with no window system
+            (["--version"], f"sectorwalk {version}\n".encode(), 0),
+            (["--version", "extra"], b"failed to create window", 255),
+            (["--help"], b"failed to create window", 255),
+            (["map.txt"], b"failed to create window", 255),
+        ]
+        for arguments, out, status in cases:
+            with self.subTest(arguments=arguments):
+                viewer = harness.Viewer(self.scratch, command=[harness.viewer_binary(), *arguments])
+                self.addCleanup(self.assertNoSanitizerReport, viewer)
+                self.addCleanup(viewer.kill)
+                self.assertEqual(viewer.wait_exit(), (status, out))
+
 
 class MissingFileTest(ViewerTestCase):
     """Shader and texture problems are printed and the viewer runs on."""

@@ -1,5 +1,6 @@
-// The plan's input without a window: a drag and a drawing fed as pointer
-// events, and what Ctrl+Z takes back of them.
+// The plan's input without a window: a drag, a drawing and a paste fed as
+// pointer events, and what Ctrl+Z takes back of them.
+#include "document/clipboard.h"
 #include "document_support.h"
 #include "editor/plan_panel.h"
 
@@ -87,6 +88,60 @@ TEST(EditorPlan, CtrlZWhileDrawingTakesBackTheLastCornerAndKeepsTheRest) {
     EXPECT_EQ(p.session.statusText(), "The last corner taken back.");
     EXPECT_FALSE(p.plan.unfinished());
     EXPECT_FALSE(p.plan.takeBack());
+}
+
+// The room itself, to place: it follows the pointer by its first corner (0, 0).
+doc::Document room_to_paste() {
+    doc::Document pasted;
+    EXPECT_TRUE(doc::read_pasted(ROOM, pasted));
+    return pasted;
+}
+
+TEST(EditorPlan, APasteFollowingThePointerShowsThePortalsItWouldGet) {
+    struct Case {
+        const char* where;
+        glm::dvec2 at;
+        std::size_t portals;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"beside the room, one edge shared", {4, 0}, 1, false},
+        {"at the room's corner, no edge shared", {4, 4}, 0, false},
+        {"away from it", {9, 9}, 0, false},
+        {"over it: refused, red, no portal", {1, 0}, 0, true},
+        // A corner of the room in the middle of the paste's wall: the wall
+        // is split there, and the piece along the room is the portal.
+        {"half along the room", {4, 2}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        Plan p;
+        p.plan.startPaste(room_to_paste());
+        p.pointer(InputKind::Move, c.at);
+        EXPECT_EQ(p.plan.pastePortals(), c.portals);
+        EXPECT_EQ(p.plan.refusal().empty(), !c.refused) << p.plan.refusal();
+        EXPECT_EQ(p.session.document(), open_text(ROOM)) << "only shown";
+    }
+}
+
+TEST(EditorPlan, CtrlZWhileAPasteFollowsThePointerCancelsThePasteOnly) {
+    Plan p;
+    p.click({2, 2}); // selects the room: a selection is no step
+    ASSERT_EQ(p.session.history().steps().size(), 1u);
+    p.plan.startPaste(room_to_paste());
+    p.pointer(InputKind::Move, {4, 0});
+    ASSERT_TRUE(p.plan.unfinished());
+    EXPECT_TRUE(p.plan.takeBack());
+    EXPECT_FALSE(p.plan.pasting());
+    EXPECT_EQ(p.session.statusText(), "Paste cancelled.");
+    p.plan.update(true, p.options);
+    EXPECT_EQ(p.plan.pastePortals(), 0u) << "nothing follows the pointer";
+    // The click that would have placed it places nothing; the history is as it was.
+    p.click({4, 0});
+    EXPECT_EQ(p.session.document(), open_text(ROOM));
+    EXPECT_EQ(p.session.history().steps().size(), 1u);
+    EXPECT_FALSE(p.session.history().can_redo());
+    EXPECT_FALSE(p.plan.takeBack()) << "the next Ctrl+Z is the document's";
 }
 
 } // namespace

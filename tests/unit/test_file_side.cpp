@@ -298,4 +298,50 @@ TEST_F(FileSideTest, ASignalWritesTheUnsavedWorkToTheRecoveryFile) {
     EXPECT_EQ(contents(path), ROOM);
 }
 
+// A map named near the file system's 255-byte limit has no room for the 9
+// bytes of ".recovery": the editor says so on opening, at each write it
+// tries, and when a signal ends it, and the map itself still saves.
+TEST_F(FileSideTest, ARecoveryFileWhoseNameIsTooLongIsToldInTheStatusLine) {
+    struct Case {
+        std::size_t name; // bytes of the map's file name
+        bool kept;        // its recovery file can be written
+    };
+    for (const Case c : {Case{246, true}, Case{247, false}, Case{255, false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string map = (folder / (std::string(c.name - 4, 'm') + ".txt")).string();
+        const std::string recovery = map + ".recovery";
+        std::ofstream(map) << ROOM;
+        Session session;
+        FileSide files{session};
+        files.tick(0.0);
+        files.open(map);
+        EXPECT_EQ(session.statusText(), "Opened " + map + "." +
+                                            (c.kept ? ""
+                                                    : " No recovery file can be kept for it: " +
+                                                          recovery + ": File name too long."));
+        EXPECT_EQ(session.statusRefusal(), !c.kept);
+        ASSERT_TRUE(session.run([](doc::Document& d, doc::Selection&) {
+            return doc::draw_sector(d, {{2, 0}, {4, 0}, {4, 2}, {2, 2}});
+        }));
+        EXPECT_TRUE(files.tick(31.0));
+        if (c.kept) {
+            EXPECT_EQ(contents(recovery), doc::write_document(session.document()));
+            EXPECT_EQ(files.endBySignal(SIGTERM),
+                      "ended by signal 15 (Terminated); the unsaved work is in " + recovery + ".");
+        } else {
+            EXPECT_EQ(session.statusText(),
+                      "The recovery file could not be written: cannot write " + recovery +
+                          ": File name too long");
+            EXPECT_TRUE(session.statusRefusal());
+            EXPECT_EQ(files.endBySignal(SIGTERM),
+                      "ended by signal 15 (Terminated); the unsaved work could not be kept.");
+        }
+        files.save();
+        EXPECT_EQ(session.statusText(), "Saved " + map + ".");
+        EXPECT_FALSE(session.edited());
+        std::error_code unused;
+        EXPECT_FALSE(std::filesystem::exists(recovery, unused));
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // Inputs the fuzz targets found, each kept as the case that shows its fault.
 // Every image goes through both ways in, the file and the bytes in memory;
 // a document's finding is kept as the document it came to.
+#include "document/clipboard.h"
 #include "document_support.h"
 #include "files/image.h"
 #include "scratch_file.h"
@@ -154,6 +155,122 @@ TEST(DocumentFinding, AShortWallIsNoNearTwinOfItsCopyTheSameWayRound) {
     ASSERT_EQ(check_text(d), "");
     for (const doc::Problem& p : doc::find_problems(d)) {
         ADD_FAILURE() << p.line << ": " << p.text;
+    }
+}
+
+// A room turned by 30 degrees and back keeps corners a float or so off the
+// grid; pasted by its first corner onto the grid, a copy's other corners
+// move by an offset off the grid and round apart from the corners they
+// were meant to meet: the walls nearly coincided, unpaired. A corner that
+// lands that near one of the map's takes it, and a paste that would still
+// leave two walls nearly coinciding (copies of a pair that already did) is
+// refused, naming them.
+TEST(DocumentFinding, APasteOffTheGridMeetsTheCornersItLandsBesideOrIsRefused) {
+    const char* const TURNED_BACK = "[SECTOR]\n1 0 4 0 4\n[WALL]\n"
+                                    "-6 8 -5.0000005 7.999999 0\n"
+                                    "-5.0000005 7.999999 -5.0000005 10.999999 0\n"
+                                    "-5.0000005 10.999999 -6.0000005 10.999999 0\n"
+                                    "-6.0000005 10.999999 -6 8 0\n";
+    // What fuzz_document came to, the two rooms copied being the first two:
+    // shapes turned and scaled, their corners off the grid.
+    const char* const TURNED_ROOMS = "[SECTOR]\n"
+                                     "2 0 4 0 4\n"
+                                     "4 4 4 0 4\n"
+                                     "9 8 4 0.25 4.25\n"
+                                     "4 12 4 0 4\n"
+                                     "5 16 4 0.25 4\n"
+                                     "6 20 4 0.5 4\n"
+                                     "7 24 4 0.75 4\n"
+                                     "8 28 3 1 4\n"
+                                     "[WALL]\n"
+                                     "1.328125 3 -0.3359375 3 0\n"
+                                     "-0.3359375 3 -1.3343964 2.4016266 0\n"
+                                     "-1.3343964 2.4016266 0.33475494 2.4019852 0\n"
+                                     "0.33475494 2.4019852 1.328125 3 0\n"
+                                     "-1 3.6640625 -1 4.328125 0\n"
+                                     "-1 4.328125 -1.8027344 5.6621094 5\n"
+                                     "-1.8027344 5.6621094 -2.0019531 5.330078 0\n"
+                                     "-2.0019531 5.330078 -1 3.6640625 0\n"
+                                     "-1 -3 -1 -1.328125 0\n"
+                                     "-1 -1.328125 -1.2990074 -0.83144 0\n"
+                                     "-1.2990074 -0.83144 -1.2988281 -2.5019531 4\n"
+                                     "-1.2988281 -2.5019531 -1 -3 0\n"
+                                     "-1.2990074 -0.83144 -1.5980148 -0.33475494 0\n"
+                                     "-1.5980148 -0.33475494 -1.5976562 -2.0039062 0\n"
+                                     "-1.5976562 -2.0039062 -1.2988281 -2.5019531 0\n"
+                                     "-1.2988281 -2.5019531 -1.2990074 -0.83144 3\n"
+                                     "-1 4.328125 -1 5 0\n"
+                                     "-1 5 -1.6035156 5.9941406 6\n"
+                                     "-1.6035156 5.9941406 -1.8027344 5.6621094 0\n"
+                                     "-1.8027344 5.6621094 -1 4.328125 2\n"
+                                     "-1 5 -1 5.6640625 0\n"
+                                     "-1 5.6640625 -1.3984375 6.3359375 7\n"
+                                     "-1.3984375 6.3359375 -1.6035156 5.9941406 0\n"
+                                     "-1.6035156 5.9941406 -1 5 5\n"
+                                     "-1 5.6640625 -1 6.328125 0\n"
+                                     "-1 6.328125 -1.1992188 6.6679688 8\n"
+                                     "-1.1992188 6.6679688 -1.3984375 6.3359375 0\n"
+                                     "-1.3984375 6.3359375 -1 5.6640625 6\n"
+                                     "-1 6.328125 -1 7 0\n"
+                                     "-1 7 -1.1992188 6.6679688 0\n"
+                                     "-1.1992188 6.6679688 -1 6.328125 7\n";
+    // Two rooms from a file, 1/1024 apart along x = 2.
+    const char* const NEARLY_MEETING = "[SECTOR]\n1 0 4 0 4\n2 4 4 0 4\n[WALL]\n"
+                                       "0 0 2 0 0\n2 0 2 2 0\n2 2 0 2 0\n0 2 0 0 0\n"
+                                       "2.0009766 0 4 0 0\n4 0 4 2 0\n4 2 2.0009766 2 0\n"
+                                       "2.0009766 2 2.0009766 0 0\n";
+    struct Case {
+        const char* name;
+        const char* before;
+        std::vector<std::size_t> copied;
+        glm::vec2 at;
+        // The pasted sectors' walls as saved, when the paste is placed.
+        const char* walls;
+        const char* reason; // else a part of the refusal's reason
+    };
+    const Case cases[] = {
+        {"a copy of the room beside it: the corner a float off is the room's",
+         TURNED_BACK,
+         {0},
+         {-7, 8},
+         "-7 8 -6 8 0\n-6 8 -6.0000005 10.999999 1\n"
+         "-6.0000005 10.999999 -7.0000005 10.999999 0\n-7.0000005 10.999999 -7 8 0\n",
+         nullptr},
+        {"copies of two turned rooms, a corner of one a float beside a corner of the first",
+         TURNED_ROOMS,
+         {0, 1},
+         {3, 3},
+         "3 3 1.328125 3 0\n1.328125 3 0.33475494 2.4019852 1\n"
+         "0.33475494 2.4019852 2.00663 2.4019852 0\n2.00663 2.4019852 3 3 0\n",
+         nullptr},
+        {"copies of two walls nearly coinciding",
+         NEARLY_MEETING,
+         {0, 1},
+         {10, 10},
+         nullptr,
+         "sector 3's wall from (12, 10) to (12, 12) would nearly coincide with sector 4's wall "
+         "from (12.000977, 12) to (12.000977, 10) without meeting it (they would be no portal "
+         "pair)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc::Document d = open_text(c.before);
+        const doc::Document before = d;
+        doc::Document pasted;
+        ASSERT_TRUE(doc::read_pasted(doc::copy_text(d, c.copied), pasted));
+        const doc::Result r = doc::paste_sectors(d, pasted, doc::paste_offset(pasted, c.at));
+        if (c.reason != nullptr) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.reason, c.reason);
+            EXPECT_EQ(d, before);
+            continue;
+        }
+        ASSERT_TRUE(r.ok) << r.reason;
+        const std::string saved = doc::write_document(d);
+        EXPECT_NE(saved.find(c.walls), std::string::npos) << saved;
+        for (const doc::Problem& p : doc::find_problems(d)) {
+            EXPECT_EQ(p.target, doc::Problem::Map) << p.text; // only the start in no sector
+        }
     }
 }
 
