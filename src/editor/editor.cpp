@@ -6,15 +6,53 @@
 #include "editor/shaping.h"
 #include "gl/preview.h"
 
+#include <cstdio>
 #include <imgui.h>
 
-Editor::Editor(std::string path) {
+Editor::Editor(std::string path, const Preferences& preferences, std::string preferencesPath)
+    : preferencesPath_(std::move(preferencesPath)), window_(preferences.window) {
+    preview_.setShown(preferences.previewShown);
+    preview_.setShare(preferences.previewShare);
+    if (preferences.gridStep) {
+        plan_.chooseGridStep(*preferences.gridStep);
+    }
+    tools_.setHeightStep(preferences.heightStep);
+    files_.setRecent(preferences.recent);
     files_.onOpened = [this] {
         plan_.reset();
         preview_.reset();
     };
     files_.onRecovered = [this] { plan_.refit(); };
+    files_.onRecentChanged = [this] { savePreferences(); };
     files_.openLater(path);
+}
+
+Preferences Editor::preferences() const {
+    Preferences kept;
+    kept.window = window_;
+    kept.previewShown = preview_.shown();
+    kept.previewShare = preview_.share();
+    kept.gridStep = plan_.chosenGridStep();
+    kept.heightStep = tools_.shape().heightStep;
+    kept.recent = files_.recent();
+    return kept;
+}
+
+void Editor::savePreferences() {
+    if (preferencesPath_.empty()) {
+        return;
+    }
+    // Another editor's recent files, written since, stay on the list.
+    std::string problem;
+    const Preferences onDisk = load_preferences(preferencesPath_, problem);
+    files_.setRecent(merge_recent(files_.recent(), onDisk.recent, files_.forgotten()));
+    std::string error;
+    if (save_preferences(preferencesPath_, preferences(), error)) {
+        preferencesError_.clear();
+    } else if (error != preferencesError_) {
+        preferencesError_ = error;
+        std::fprintf(stderr, "sectoredit: the preferences are not kept: %s\n", error.c_str());
+    }
 }
 
 void Editor::openPending() {

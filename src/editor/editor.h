@@ -13,6 +13,7 @@
 #include "editor/input.h"
 #include "editor/layout.h"
 #include "editor/plan_panel.h"
+#include "editor/preferences.h"
 #include "editor/preview_panel.h"
 #include "editor/problems_panel.h"
 #include "editor/session.h"
@@ -30,8 +31,18 @@ class Editor {
     // Will open `path` (or start a new map there when there is no such
     // file), or an untitled map when it is empty, at openPending(): the
     // shell shows the window first. Writes nothing.
-    explicit Editor(std::string path);
+    // The preferences kept at `preferencesPath` (none kept when it is
+    // empty) are applied, and written again whenever the recent files change
+    // and at savePreferences().
+    explicit Editor(std::string path, const Preferences& preferences = {},
+                    std::string preferencesPath = {});
     void openPending();
+
+    // The window's place and size as the window system last told them.
+    void windowPlaced(const WindowPlace& place) { window_ = place; }
+    // Writes what is to be kept; a failure is told on standard error once.
+    void savePreferences();
+    Preferences preferences() const;
 
     // The window got the focus: the file may have changed on disk.
     void focused();
@@ -102,6 +113,7 @@ class Editor {
     void drawMenu();
     void drawStatus();
     void drawHelp();
+    void drawRecentMenu();
 
     Session session_;
     FileSide files_{session_};
@@ -124,4 +136,8 @@ class Editor {
     bool helpClosing_ = false;
     bool openHelp_ = false; // the help is to be opened this frame
     double helpFadeUntil_ = 0.0;
+
+    std::string preferencesPath_;
+    std::optional<WindowPlace> window_;
+    std::string preferencesError_; // the last failure to write them, told once
 };

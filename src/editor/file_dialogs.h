@@ -1,9 +1,11 @@
 // The file side's questions shown as dialogs: unsaved changes (save, discard,
-// cancel), a path to save under or to open, work to recover, and a file
-// another program changed (reload, save over it, save as, cancel). They only
-// show the question the file side asks and give it the answer.
+// cancel), a file to save under or to open (the file browser), work to
+// recover, and a file another program changed (reload, save over it, save
+// as, cancel). They only show the question the file side asks and give it
+// the answer.
 #pragma once
 
+#include "editor/file_browser.h"
 #include "editor/file_side.h"
 #include "editor/input.h"
 
@@ -14,7 +16,10 @@ class FileDialogs {
     explicit FileDialogs(FileSide& files) : files_(files) {}
 
     // A key while a dialog is shown: Enter confirms, a dialog's letter
-    // chooses (not while a text field has the keys), Escape cancels.
+    // chooses (not while a text field has the keys), Escape cancels. In the
+    // browser Up and Down move through the rows, Backspace in an empty
+    // field shows the parent folder, and Delete forgets the missing recent
+    // file highlighted.
     void key(const InputEvent& event, bool typing);
 
     void draw(float scale, double now);
@@ -23,8 +28,15 @@ class FileDialogs {
     bool animating(double now) const { return now < fadeUntil_; }
 
   private:
+    void drawBrowser(float scale);
+
     FileSide& files_;
-    std::uint64_t shown_ = 0; // the question last opened as a dialog
+    FileBrowser browser_;
+    std::uint64_t fieldSynced_ = 0; // the browser's field as last put in path_
+    bool fieldPending_ = false;     // ... and still to be put in the active text field
+    bool focusField_ = false;
+    std::uint64_t scrolledTo_ = 0; // the highlight last scrolled into view
+    std::uint64_t shown_ = 0;      // the question last opened as a dialog
     char path_[1024] = {};
     bool confirm_ = false;
     bool dismiss_ = false;

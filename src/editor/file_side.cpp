@@ -1,5 +1,7 @@
 #include "editor/file_side.h"
 
+#include "editor/preferences.h"
+#include "files/folders.h"
 #include "files/output_file.h"
 
 #include <algorithm>
@@ -60,6 +62,7 @@ void FileSide::open(const std::string& path) {
         case doc::MapFile::Kind::Map:
             opened = std::move(file.document);
             told = "Opened " + path + ".";
+            used(path);
             break;
         }
     }
@@ -176,6 +179,35 @@ void FileSide::dropped(const std::vector<std::string>& paths) {
     afterUnsaved(After::Open, paths.front());
 }
 
+void FileSide::openRecent(const std::string& path) {
+    if (!path_exists(path)) {
+        tell("Not opened: " + path + " no longer exists; remove it from the recent files.", true);
+        return;
+    }
+    if (!refusedAtOpen(path)) {
+        afterUnsaved(After::Open, path);
+    }
+}
+
+void FileSide::forgetRecent(const std::string& path) {
+    remove_recent(recent_, path);
+    if (std::find(forgotten_.begin(), forgotten_.end(), path) == forgotten_.end()) {
+        forgotten_.push_back(path);
+    }
+    if (onRecentChanged) {
+        onRecentChanged();
+    }
+}
+
+void FileSide::used(const std::string& path) {
+    const std::string full = absolute_path(path, current_folder());
+    add_recent(recent_, full);
+    remove_recent(forgotten_, full);
+    if (onRecentChanged) {
+        onRecentChanged();
+    }
+}
+
 // What cannot be read at all (a folder, a FIFO) is not opened in place of
 // the map shown; a file that is no map opens, refused, with its problems.
 bool FileSide::refusedAtOpen(const std::string& path) {
@@ -222,6 +254,7 @@ bool FileSide::saveTo(const std::string& path, bool over) {
     read_ = doc::written_file(path, text);
     disk_ = read_;
     session_.markSaved();
+    used(path);
     removeRecovery();
     const std::vector<doc::Problem>& problems = session_.derived().problems;
     const std::size_t errors =

@@ -56,6 +56,16 @@ class FileSide {
     // Files dropped on the window: the first is opened.
     void dropped(const std::vector<std::string>& paths);
 
+    // The recent files, absolute paths, the most recent first: a map
+    // opened or saved goes first. One no longer there is not opened (it
+    // would start a new map): it can only be forgotten.
+    const std::vector<std::string>& recent() const { return recent_; }
+    void setRecent(std::vector<std::string> recent) { recent_ = std::move(recent); }
+    // Those taken off the list in this run (and not used again since).
+    const std::vector<std::string>& forgotten() const { return forgotten_; }
+    void openRecent(const std::string& path);
+    void forgetRecent(const std::string& path);
+
     // Writes the recovery file every so often while there are unsaved
     // changes; true when it wrote.
     bool tick(double now);
@@ -90,6 +100,8 @@ class FileSide {
     // file, or recovered.
     std::function<void()> onOpened;
     std::function<void()> onRecovered;
+    // Told when the recent files changed.
+    std::function<void()> onRecentChanged;
 
   private:
     enum class After { Nothing, Close, Open, New };
@@ -108,6 +120,7 @@ class FileSide {
     void ask(Question question, std::string suggested = {}, std::vector<std::string> text = {});
     void afterUnsaved(After what, std::string path = {});
     void carryOut(After what);
+    void used(const std::string& path);
 
     Session& session_;
     std::string path_;
@@ -135,4 +148,6 @@ class FileSide {
     std::uint64_t recoveredRevision_ = 0;
     bool wroteRecovery_ = false; // this run wrote the map's recovery file
     bool quit_ = false;
+    std::vector<std::string> recent_;
+    std::vector<std::string> forgotten_;
 };

@@ -225,12 +225,48 @@ void refresh_callback(GLFWwindow* window) {
 
 // A new size is a new layout: draw it, whether or not the window system
 // also asks for a redraw (it need not, where the window shrank).
-void size_callback(GLFWwindow* window, int, int) {
+void framebuffer_size_callback(GLFWwindow* window, int, int) {
     refresh_callback(window);
 }
 
 void content_scale_callback(GLFWwindow* window, float, float) {
     shell(window).rescale = true;
+}
+
+void placed(GLFWwindow* window) {
+    WindowPlace place;
+    glfwGetWindowPos(window, &place.x, &place.y);
+    glfwGetWindowSize(window, &place.width, &place.height);
+    shell(window).editor->windowPlaced(place);
+}
+
+void position_callback(GLFWwindow* window, int, int) {
+    placed(window);
+}
+
+void size_callback(GLFWwindow* window, int, int) {
+    placed(window);
+}
+
+// A place kept from another screen may be off every monitor now: the
+// window keeps its size (within the work area) and the window system
+// places it.
+bool onSomeMonitor(const WindowPlace& place) {
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    constexpr int SEEN = 64; // pixels of the window that must be on a monitor
+    for (int i = 0; i < count; ++i) {
+        int x = 0;
+        int y = 0;
+        int w = 0;
+        int h = 0;
+        glfwGetMonitorWorkarea(monitors[i], &x, &y, &w, &h);
+        if (place.x + SEEN <= x + w && place.x + place.width - SEEN >= x &&
+            place.y + SEEN <= y + h && place.y >= y - SEEN) {
+            return true;
+        }
+    }
+    return false;
 }
 
 float contentScale(GLFWwindow* window) {
@@ -276,7 +312,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sectoredit: one map at most\nusage: sectoredit [MAP]\n");
         return 2;
     }
-    Editor editor(argc == 2 ? std::string(argv[1]) : std::string());
+    const std::string preferencesPath =
+        preferences_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    std::string problem;
+    const Preferences preferences = load_preferences(preferencesPath, problem);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "sectoredit: %s\n", problem.c_str());
+    }
+    Editor editor(argc == 2 ? std::string(argv[1]) : std::string(), preferences, preferencesPath);
 
     if (!glfwInit()) {
         std::printf("sectoredit: no window system\n");
@@ -299,6 +342,7 @@ int main(int argc, char** argv) {
     // dense screen; smaller when the screen's work area is smaller.
     int width = 1280;
     int height = 800;
+    glm::ivec2 room{1 << 15, 1 << 15}; // the work area, for a size kept from a larger screen
     if (GLFWmonitor* monitor = glfwGetPrimaryMonitor(); monitor != nullptr) {
         float sx = 1.0f;
         float sy = 1.0f;
@@ -311,13 +355,27 @@ int main(int argc, char** argv) {
         if (areaWidth > 0 && areaHeight > 0 && sx > 0.0f && sy > 0.0f) {
             width = std::clamp(int(areaWidth / sx * 0.95f), MIN_WINDOW_WIDTH, width);
             height = std::clamp(int(areaHeight / sy * 0.95f), MIN_WINDOW_HEIGHT, height);
+            room = {std::max(areaWidth, 320), std::max(areaHeight, 240)};
         }
+    }
+    // The window as it was left: sized and placed before it shows.
+    const std::optional<WindowPlace> kept = preferences.window;
+    if (kept) {
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     }
     GLFWwindow* window = glfwCreateWindow(width, height, editor.title().c_str(), nullptr, nullptr);
     if (window == nullptr) {
         std::printf("sectoredit: failed to create window\n");
         glfwTerminate();
         return 1;
+    }
+    if (kept) {
+        glfwSetWindowSize(window, std::clamp(kept->width, 320, room.x),
+                          std::clamp(kept->height, 240, room.y));
+        if (onSomeMonitor(*kept)) {
+            glfwSetWindowPos(window, kept->x, kept->y);
+        }
+        glfwShowWindow(window);
     }
     glfwMakeContextCurrent(window);
     if (!loadGL(glfwGetProcAddress)) {
@@ -356,8 +414,11 @@ int main(int argc, char** argv) {
     glfwSetWindowCloseCallback(window, close_callback);
     glfwSetDropCallback(window, drop_callback);
     glfwSetWindowRefreshCallback(window, refresh_callback);
-    glfwSetFramebufferSizeCallback(window, size_callback);
+    glfwSetFramebufferSizeCallback(window, framebuffer_size_callback);
     glfwSetWindowContentScaleCallback(window, content_scale_callback);
+    glfwSetWindowPosCallback(window, position_callback);
+    glfwSetWindowSizeCallback(window, size_callback);
+    placed(window);
 
     float scale = contentScale(window);
     applyScale(scale);
@@ -473,6 +534,7 @@ int main(int argc, char** argv) {
     if (frameTimes != nullptr) {
         std::fclose(frameTimes);
     }
+    editor.savePreferences();
     signals.reset();
     editor.releaseGL();
     ImGui_ImplOpenGL3_Shutdown();

@@ -4,6 +4,7 @@
 #include "editor/dialogs.h"
 #include "editor/editor.h"
 #include "editor/panels.h"
+#include "files/folders.h"
 
 #include <imgui.h>
 
@@ -61,10 +62,45 @@ void Editor::drawMenu() {
             if (ImGui::MenuItem(command.label, keys_text(command).c_str(), checked, enabled)) {
                 runCommand(command);
             }
+            if (std::string(command.name) == "open") {
+                drawRecentMenu();
+            }
         }
         ImGui::EndMenu();
     }
     ImGui::EndMainMenuBar();
+}
+
+// File, Recent files: the most recent first; one no longer there shows as
+// missing, and its entry only takes it off the list.
+void Editor::drawRecentMenu() {
+    const std::vector<std::string>& recent = files_.recent();
+    if (!ImGui::BeginMenu("Recent files", !recent.empty())) {
+        return;
+    }
+    std::string open;
+    std::string forget;
+    for (const std::string& path : recent) {
+        if (path_exists(path)) {
+            if (ImGui::MenuItem(path.c_str())) {
+                open = path;
+            }
+        } else if (ImGui::BeginMenu((path + " (missing)").c_str())) {
+            if (ImGui::MenuItem("Remove from the list")) {
+                forget = path;
+            }
+            ImGui::EndMenu();
+        }
+    }
+    ImGui::EndMenu();
+    if (!open.empty()) {
+        files_.openRecent(open);
+        changed_ = true;
+    }
+    if (!forget.empty()) {
+        files_.forgetRecent(forget);
+        changed_ = true;
+    }
 }
 
 void Editor::drawHelp() {

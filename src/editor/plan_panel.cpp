@@ -48,6 +48,15 @@ plan::ToolContext PlanPanel::context(int mods) const {
     return c;
 }
 
+std::optional<double> PlanPanel::chosenGridStep() const {
+    return gridChosen_ ? std::optional<double>(gridStep_) : std::nullopt;
+}
+
+void PlanPanel::chooseGridStep(double step) {
+    gridStep_ = plan::clamped_grid(step);
+    gridChosen_ = true;
+}
+
 void PlanPanel::scaleGrid(double factor) {
     const double step = plan::clamped_grid(gridStep_ * factor);
     gridChosen_ = true;

@@ -80,6 +80,9 @@ class PlanPanel {
     // The walls of what follows the cursor that would be portals once placed.
     std::size_t pastePortals() const;
     double gridStep() const { return gridStep_; }
+    // The step the author chose ([ and ]), kept between runs; none until then.
+    std::optional<double> chosenGridStep() const;
+    void chooseGridStep(double step);
     // The selection filter: None picks every kind; the cycle runs through
     // points, walls and sectors back to every kind.
     plan::ItemKind filter() const { return filter_; }

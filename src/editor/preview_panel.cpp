@@ -35,6 +35,10 @@ void PreviewPanel::releaseGL() {
     scene_.reset();
 }
 
+void PreviewPanel::setShare(float share) {
+    share_ = std::clamp(share, MIN_PREVIEW_SHARE, MAX_PREVIEW_SHARE);
+}
+
 void PreviewPanel::reset() {
     orbitSet_ = false;
     dataFor_.reset();

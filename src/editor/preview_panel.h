@@ -29,6 +29,8 @@ class PreviewPanel {
     bool shown() const { return shown_; }
     float share() const { return share_; }
     void toggle() { shown_ = !shown_; }
+    void setShown(bool shown) { shown_ = shown; }
+    void setShare(float share);
     bool flying() const { return flying_; }
 
     // A pointer event, or a key while flying (W, A, S and D steer the

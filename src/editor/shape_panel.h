@@ -16,6 +16,7 @@ class ShapePanel {
     std::string draw(plan::Tool tool, const CommandButtons& buttons);
 
     const ShapeSettings& settings() const { return settings_; }
+    void setHeightStep(float step) { settings_.heightStep = step; }
 
   private:
     ShapeSettings settings_;

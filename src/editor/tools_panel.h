@@ -28,6 +28,7 @@ class ToolsPanel {
     const doc::DrawOptions& drawOptions() const { return drawOptions_; }
     // The height step and the steps' settings.
     const ShapeSettings& shape() const { return shape_.settings(); }
+    void setHeightStep(float step) { shape_.setHeightStep(step); }
     // What the selection's typed transforms take.
     const TransformValues& transformValues() const { return transform_.values(); }
 

@@ -213,6 +213,7 @@ def viewer_run(ctx, program, scratch, args=(), cwd=None, display=None, frames=No
         SECTORWALK_BENCH_REPORT=report,
         SECTORWALK_BENCH_FRAMES=str(frames),
         SECTORWALK_BENCH_WARMUP=str(ctx.warmup),
+        XDG_CONFIG_HOME=scratch.config,  # the editor's preferences: never the real home's
     )
     env["SECTORWALK_BENCH_START"] = str(time.monotonic_ns())
     done, _, peak = measured_run([program, *args], cwd or scratch.build, env)

@@ -498,6 +498,9 @@ class Scratch:
         self.build = os.path.join(self.root, "build")
         os.makedirs(self.build)
         os.makedirs(os.path.join(self.root, "sources", "textures"))
+        # XDG_CONFIG_HOME of every program started here, apart from the
+        # root so that a test of what the editor leaves there sees none of it.
+        self.config = tempfile.mkdtemp(prefix="sectorwalk-config-")
 
     def path(self, relative):
         return os.path.join(self.root, relative)
@@ -558,6 +561,7 @@ class Scratch:
 
     def delete(self):
         remove_scratch(self.root)
+        remove_scratch(self.config)
 
 
 # ------------------------------------------------------------------ viewer
@@ -582,6 +586,10 @@ class Viewer:
                 env = dict(os.environ)
                 env.pop("DISPLAY", None)
                 env.pop("WAYLAND_DISPLAY", None)
+        # The editor keeps its preferences there: never the real home's. A
+        # caller's own choice of folder stands.
+        if env.get("XDG_CONFIG_HOME") == os.environ.get("XDG_CONFIG_HOME"):
+            env = dict(env, XDG_CONFIG_HOME=scratch.config)
         self._out = bytearray()
         self._err = bytearray()
         self._lock = threading.Lock()

@@ -31,9 +31,10 @@ DRAWING_INK = (120, 255, 140)
 REFUSED_INK = (255, 70, 60)
 # A panel's background over the cleared window.
 PANEL = (16, 16, 16)
-# A dialog: its title bar, centred in the window.
+# A dialog: its title bar, centred in the window (the file browser's, the
+# tallest, some 240 pixels above the middle).
 DIALOG_TITLE = (0x29, 0x4A, 0x7A)
-DIALOG_BOX = (WINDOW_SIZE[0] // 2 - 150, WINDOW_SIZE[1] // 2 - 80,
+DIALOG_BOX = (WINDOW_SIZE[0] // 2 - 150, WINDOW_SIZE[1] // 2 - 260,
               WINDOW_SIZE[0] // 2 + 150, WINDOW_SIZE[1] // 2 + 20)
 
 
@@ -46,7 +47,7 @@ def dialog_width(image):
     middle = WINDOW_SIZE[1] // 2
     return max(
         sum(1 for x in range(WINDOW_SIZE[0]) if harness.close_to(image.pixel(x, y), DIALOG_TITLE, 2))
-        for y in range(middle - 120, middle + 20, 2)
+        for y in range(middle - 260, middle + 20, 2)
     )
 
 # A 4 x 3 room drawn by clicks from the origin, and a point inside it that

@@ -1,0 +1,134 @@
+#include "editor/file_browser.h"
+
+#include <algorithm>
+
+namespace {
+
+bool names_folder(const std::string& text) {
+    return text == ".." || text == "." || (!text.empty() && text.back() == '/');
+}
+
+std::string missingText(const std::string& path) {
+    return path + " no longer exists: Delete (or Remove) takes it off the list.";
+}
+
+} // namespace
+
+void FileBrowser::start(Purpose purpose, const std::string& current,
+                        const std::vector<std::string>& recent, const std::string& cwd) {
+    purpose_ = purpose;
+    recent_ = purpose == Purpose::Open ? recent : std::vector<std::string>();
+    message_.clear();
+    const std::string path = current.empty() ? std::string() : absolute_path(current, cwd);
+    name_ = path.empty() ? "untitled.txt" : name_of(path);
+    std::string folder = path.empty() ? absolute_path(".", cwd) : folder_of(path);
+    if (!is_folder(folder)) {
+        folder = absolute_path(".", cwd);
+    }
+    show(folder);
+    setField(purpose == Purpose::SaveAs ? name_ : std::string());
+}
+
+void FileBrowser::show(const std::string& folder) {
+    listing_ = list_folder(folder, filter_);
+    rows_.clear();
+    if (folder != "/") {
+        rows_.push_back({RowKind::Parent, "../", parent_folder(folder), false});
+    }
+    const std::string base = folder == "/" ? "" : folder;
+    for (const FolderEntry& entry : listing_.entries) {
+        rows_.push_back({entry.folder ? RowKind::Folder : RowKind::File,
+                         entry.name + (entry.folder ? "/" : ""), base + "/" + entry.name, false});
+    }
+    for (const std::string& path : recent_) {
+        rows_.push_back({RowKind::Recent, path, path, !path_exists(path)});
+    }
+    highlighted_ = -1;
+}
+
+void FileBrowser::setFilter(FileFilter filter) {
+    filter_ = filter;
+    show(listing_.folder);
+}
+
+void FileBrowser::setField(const std::string& text) {
+    field_ = text;
+    ++fieldSet_;
+}
+
+void FileBrowser::move(int delta) {
+    if (rows_.empty()) {
+        return;
+    }
+    const int last = int(rows_.size()) - 1;
+    highlight(highlighted_ < 0 ? (delta > 0 ? 0 : last)
+                               : std::clamp(highlighted_ + delta, 0, last));
+}
+
+void FileBrowser::highlight(int row) {
+    if (row < 0 || row >= int(rows_.size())) {
+        return;
+    }
+    if (purpose_ == Purpose::SaveAs && !field_.empty() && !names_folder(field_) &&
+        !is_folder(absolute_path(field_, listing_.folder))) {
+        name_ = field_;
+    }
+    highlighted_ = row;
+    const Row& chosen = rows_[std::size_t(row)];
+    message_.clear();
+    switch (chosen.kind) {
+    case RowKind::Parent:
+        setField("../");
+        break;
+    case RowKind::Folder:
+    case RowKind::File:
+        setField(chosen.label);
+        break;
+    case RowKind::Recent:
+        // A file no longer there would open as a new map: it can only go.
+        setField(chosen.missing ? std::string() : chosen.path);
+        if (chosen.missing) {
+            message_ = missingText(chosen.path);
+        }
+        break;
+    }
+}
+
+std::optional<std::string> FileBrowser::enter() {
+    message_.clear();
+    if (field_.empty()) {
+        if (highlighted_ >= 0 && rows_[std::size_t(highlighted_)].missing) {
+            message_ = missingText(rows_[std::size_t(highlighted_)].path);
+        }
+        return std::nullopt;
+    }
+    if (field_ == "*" || field_ == "*.txt") {
+        setFilter(field_ == "*" ? FileFilter::Every : FileFilter::Maps);
+        setField(purpose_ == Purpose::SaveAs ? name_ : std::string());
+        return std::nullopt;
+    }
+    const std::string path = absolute_path(field_, listing_.folder);
+    if (is_folder(path)) {
+        show(path);
+        setField(purpose_ == Purpose::SaveAs ? name_ : std::string());
+        return std::nullopt;
+    }
+    if (names_folder(field_)) {
+        message_ = path + " is no folder.";
+        return std::nullopt;
+    }
+    return path;
+}
+
+void FileBrowser::goUp() {
+    if (listing_.folder != "/") {
+        show(parent_folder(listing_.folder));
+    }
+}
+
+void FileBrowser::forget(const std::string& path) {
+    recent_.erase(std::remove(recent_.begin(), recent_.end(), path), recent_.end());
+    const std::string typed = field_;
+    show(listing_.folder);
+    field_ = typed;
+}

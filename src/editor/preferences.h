@@ -1,0 +1,58 @@
+// What the editor keeps between runs: the window's place and size, the
+// share of the preview beside the plan and whether it shows, the grid step
+// the author chose, the height step, and the recent files. They live in
+// $XDG_CONFIG_HOME/sectoredit/preferences (or ~/.config/sectoredit/), a
+// text file of "name value" lines under a first line that names it.
+//
+// A file that cannot be read or does not read whole as preferences is
+// ignored (the caller says so in one line) and replaced at the next write:
+// the editor always starts. Writes are atomic, so a crash part way leaves the
+// old file or the new one.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+constexpr std::size_t MAX_RECENT_FILES = 10;
+
+struct WindowPlace {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct Preferences {
+    std::optional<WindowPlace> window;
+    float previewShare = 0.5f;
+    bool previewShown = true;
+    std::optional<double> gridStep; // none: each map takes the step that suits its view
+    float heightStep = 0.25f;
+    std::vector<std::string> recent; // absolute paths, the most recent first
+};
+
+// The preferences file for these values of XDG_CONFIG_HOME and HOME (either
+// may be null); a relative XDG_CONFIG_HOME counts as unset. Empty when
+// neither names a folder.
+std::string preferences_path(const char* configHome, const char* home);
+
+std::string write_preferences(const Preferences& preferences);
+// False with the reason ("line 3: ...") when `text` is no preferences file
+// of this editor's; `out` is then left as it was.
+bool read_preferences(const std::string& text, Preferences& out, std::string& reason);
+
+// The preferences at `path`: the defaults when there is no file, and when
+// the file cannot be used, with `problem` saying why in a line of its own.
+Preferences load_preferences(const std::string& path, std::string& problem);
+// Writes them atomically, making the folder when it is missing.
+bool save_preferences(const std::string& path, const Preferences& preferences, std::string& error);
+
+// `path` goes first, once; the list keeps MAX_RECENT_FILES.
+void add_recent(std::vector<std::string>& recent, const std::string& path);
+void remove_recent(std::vector<std::string>& recent, const std::string& path);
+// Another editor may have written the file since this one read it: its
+// recent files are kept after this one's, but for those this one removed.
+std::vector<std::string> merge_recent(const std::vector<std::string>& ours,
+                                      const std::vector<std::string>& theirs,
+                                      const std::vector<std::string>& removed);
