@@ -6,6 +6,7 @@
 #include "editor/shaping.h"
 #include "gl/preview.h"
 
+#include <algorithm>
 #include <imgui.h>
 
 Editor::Editor(std::string path) {
@@ -63,7 +64,11 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
         // A key tapped between two polls of the keys still counts (Escape ends the walk).
         for (const InputEvent& event : events) {
             key(event, false);
+            if (event.kind == InputKind::ButtonDown && event.button == MouseButton::Left) {
+                selectSurface(walk_.atCrosshair(), (event.mods & plan::MOD_SHIFT) != 0);
+            }
         }
+        walk_.refresh(session_.document());
         if (walk_.walking()) {
             walk_.draw(preview_.renderer());
             return true;
@@ -75,6 +80,8 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
     for (const InputEvent& event : walked ? std::vector<InputEvent>() : events) {
         route(event);
     }
+    editIn3D();
+    showHeightDrag();
     // The preview shown or hidden, or the room shared again.
     layout_ = layOut(scale);
     plan_.place(layout_.plan, scale);
@@ -175,6 +182,80 @@ void Editor::run(const std::string& name) {
     if (const Command* command = command_named(commands(), name)) {
         runCommand(*command);
     }
+}
+
+void Editor::raiseOrLower(int times) {
+    const std::optional<DocSurface> at = walk_.walking() ? walk_.atCrosshair() : preview_.hovered();
+    if (at) {
+        shift_surface(session_, *at, times, tools_.shape());
+    } else if (walk_.walking()) {
+        session_.status("Aim the crosshair at a floor, a ceiling or a step to raise or lower it.",
+                        true);
+    } else {
+        shift_selection(session_, doc::Surface::floor, times, tools_.shape());
+    }
+}
+
+void Editor::selectSurface(const std::optional<DocSurface>& surface, bool adding) {
+    if (!surface) {
+        if (!adding) {
+            session_.select({});
+        }
+        return;
+    }
+    const doc::Selection picked = surface_selection(*surface);
+    if (!adding) {
+        session_.select(picked);
+        return;
+    }
+    doc::Selection selection = session_.selection();
+    for (const std::size_t s : picked.sectors) {
+        if (std::find(selection.sectors.begin(), selection.sectors.end(), s) ==
+            selection.sectors.end()) {
+            selection.sectors.push_back(s);
+        }
+    }
+    for (const doc::WallRef& w : picked.walls) {
+        if (std::find(selection.walls.begin(), selection.walls.end(), w) == selection.walls.end()) {
+            selection.walls.push_back(w);
+        }
+    }
+    session_.select(std::move(selection));
+}
+
+void Editor::editIn3D() {
+    if (const std::optional<PreviewPanel::Click> click = preview_.takeClick()) {
+        selectSurface(click->surface, click->adding);
+        changed_ = true;
+    }
+    if (const int steps = preview_.takeHeightWheel(); steps != 0) {
+        raiseOrLower(steps);
+    }
+    if (const auto drop = preview_.takeHeightDrop(); drop && drop->steps != 0) {
+        shift_surface(session_, drop->surface, drop->steps, tools_.shape());
+    }
+}
+
+// The height being dragged in 3D, live in both views; a drag that would be
+// refused shows the document as it is and says why.
+void Editor::showHeightDrag() {
+    const std::optional<PreviewPanel::HeightDrag>& drag = preview_.heightDrag();
+    const std::optional<SurfaceHeight> height = drag ? surface_height(drag->surface) : std::nullopt;
+    if (!height || drag->steps == 0) {
+        plan_.showHeights(std::nullopt);
+        return;
+    }
+    doc::Document trial = session_.document();
+    const doc::Result result = doc::shift_heights(trial, {height->sector}, height->surface,
+                                                  float(drag->steps) * tools_.shape().heightStep);
+    if (!result) {
+        session_.status("Would be refused: " + result.reason, true);
+        plan_.showHeights(std::nullopt);
+        return;
+    }
+    session_.status(surface_name(trial, drag->surface) + " (let go to keep it)");
+    plan_.showHeights(std::move(trial));
+    changed_ = true;
 }
 
 void Editor::nudge(float x, float y) {
