@@ -389,6 +389,9 @@ void PreviewPanel::drawHighlight(const Rect& picture) const {
     list->PushClipRect(ImVec2(float(picture.at.x), float(picture.at.y)),
                        ImVec2(float(picture.end().x), float(picture.end().y)), true);
     std::vector<ImVec2> polygon;
+    // Without anti-aliasing the triangles' fills meet without a seam.
+    const ImDrawListFlags flags = list->Flags;
+    list->Flags &= ~ImDrawListFlags_AntiAliasedFill;
     for (std::size_t t = 0; t + 2 < corners.size(); t += 3) {
         // The triangle clipped to the near plane: at most four corners.
         polygon.clear();
@@ -407,6 +410,9 @@ void PreviewPanel::drawHighlight(const Rect& picture) const {
         if (polygon.size() >= 3) {
             list->AddConvexPolyFilled(polygon.data(), int(polygon.size()), HOVER_FILL);
         }
+    }
+    list->Flags = flags;
+    for (std::size_t t = 0; t + 2 < corners.size(); t += 3) {
         for (int e = 0; e < 3; ++e) {
             const glm::vec3& p = corners[t + e];
             const glm::vec3& q = corners[t + (e + 1) % 3];
