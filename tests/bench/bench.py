@@ -280,6 +280,9 @@ RUNS: Dict[str, Callable[[Context], dict]] = {
     "document, full map": lambda ctx: benchmark_run(
         [ctx.binary("tests/bench/bench_document"), "--benchmark_filter=DocumentFrame"]
     ),
+    "picking, full map": lambda ctx: benchmark_run(
+        [ctx.binary("tests/bench/bench_document"), "--benchmark_filter=PickSurface"]
+    ),
     "document, long line": lambda ctx: benchmark_run(
         [ctx.binary("tests/bench/bench_document"), "--benchmark_filter=LongLine"]
     ),
@@ -388,6 +391,12 @@ ROWS = [
         target=0.001,
     ),
     Row(
+        "picking the surface on a ray in 3D, full map (every triangle tested)",
+        "s",
+        ("picking, full map", "PickSurface"),
+        target=0.0001,
+    ),
+    Row(
         "opening a map with one comment line of 8 MB (fmt, fix, the editor)",
         "s",
         ("document, long line", "OpenLongLine"),
@@ -424,6 +433,13 @@ ROWS = [
         "s",
         ("editor with the preview, bundled map", "drag_frame_median"),
         target=1.0 / 30.0,
+    ),
+    Row(
+        "sectoredit frame while the pointer moves over the preview 800×600: pick and highlight",
+        "s",
+        ("editor with the preview, bundled map", "hover_frame_median"),
+        ("editor with the preview, bundled map", "still_frame_median"),
+        floor_name="its frames with the pointer on the plan",
     ),
     Row(
         "a change (a nudge key) → the frame showing it in the preview swapped",
