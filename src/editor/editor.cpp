@@ -253,9 +253,11 @@ void Editor::showHeightDrag() {
         plan_.showHeights(std::nullopt);
         return;
     }
-    session_.status(surface_name(trial, drag->surface) + " (let go to keep it)");
+    DocSurface moved;
+    moved.kind = height->surface == doc::Surface::floor ? SurfaceKind::floor : SurfaceKind::ceiling;
+    moved.sector = height->sector;
+    session_.status(surface_name(trial, moved) + " (let go to keep it)");
     plan_.showHeights(std::move(trial));
-    changed_ = true;
 }
 
 void Editor::nudge(float x, float y) {

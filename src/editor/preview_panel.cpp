@@ -292,6 +292,8 @@ std::string PreviewPanel::draw(const Layout& layout, const doc::Document& shown,
         }
     }
     if (!shown_) {
+        under_.reset();
+        hovered_.reset();
         return {};
     }
 

@@ -139,7 +139,7 @@ OrbitView framedFromInside(const MapState& map, glm::vec2 low, glm::vec2 high,
     const int under = get_sector_at(map, middle.x, middle.y);
     const glm::vec3 front = frontOf(current.yaw, 0.0f);
     const glm::vec2 ahead = glm::normalize(glm::vec2(front.x, front.z));
-    const float reach = std::max(glm::length(high - low) * 0.75f, 1.5f);
+    const float reach = std::max(glm::length(high - low) * 0.75f, 3.0f);
     for (const float share : {1.0f, 0.75f, 0.5f, 0.3f, 0.15f}) {
         for (int k = 0; k < 16; ++k) {
             // The current direction first, then turning away from it both ways.

@@ -22,7 +22,7 @@ then shows the target and the ratio column whether it was met):
     ROWS.append(Row("one editing operation on a full map", "s",
                     program=("edit, full map", "BM_MoveVertex"), target=0.001))
 
-Units: "s" (shown in s or ms), "fps" (the ratio is then floor / program),
+Units: "s" (shown in s, ms or µs), "fps" (the ratio is then floor / program),
 "count", or any other, shown after the number (a row of CPU use in "%", of
 memory in "MiB").
 
@@ -459,6 +459,8 @@ def show(value, unit):
         return f"{value:.3g} {unit}"
     if value >= 0.1:
         return f"{value:.2f} s"
+    if value < 0.001:
+        return f"{value * 1e6:.1f} µs"
     return f"{value * 1000:.1f} ms"
 
 

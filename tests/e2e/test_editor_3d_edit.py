@@ -8,6 +8,7 @@ import unittest
 import harness
 import editor_app
 from editor_app import EditorTestCase, sector_heights
+from test_editor_preview import differing, preview_pixels
 
 # The plan's outline of a selected item.
 SELECTED = (255, 120, 30)
@@ -58,6 +59,24 @@ class Edit3DTest(EditorTestCase):
         for record, values in changes.items():
             expected[record] = values
         self.assertEqual(heights, expected)
+
+    def test_the_camera_stays_put_when_the_selection_changes_and_l_looks_at_it(self):
+        editor = self.open_bundled()
+        before = preview_pixels(editor.window.screenshot())
+        # Two corners on the map's edge, clicked on the plan.
+        for corner in [(5, -3), (19, 5)]:
+            editor.click_map(*corner)
+        editor.move_to(-14, 12)  # off the map, where the selected corner shows
+        editor.window.wait_until(lambda image: selected_pixels(image) > 0, "the corner selected")
+        self.assertEqual(differing(preview_pixels(editor.window.screenshot()), before), 0)
+        # L looks at the last one from inside the map: walls and floors, hardly any sky.
+        editor.key("l")
+        image = editor.window.wait_until(
+            lambda image: differing(preview_pixels(image), before) > len(before) // 10,
+            "the preview looking at the corner",
+        )
+        clear = sum(1 for p in preview_pixels(image) if harness.close_to(p, harness.CLEAR_COLOUR))
+        self.assertLess(clear, len(before) // 10, "the preview shows mostly the clear colour")
 
     def test_a_click_on_the_floor_selects_its_sector_and_page_up_raises_it(self):
         editor = self.open_bundled()
