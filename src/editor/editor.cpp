@@ -87,7 +87,7 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
     plan_.place(layout_.plan, scale);
     const bool dialog = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
     plan_.update(!dialog && plan_.over(plan_.pointer()), tools_.drawOptions());
-    preview_.update(session_, plan_.shown(), now_);
+    preview_.update(plan_.shown(), now_);
 
     drawMenu();
     const CommandButtons buttons(commands(), *this);

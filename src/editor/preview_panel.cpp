@@ -121,7 +121,7 @@ std::optional<PreviewPanel::HeightDrag> PreviewPanel::takeHeightDrop() {
 
 void PreviewPanel::setPickMap(const doc::Compiled& compiled) {
     if (!mesh_.empty() && same_tables(compiled.map, picked_.map)) {
-        picked_ = compiled; // the same tables, perhaps other documents' walls
+        picked_ = compiled; // the mesh stands; which record each wall is may not
         return;
     }
     picked_ = compiled;
@@ -227,15 +227,10 @@ bool PreviewPanel::input(const InputEvent& event, const Layout& layout, double n
             share_ = preview_share_at(layout, event.at.x);
         } else if (orbiting_) {
             if (pressedAt_ && glm::length(event.at - *pressedAt_) <= CLICK_SLACK) {
-                return true; // still a click
+                return true; // still a click: the turn counts from the press once it is a drag
             }
-            if (pressedAt_) {
-                // A drag after all: it turns from where it was pressed.
-                dragFrom_ = *pressedAt_;
-                pressedAt_.reset();
-            }
-            const glm::dvec2 turn = event.at - dragFrom_;
-            orbit_ = orbited(orbit_, float(turn.x), float(turn.y));
+            pressedAt_.reset();
+            orbit_ = orbited(orbit_, float(delta.x), float(delta.y));
         } else if (flying_) {
             orbit_ = lookedAround(orbit_, float(delta.x), float(delta.y));
         } else {
@@ -260,7 +255,7 @@ bool PreviewPanel::input(const InputEvent& event, const Layout& layout, double n
     }
 }
 
-void PreviewPanel::update(const Session&, const doc::Document& shown, double now) {
+void PreviewPanel::update(const doc::Document& shown, double now) {
     if (!orbitSet_) {
         resetOrbit(compiled(shown));
     }

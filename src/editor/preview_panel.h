@@ -46,7 +46,7 @@ class PreviewPanel {
     bool input(const InputEvent& event, const Layout& layout, double now);
     // Once a frame before the plan is drawn: the first camera, a step of the
     // flight.
-    void update(const Session& session, const doc::Document& shown, double now);
+    void update(const doc::Document& shown, double now);
     // Looks at the selection from inside the map, at the eye height; false
     // when nothing is selected.
     bool frameSelection(const Session& session, const doc::Document& shown);
