@@ -6,7 +6,6 @@
 #include "editor/shaping.h"
 #include "gl/preview.h"
 
-#include <algorithm>
 #include <imgui.h>
 
 Editor::Editor(std::string path) {
@@ -197,30 +196,7 @@ void Editor::raiseOrLower(int times) {
 }
 
 void Editor::selectSurface(const std::optional<DocSurface>& surface, bool adding) {
-    if (!surface) {
-        if (!adding) {
-            session_.select({});
-        }
-        return;
-    }
-    const doc::Selection picked = surface_selection(*surface);
-    if (!adding) {
-        session_.select(picked);
-        return;
-    }
-    doc::Selection selection = session_.selection();
-    for (const std::size_t s : picked.sectors) {
-        if (std::find(selection.sectors.begin(), selection.sectors.end(), s) ==
-            selection.sectors.end()) {
-            selection.sectors.push_back(s);
-        }
-    }
-    for (const doc::WallRef& w : picked.walls) {
-        if (std::find(selection.walls.begin(), selection.walls.end(), w) == selection.walls.end()) {
-            selection.walls.push_back(w);
-        }
-    }
-    session_.select(std::move(selection));
+    session_.select(clicked_selection(session_.selection(), surface, adding));
 }
 
 void Editor::editIn3D() {
@@ -246,8 +222,8 @@ void Editor::showHeightDrag() {
         return;
     }
     doc::Document trial = session_.document();
-    const doc::Result result = doc::shift_heights(trial, {height->sector}, height->surface,
-                                                  float(drag->steps) * tools_.shape().heightStep);
+    const doc::Result result =
+        shift_surface_height(trial, drag->surface, drag->steps, tools_.shape());
     if (!result) {
         session_.status("Would be refused: " + result.reason, true);
         plan_.showHeights(std::nullopt);

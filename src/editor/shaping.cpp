@@ -4,6 +4,7 @@
 #include "editor/edits.h"
 #include "map/float_text.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -150,17 +151,46 @@ std::optional<SurfaceHeight> surface_height(const DocSurface& surface) {
     return std::nullopt;
 }
 
-void shift_surface(Session& session, const DocSurface& surface, int times,
-                   const ShapeSettings& settings) {
+doc::Selection clicked_selection(const doc::Selection& current,
+                                 const std::optional<DocSurface>& surface, bool adding) {
+    if (!surface) {
+        return adding ? current : doc::Selection{};
+    }
+    const doc::Selection picked = surface_selection(*surface);
+    if (!adding) {
+        return picked;
+    }
+    doc::Selection selection = current;
+    for (const std::size_t s : picked.sectors) {
+        if (std::find(selection.sectors.begin(), selection.sectors.end(), s) ==
+            selection.sectors.end()) {
+            selection.sectors.push_back(s);
+        }
+    }
+    for (const doc::WallRef& w : picked.walls) {
+        if (std::find(selection.walls.begin(), selection.walls.end(), w) == selection.walls.end()) {
+            selection.walls.push_back(w);
+        }
+    }
+    return selection;
+}
+
+doc::Result shift_surface_height(doc::Document& d, const DocSurface& surface, int times,
+                                 const ShapeSettings& settings) {
     const std::optional<SurfaceHeight> height = surface_height(surface);
     if (!height) {
-        session.status("A solid wall has no height of its own: point at a floor, a ceiling or a "
-                       "step to raise or lower it.",
-                       true);
-        return;
+        doc::Result refused;
+        refused.reason = "a solid wall has no height of its own: point at a floor, a ceiling or a "
+                         "step to raise or lower it";
+        return refused;
     }
+    return doc::shift_heights(d, {height->sector}, height->surface,
+                              float(times) * settings.heightStep);
+}
+
+void shift_surface(Session& session, const DocSurface& surface, int times,
+                   const ShapeSettings& settings) {
     session.run([&](doc::Document& d, doc::Selection&) {
-        return doc::shift_heights(d, {height->sector}, height->surface,
-                                  float(times) * settings.heightStep);
+        return shift_surface_height(d, surface, times, settings);
     });
 }

@@ -57,6 +57,10 @@ std::optional<DocSurface> doc_surface(const doc::Compiled& compiled, const MeshS
 std::string surface_name(const doc::Document& d, const DocSurface& surface);
 // What a click on it selects: the sector of a floor or ceiling, else the wall.
 doc::Selection surface_selection(const DocSurface& surface);
+// The selection after a click in 3D on `surface` (none: the clear colour):
+// it alone, or with Shift (`adding`) the current selection and it.
+doc::Selection clicked_selection(const doc::Selection& current,
+                                 const std::optional<DocSurface>& surface, bool adding);
 
 // The height a surface moves: its own floor or ceiling, the floor behind a
 // lower step, the ceiling over an upper one; a solid wall has none.
@@ -66,7 +70,10 @@ struct SurfaceHeight {
 };
 std::optional<SurfaceHeight> surface_height(const DocSurface& surface);
 
-// That height up or down `times` height steps, or the reason why not in
-// the status line.
+// That height moved `times` height steps (up when positive) in `d`; a solid
+// wall is refused.
+doc::Result shift_surface_height(doc::Document& d, const DocSurface& surface, int times,
+                                 const ShapeSettings& settings);
+// The same as a step of the session, or the reason why not in the status line.
 void shift_surface(Session& session, const DocSurface& surface, int times,
                    const ShapeSettings& settings);

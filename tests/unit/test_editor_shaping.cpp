@@ -162,8 +162,8 @@ TEST(EditorShaping, CommandsOnTheSelection) {
          {},
          [](Session& s) { shift_surface(s, picked(SurfaceKind::wall, 2, 6), 1, STEP); },
          unchanged,
-         "A solid wall has no height of its own: point at a floor, a ceiling or a step to raise "
-         "or lower it."},
+         "Refused: a solid wall has no height of its own: point at a floor, a ceiling or a step "
+         "to raise or lower it"},
         {"the start outside",
          {},
          [](Session& s) {
@@ -213,6 +213,34 @@ TEST(EditorShaping, SurfacesPickedIn3DAreNamedAndSelected) {
     ASSERT_TRUE(doc::compile_document(open_text(ROOMS), compiled, reason));
     EXPECT_FALSE(doc_surface(compiled, {SurfaceKind::floor, 3, 0}));
     EXPECT_FALSE(doc_surface(compiled, {SurfaceKind::wall, 1, 40}));
+}
+
+// A click in 3D selects what it is on; Shift adds it once; the clear colour
+// selects nothing, or with Shift keeps the selection.
+TEST(EditorShaping, AClickIn3DSelectsOrAdds) {
+    const DocSurface eastFloor = picked(SurfaceKind::floor, 2);
+    const DocSurface step = picked(SurfaceKind::lower_step, 1, 1);
+    const struct {
+        const char* what;
+        doc::Selection before;
+        std::optional<DocSurface> surface;
+        bool adding;
+        const char* after;
+    } cases[] = {
+        {"a floor", sectors({0}), eastFloor, false, "selected 1"},
+        {"a floor added", sectors({0}), eastFloor, true, "selected 0 1"},
+        {"a floor added again", sectors({0, 1}), eastFloor, true, "selected 0 1"},
+        {"a step added to a sector", sectors({0}), step, true, "selected 0 0.1"},
+        {"the clear colour", sectors({0, 1}), std::nullopt, false, "selected"},
+        {"the clear colour with Shift", sectors({0, 1}), std::nullopt, true, "selected 0 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session session(open_text(ROOMS));
+        session.select(clicked_selection(c.before, c.surface, c.adding));
+        const std::string all = describe(session);
+        EXPECT_EQ(all.substr(all.rfind("selected")), c.after);
+    }
 }
 
 TEST(EditorShaping, AHeightTypedIsANumberOrAChangeOfEachOnesOwn) {
