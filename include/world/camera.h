@@ -4,6 +4,8 @@
 // DEG_TO_RAD where used; distances are world units, times seconds.
 #pragma once
 
+#include "map/pick.h"
+
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -45,3 +47,7 @@ void wheelScrolled(Camera& camera, double yoffset);
 // the look-at view from the camera.
 glm::mat4 projectionMatrix(int framebufferWidth, int framebufferHeight, float zoom);
 glm::mat4 viewMatrix(const Camera& cam);
+
+// The ray from the eye through the point `at` of a picture of `size` pixels
+// (top-left origin) drawn with projectionMatrix and viewMatrix.
+Ray pixelRay(const Camera& cam, glm::vec2 at, glm::vec2 size);

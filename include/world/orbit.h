@@ -4,7 +4,11 @@
 // units. What it gives is a Camera as the viewer draws with.
 #pragma once
 
+struct MapState;
+
 #include "world/camera.h"
+
+#include <glm/vec2.hpp>
 
 #include <glm/vec3.hpp>
 
@@ -39,3 +43,14 @@ OrbitView flown(OrbitView view, bool forward, bool back, bool left, bool right, 
 
 // Aimed at another target from the same angles and distance.
 OrbitView aimedAt(OrbitView view, glm::vec3 target);
+
+// Looking at `target` from `eye`.
+OrbitView orbitFrom(glm::vec3 eye, glm::vec3 target);
+
+// Frames the box low..high of map points from inside the map: the eye stands
+// in a sector at the eye height over its floor, sees the box's middle (at the
+// floor there) through open portals only, and backs off as far as the box
+// asks while it can; the current view's direction is tried first. Without
+// such a place, the current view aimed at the middle.
+OrbitView framedFromInside(const MapState& map, glm::vec2 low, glm::vec2 high,
+                           const OrbitView& current);

@@ -106,7 +106,11 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
         // A key tapped between two polls of the keys still counts (Escape ends the walk).
         for (const InputEvent& event : events) {
             key(event, false);
+            if (event.kind == InputKind::ButtonDown && event.button == MouseButton::Left) {
+                selectSurface(walk_.atCrosshair(), (event.mods & plan::MOD_SHIFT) != 0);
+            }
         }
+        walk_.refresh(session_.document());
         if (walk_.walking()) {
             walk_.draw(preview_.renderer());
             return true;
@@ -118,12 +122,14 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
     for (const InputEvent& event : walked ? std::vector<InputEvent>() : events) {
         route(event);
     }
+    editIn3D();
+    showHeightDrag();
     // The preview shown or hidden, or the room shared again.
     layout_ = layOut(scale);
     plan_.place(layout_.plan, scale);
     const bool dialog = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
     plan_.update(!dialog && plan_.over(plan_.pointer()), tools_.drawOptions());
-    preview_.update(session_, plan_.shown(), now_);
+    preview_.update(plan_.shown(), now_);
 
     drawMenu();
     const CommandButtons buttons(commands(), *this);
@@ -218,6 +224,59 @@ void Editor::run(const std::string& name) {
     if (const Command* command = command_named(commands(), name)) {
         runCommand(*command);
     }
+}
+
+void Editor::raiseOrLower(int times) {
+    const std::optional<DocSurface> at = walk_.walking() ? walk_.atCrosshair() : preview_.hovered();
+    if (at) {
+        shift_surface(session_, *at, times, tools_.shape());
+    } else if (walk_.walking()) {
+        session_.status("Aim the crosshair at a floor, a ceiling or a step to raise or lower it.",
+                        true);
+    } else {
+        shift_selection(session_, doc::Surface::floor, times, tools_.shape());
+    }
+}
+
+void Editor::selectSurface(const std::optional<DocSurface>& surface, bool adding) {
+    session_.select(clicked_selection(session_.selection(), surface, adding));
+}
+
+void Editor::editIn3D() {
+    if (const std::optional<PreviewPanel::Click> click = preview_.takeClick()) {
+        selectSurface(click->surface, click->adding);
+        changed_ = true;
+    }
+    if (const int steps = preview_.takeHeightWheel(); steps != 0) {
+        raiseOrLower(steps);
+    }
+    if (const auto drop = preview_.takeHeightDrop(); drop && drop->steps != 0) {
+        shift_surface(session_, drop->surface, drop->steps, tools_.shape());
+    }
+}
+
+// The height being dragged in 3D, live in both views; a drag that would be
+// refused shows the document as it is and says why.
+void Editor::showHeightDrag() {
+    const std::optional<PreviewPanel::HeightDrag>& drag = preview_.heightDrag();
+    const std::optional<SurfaceHeight> height = drag ? surface_height(drag->surface) : std::nullopt;
+    if (!height || drag->steps == 0) {
+        plan_.showHeights(std::nullopt);
+        return;
+    }
+    doc::Document trial = session_.document();
+    const doc::Result result =
+        shift_surface_height(trial, drag->surface, drag->steps, tools_.shape());
+    if (!result) {
+        session_.status("Would be refused: " + result.reason, true);
+        plan_.showHeights(std::nullopt);
+        return;
+    }
+    DocSurface moved;
+    moved.kind = height->surface == doc::Surface::floor ? SurfaceKind::floor : SurfaceKind::ceiling;
+    moved.sector = height->sector;
+    session_.status(surface_name(trial, moved) + " (let go to keep it)");
+    plan_.showHeights(std::move(trial));
 }
 
 void Editor::nudge(float x, float y) {

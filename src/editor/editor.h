@@ -104,6 +104,14 @@ class Editor {
     void nudge(float x, float y);                    // by grid steps
     void transform(const doc::Transform& transform); // the selection, about its middle on the grid
     void walkFromHere();
+    // PgUp and PgDn: the surface under the pointer in 3D (or at the
+    // crosshair while walking), else the selected sectors' floors.
+    void raiseOrLower(int times);
+    // What the 3D panel asked for in this frame's events: a click, Ctrl+wheel
+    // steps, a height dragged and let go; and the dragged heights shown.
+    void editIn3D();
+    void showHeightDrag();
+    void selectSurface(const std::optional<DocSurface>& surface, bool adding);
     void startHere(glm::vec2 at); // the start tool's pick
     void copySelection(bool cut);
     void paste();

@@ -6,6 +6,7 @@
 #include "editor/panels.h"
 #include "files/folders.h"
 
+#include <algorithm>
 #include <imgui.h>
 
 namespace {
@@ -152,9 +153,17 @@ void Editor::drawStatus() {
                         ImVec2(ImGui::GetStyle().WindowPadding.x, 2.0f * layout_.scale));
     ImGui::Begin("Status", nullptr, PANEL_FLAGS | ImGuiWindowFlags_NoTitleBar);
     ImGui::PopStyleVar();
-    const glm::dvec2 at = plan_.mapAt(plan_.pointer());
-    ImGui::Text("x %.2f  y %.2f   grid %g", at.x, at.y, plan_.gridStep());
-    ImGui::SameLine(220.0f * layout_.scale);
+    // Where the pointer is: on the plan, or on a surface in the 3D preview.
+    if (const std::optional<DocSurface>& surface = preview_.hovered()) {
+        ImGui::TextUnformatted(surface_name(plan_.shown(), *surface).c_str());
+        ImGui::SameLine(
+            std::max(220.0f * layout_.scale,
+                     ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + 24.0f * layout_.scale));
+    } else {
+        const glm::dvec2 at = plan_.mapAt(plan_.pointer());
+        ImGui::Text("x %.2f  y %.2f   grid %g", at.x, at.y, plan_.gridStep());
+        ImGui::SameLine(220.0f * layout_.scale);
+    }
     // While drawing or dragging, why the shape would be refused.
     const std::string& text = plan_.refusal().empty() ? session_.statusText() : plan_.refusal();
     const bool refusal = !plan_.refusal().empty() || session_.statusRefusal();

@@ -486,7 +486,7 @@ void PlanPanel::sketch(const doc::DrawOptions& options) {
 }
 
 const doc::Document& PlanPanel::shown() const {
-    return drag_ ? drag_->document : session_.document();
+    return drag_ ? drag_->document : heights_ ? *heights_ : session_.document();
 }
 
 const std::vector<doc::Problem>& PlanPanel::shownProblems() const {

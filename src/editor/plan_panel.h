@@ -103,8 +103,10 @@ class PlanPanel {
     glm::dvec2 windowAt(glm::dvec2 map) const;
     glm::dvec2 pointer() const { return cursor_; }
     bool dragging() const { return select_.dragging(); }
-    // The drag result while a drag lasts, else the session's document.
+    // The drag result while a drag lasts, else the heights being dragged in
+    // 3D (set each frame; none once it ends), else the session's document.
     const doc::Document& shown() const;
+    void showHeights(std::optional<doc::Document> heights) { heights_ = std::move(heights); }
     const std::vector<doc::Problem>& shownProblems() const;
     bool showsDragResult() const { return drag_.has_value(); }
     // Why the shape being drawn or the drag would be refused; empty when not.
@@ -145,6 +147,7 @@ class PlanPanel {
     glm::dvec2 panFrom_{0.0, 0.0};
 
     std::optional<DragResult> drag_;
+    std::optional<doc::Document> heights_;
     std::vector<glm::vec2> sketch_; // the outline being drawn, to the snapped pointer
     std::string drawRefusal_;
     std::optional<doc::Document> pasting_;

@@ -2,12 +2,15 @@
 
 #include "editor/selection.h"
 #include "gl/preview.h"
+#include "map/pick.h"
 #include "world/ball.h"
 #include "world/player.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
 #include <imgui.h>
 
 namespace {
@@ -15,6 +18,25 @@ namespace {
 constexpr float PREVIEW_DISTANCE = 6.0f; // the first orbit: this far in front of the start eye
 
 const ImU32 SPLITTER = IM_COL32(60, 62, 70, 255);
+const ImU32 HOVER_FILL = IM_COL32(255, 225, 60, 70);
+const ImU32 HOVER_EDGE = IM_COL32(255, 225, 60, 255);
+
+constexpr double CLICK_SLACK = 4.0; // pixels the pointer may move in a click
+
+// The part of the segment a..b (clip space) in front of the near plane.
+bool clipNear(glm::vec4& a, glm::vec4& b) {
+    const float da = a.z + a.w;
+    const float db = b.z + b.w;
+    if (da < 0.0f && db < 0.0f) {
+        return false;
+    }
+    if (da < 0.0f) {
+        a = a + (b - a) * (da / (da - db));
+    } else if (db < 0.0f) {
+        b = b + (a - b) * (db / (db - da));
+    }
+    return true;
+}
 
 // The viewer's tables of the document, or empty ones when it does not fit them.
 MapState compiled(const doc::Document& d) {
@@ -50,7 +72,7 @@ void PreviewPanel::stopSteering() {
 }
 
 // The preview opens on the viewer's start view, orbiting a point in front.
-void PreviewPanel::resetOrbit(const Session& session, const MapState& map) {
+void PreviewPanel::resetOrbit(const MapState& map) {
     const Camera start;
     const glm::vec3 eye(start.position.x, settledEyeHeight(map, start.position.x, start.position.z),
                         start.position.z);
@@ -60,17 +82,10 @@ void PreviewPanel::resetOrbit(const Session& session, const MapState& map) {
     orbit_.distance = PREVIEW_DISTANCE;
     orbit_.target = eye + start.front * PREVIEW_DISTANCE;
     orbitSet_ = true;
-    aimed_ = session.selection();
 }
 
-// A new selection becomes what the camera orbits: the middle of its corners,
-// at the eye height over the floor there.
-void PreviewPanel::aimAtSelection(const Session& session, const MapState& map) {
+bool PreviewPanel::frameSelection(const Session& session, const doc::Document& shown) {
     const doc::Selection& selection = session.selection();
-    if (selection == aimed_) {
-        return;
-    }
-    aimed_ = selection;
     glm::vec2 low(1e30f);
     glm::vec2 high(-1e30f);
     bool any = false;
@@ -82,11 +97,60 @@ void PreviewPanel::aimAtSelection(const Session& session, const MapState& map) {
         }
     }
     if (!any) {
+        return false;
+    }
+    orbit_ = framedFromInside(compiled(shown), low, high, orbit_);
+    orbitSet_ = true;
+    shown_ = true;
+    return true;
+}
+
+std::optional<PreviewPanel::Click> PreviewPanel::takeClick() {
+    std::optional<Click> click = click_;
+    click_.reset();
+    return click;
+}
+
+int PreviewPanel::takeHeightWheel() {
+    const int steps = heightWheel_;
+    heightWheel_ = 0;
+    return steps;
+}
+
+std::optional<PreviewPanel::HeightDrag> PreviewPanel::takeHeightDrop() {
+    std::optional<HeightDrag> drop = heightDrop_;
+    heightDrop_.reset();
+    return drop;
+}
+
+void PreviewPanel::setPickMap(const doc::Compiled& compiled) {
+    if (!mesh_.empty() && same_tables(compiled.map, picked_.map)) {
+        picked_ = compiled; // the mesh stands; which record each wall is may not
         return;
     }
-    const glm::vec2 middle = (low + high) * 0.5f;
-    const float eye = settledEyeHeight(map, middle.x, middle.y);
-    orbit_ = aimedAt(orbit_, {middle.x, eye, middle.y});
+    picked_ = compiled;
+    build_map_mesh(picked_.map, mesh_, surfaces_);
+}
+
+// The surface on the camera's ray through the pointer, while the pointer is
+// on the picture and the camera is not being steered.
+void PreviewPanel::pick() {
+    if (orbiting_ || flying_ || splitting_ || heightDrag_) {
+        return;
+    }
+    under_.reset();
+    hovered_.reset();
+    if (!shown_ || !orbitSet_ || !picture_.contains(pointer_)) {
+        return;
+    }
+    const glm::vec2 at(float(pointer_.x - picture_.at.x), float(pointer_.y - picture_.at.y));
+    const glm::vec2 size(float(picture_.size.x), float(picture_.size.y));
+    const std::optional<SurfaceHit> hit =
+        pick_surface(mesh_, surfaces_, pixelRay(orbitCamera(orbit_), at, size));
+    if (hit) {
+        under_ = hit->surface;
+        hovered_ = doc_surface(picked_, hit->surface);
+    }
 }
 
 bool PreviewPanel::input(const InputEvent& event, const Layout& layout, double now) {
@@ -106,12 +170,38 @@ bool PreviewPanel::input(const InputEvent& event, const Layout& layout, double n
     }
     const bool overPicture = shown_ && picture_.contains(event.at);
     const glm::dvec2 delta = event.at - dragFrom_;
+    if (event.kind != InputKind::Focus && event.kind != InputKind::Char) {
+        pointer_ = event.at;
+    }
+    if (heightDrag_) {
+        if (event.kind == InputKind::Move) {
+            heightDrag_->steps = int(std::lround((heightFrom_ - event.at.y) / heightStepPixels_));
+        } else if (event.kind == InputKind::ButtonUp && event.button == MouseButton::Left) {
+            heightDrop_ = heightDrag_;
+            heightDrag_.reset();
+            pick();
+        }
+        return true;
+    }
     switch (event.kind) {
     case InputKind::ButtonDown:
         if (shown_ && layout.splitter.contains(event.at) && event.button == MouseButton::Left) {
             splitting_ = true;
+        } else if (overPicture && event.button == MouseButton::Left &&
+                   (event.mods & plan::MOD_CONTROL) != 0) {
+            // A height to drag; elsewhere Ctrl+drag orbits as a plain drag does.
+            pick();
+            if (hovered_ && surface_height(*hovered_)) {
+                heightDrag_ = HeightDrag{*hovered_, 0};
+                heightFrom_ = event.at.y;
+                heightStepPixels_ = 12.0f * layout.scale;
+                return true;
+            }
+            orbiting_ = true;
         } else if (overPicture && event.button == MouseButton::Left) {
             orbiting_ = true;
+            pressedAt_ = event.at;
+            pressAdds_ = (event.mods & plan::MOD_SHIFT) != 0;
         } else if (overPicture && event.button == MouseButton::Right) {
             flying_ = true;
             flownAt_ = now;
@@ -123,6 +213,11 @@ bool PreviewPanel::input(const InputEvent& event, const Layout& layout, double n
     case InputKind::ButtonUp:
         if (event.button == MouseButton::Left && (orbiting_ || splitting_)) {
             orbiting_ = splitting_ = false;
+            if (pressedAt_ && glm::length(event.at - *pressedAt_) <= CLICK_SLACK) {
+                pick();
+                click_ = Click{hovered_, pressAdds_};
+            }
+            pressedAt_.reset();
             return true;
         }
         if (event.button == MouseButton::Right && flying_) {
@@ -135,10 +230,15 @@ bool PreviewPanel::input(const InputEvent& event, const Layout& layout, double n
         if (splitting_) {
             share_ = preview_share_at(layout, event.at.x);
         } else if (orbiting_) {
+            if (pressedAt_ && glm::length(event.at - *pressedAt_) <= CLICK_SLACK) {
+                return true; // still a click: the turn counts from the press once it is a drag
+            }
+            pressedAt_.reset();
             orbit_ = orbited(orbit_, float(delta.x), float(delta.y));
         } else if (flying_) {
             orbit_ = lookedAround(orbit_, float(delta.x), float(delta.y));
         } else {
+            pick();
             return false;
         }
         dragFrom_ = event.at;
@@ -147,6 +247,11 @@ bool PreviewPanel::input(const InputEvent& event, const Layout& layout, double n
         if (!overPicture) {
             return false;
         }
+        if ((event.mods & plan::MOD_CONTROL) != 0) {
+            pick();
+            heightWheel_ += event.wheel > 0.0 ? 1 : event.wheel < 0.0 ? -1 : 0;
+            return true;
+        }
         orbit_ = zoomed(orbit_, float(event.wheel));
         return true;
     default:
@@ -154,14 +259,9 @@ bool PreviewPanel::input(const InputEvent& event, const Layout& layout, double n
     }
 }
 
-void PreviewPanel::update(const Session& session, const doc::Document& shown, double now) {
-    const doc::Selection& selection = session.selection();
-    if (!orbitSet_ || !(selection == aimed_)) {
-        const MapState map = compiled(shown);
-        if (!orbitSet_) {
-            resetOrbit(session, map);
-        }
-        aimAtSelection(session, map);
+void PreviewPanel::update(const doc::Document& shown, double now) {
+    if (!orbitSet_) {
+        resetOrbit(compiled(shown));
     }
     if (flying_ &&
         std::find(std::begin(flyKeys_), std::end(flyKeys_), true) != std::end(flyKeys_)) {
@@ -191,6 +291,8 @@ std::string PreviewPanel::draw(const Layout& layout, const doc::Document& shown,
         }
     }
     if (!shown_) {
+        under_.reset();
+        hovered_.reset();
         return {};
     }
 
@@ -222,7 +324,11 @@ std::string PreviewPanel::draw(const Layout& layout, const doc::Document& shown,
 
     if (doc::Compiled out; doc::compile_document(shown, out, problem)) {
         scene_->setMap(out.map);
+        setPickMap(out);
+    } else {
+        setPickMap(doc::Compiled{});
     }
+    pick();
     PreviewFrame frame;
     frame.width = int(std::lround(picture_.size.x * io.DisplayFramebufferScale.x));
     frame.height = int(std::lround(picture_.size.y * io.DisplayFramebufferScale.y));
@@ -233,6 +339,7 @@ std::string PreviewPanel::draw(const Layout& layout, const doc::Document& shown,
         ImGui::Image(ImTextureID(std::intptr_t(scene_->texture())),
                      ImVec2(float(picture_.size.x), float(picture_.size.y)), ImVec2(0.0f, 1.0f),
                      ImVec2(1.0f, 0.0f));
+        drawHighlight(picture_);
     }
     if (!problem_.empty()) {
         ImGui::SetCursorScreenPos(ImVec2(imageAt.x + 4.0f * scale, imageAt.y + 4.0f * scale));
@@ -255,4 +362,75 @@ CameraMark PreviewPanel::cameraMark() const {
     mark.camera = orbitCamera(orbit_);
     mark.aspect = picture_.size.y > 0.0 ? picture_.size.x / picture_.size.y : 1.0;
     return mark;
+}
+
+// The hovered surface's triangles, projected as the picture was drawn,
+// filled over it and outlined along the edges they do not share.
+void PreviewPanel::drawHighlight(const Rect& picture) const {
+    const std::optional<MeshSurface>& surface = under_;
+    if (!surface || picture.size.x <= 0.0 || picture.size.y <= 0.0) {
+        return;
+    }
+    const Camera camera = orbitCamera(orbit_);
+    const glm::mat4 clip = projectionMatrix(int(picture.size.x), int(picture.size.y), camera.zoom) *
+                           viewMatrix(camera);
+    auto screen = [&](const glm::vec4& c) {
+        return ImVec2(float(picture.at.x + (c.x / c.w + 1.0) * 0.5 * picture.size.x),
+                      float(picture.at.y + (1.0 - c.y / c.w) * 0.5 * picture.size.y));
+    };
+    std::vector<glm::vec3> corners;
+    for (std::size_t t = 0; t < surfaces_.size(); ++t) {
+        if (surfaces_[t] == *surface) {
+            for (int v = 0; v < 3; ++v) {
+                corners.push_back(mesh_[3 * t + v].position);
+            }
+        }
+    }
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    list->PushClipRect(ImVec2(float(picture.at.x), float(picture.at.y)),
+                       ImVec2(float(picture.end().x), float(picture.end().y)), true);
+    std::vector<ImVec2> polygon;
+    // Without anti-aliasing the triangles' fills meet without a seam.
+    const ImDrawListFlags flags = list->Flags;
+    list->Flags &= ~ImDrawListFlags_AntiAliasedFill;
+    for (std::size_t t = 0; t + 2 < corners.size(); t += 3) {
+        // The triangle clipped to the near plane: at most four corners.
+        polygon.clear();
+        for (int e = 0; e < 3; ++e) {
+            const glm::vec4 from = clip * glm::vec4(corners[t + (e + 2) % 3], 1.0f);
+            const glm::vec4 to = clip * glm::vec4(corners[t + e], 1.0f);
+            const float df = from.z + from.w;
+            const float dt = to.z + to.w;
+            if ((df < 0.0f) != (dt < 0.0f)) {
+                polygon.push_back(screen(from + (to - from) * (df / (df - dt))));
+            }
+            if (dt >= 0.0f) {
+                polygon.push_back(screen(to));
+            }
+        }
+        if (polygon.size() >= 3) {
+            list->AddConvexPolyFilled(polygon.data(), int(polygon.size()), HOVER_FILL);
+        }
+    }
+    list->Flags = flags;
+    for (std::size_t t = 0; t + 2 < corners.size(); t += 3) {
+        for (int e = 0; e < 3; ++e) {
+            const glm::vec3& p = corners[t + e];
+            const glm::vec3& q = corners[t + (e + 1) % 3];
+            bool shared = false;
+            for (std::size_t u = 0; u + 2 < corners.size() && !shared; u += 3) {
+                for (int f = 0; f < 3 && u != t; ++f) {
+                    const glm::vec3& r = corners[u + f];
+                    const glm::vec3& w = corners[u + (f + 1) % 3];
+                    shared = shared || (p == w && q == r) || (p == r && q == w);
+                }
+            }
+            glm::vec4 a = clip * glm::vec4(p, 1.0f);
+            glm::vec4 b = clip * glm::vec4(q, 1.0f);
+            if (!shared && clipNear(a, b)) {
+                list->AddLine(screen(a), screen(b), HOVER_EDGE, 2.0f);
+            }
+        }
+    }
+    list->PopClipRect();
 }

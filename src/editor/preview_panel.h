@@ -3,7 +3,14 @@
 // camera the author steers (orbit, zoom, fly), and the bar between plan and
 // preview that shares the room. The picture is drawn again only when what it
 // shows changed (the document or the drag result, the camera, the size): an
-// idle editor draws nothing.
+// idle editor draws nothing. The camera stays where the author left it; only
+// frameSelection() moves it to the selection.
+//
+// Editing in it: the surface under the pointer is picked from the camera's
+// ray (map/pick.h) and outlined over the picture, which stays the viewer's. A
+// click (the pointer still) asks to select it, Ctrl+wheel to raise or lower
+// it, and a drag with Ctrl held moves its height in steps, shown live and
+// given to the editor when released.
 #pragma once
 
 #include "editor/command_buttons.h"
@@ -11,11 +18,14 @@
 #include "editor/layout.h"
 #include "editor/plan_panel.h"
 #include "editor/session.h"
+#include "editor/shaping.h"
+#include "map/mesh.h"
 #include "world/orbit.h"
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class Preview;
 
@@ -36,12 +46,35 @@ class PreviewPanel {
     // A pointer event, or a key while flying (W, A, S and D steer the
     // camera); true when the preview used it.
     bool input(const InputEvent& event, const Layout& layout, double now);
-    // Once a frame before the plan is drawn: the first camera, the camera
-    // aimed at a new selection, a step of the flight.
-    void update(const Session& session, const doc::Document& shown, double now);
+    // Once a frame before the plan is drawn: the first camera, a step of the
+    // flight.
+    void update(const doc::Document& shown, double now);
+    // Looks at the selection from inside the map, at the eye height; false
+    // when nothing is selected.
+    bool frameSelection(const Session& session, const doc::Document& shown);
     // Draws into its area (when shown); the command of a button pressed, or "".
     std::string draw(const Layout& layout, const doc::Document& shown, const std::string& mapPath,
                      const CommandButtons& buttons);
+
+    // The surface under the pointer, as of the last pick.
+    const std::optional<DocSurface>& hovered() const { return hovered_; }
+    // A click on the picture with the pointer still: what it was on (none:
+    // the clear colour) and whether Shift was held. Taken once.
+    struct Click {
+        std::optional<DocSurface> surface;
+        bool adding = false;
+    };
+    std::optional<Click> takeClick();
+    // Ctrl+wheel steps over the picture since the last call (up: positive).
+    int takeHeightWheel();
+    // The Ctrl+drag of a height: the surface and the steps so far; and, once,
+    // where it ended when the button was let go.
+    struct HeightDrag {
+        DocSurface surface;
+        int steps = 0;
+    };
+    const std::optional<HeightDrag>& heightDrag() const { return heightDrag_; }
+    std::optional<HeightDrag> takeHeightDrop();
 
     CameraMark cameraMark() const;
     const OrbitView& orbit() const { return orbit_; }
@@ -57,8 +90,11 @@ class PreviewPanel {
     void releaseGL();
 
   private:
-    void resetOrbit(const Session& session, const MapState& map);
-    void aimAtSelection(const Session& session, const MapState& map);
+    void resetOrbit(const MapState& map);
+    // The tables shown, their mesh and its surfaces, for picking.
+    void setPickMap(const doc::Compiled& compiled);
+    void pick();
+    void drawHighlight(const Rect& picture) const;
 
     std::unique_ptr<Preview> scene_;
     std::optional<std::string> dataFor_; // the map path whose data the renderer has
@@ -68,11 +104,25 @@ class PreviewPanel {
     Rect picture_;       // under the buttons, where it was last drawn
     OrbitView orbit_;
     bool orbitSet_ = false;
-    doc::Selection aimed_;
     bool orbiting_ = false;
     bool flying_ = false;
     bool splitting_ = false;
     bool flyKeys_[4] = {}; // W, A, S, D
     double flownAt_ = 0.0;
     glm::dvec2 dragFrom_{0.0, 0.0};
+
+    doc::Compiled picked_{};
+    std::vector<MapVertex> mesh_;
+    std::vector<MeshSurface> surfaces_;
+    glm::dvec2 pointer_{-1.0, -1.0};
+    std::optional<MeshSurface> under_; // by the tables' slots
+    std::optional<DocSurface> hovered_;
+    std::optional<glm::dvec2> pressedAt_; // a left press that may be a click
+    bool pressAdds_ = false;
+    std::optional<Click> click_;
+    int heightWheel_ = 0;
+    std::optional<HeightDrag> heightDrag_;
+    std::optional<HeightDrag> heightDrop_;
+    double heightFrom_ = 0.0; // the drag's first window y
+    float heightStepPixels_ = 12.0f;
 };

@@ -2,7 +2,9 @@
 
 #include "document/tidy.h"
 #include "editor/edits.h"
+#include "map/float_text.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -78,5 +80,117 @@ bool set_start(Session& session, glm::vec2 at, doc::Facing facing) {
     return session.run([&](doc::Document& d, doc::Selection& selection) {
         selection = {};
         return doc::set_start(d, at, facing);
+    });
+}
+
+std::optional<DocSurface> doc_surface(const doc::Compiled& compiled, const MeshSurface& surface) {
+    const MapState& map = compiled.map;
+    if (surface.sector < 1 || surface.sector >= map.sectors.count) {
+        return std::nullopt;
+    }
+    DocSurface out;
+    out.kind = surface.kind;
+    out.sector = surface.sector - 1; // slot s + 1 holds sector s
+    if (surface.kind == SurfaceKind::floor || surface.kind == SurfaceKind::ceiling) {
+        return out;
+    }
+    if (surface.wall >= map.walls.count ||
+        compiled.wall_owner[surface.wall].sector == doc::Compiled::NO_SECTOR) {
+        return std::nullopt;
+    }
+    out.wall = {compiled.wall_owner[surface.wall].sector, compiled.wall_owner[surface.wall].wall};
+    out.wallSlot = surface.wall;
+    const int32_t portal = map.walls.items[surface.wall].portal;
+    out.neighbour = portal > 0 ? std::size_t(portal) - 1 : 0;
+    return out;
+}
+
+std::string surface_name(const doc::Document& d, const DocSurface& surface) {
+    const std::string sector = "sector " + std::to_string(surface.sector + 1);
+    const std::string wall = "wall " + std::to_string(surface.wallSlot);
+    const std::string behind = " step to sector " + std::to_string(surface.neighbour + 1);
+    const bool known = surface.sector < d.sectors.size();
+    switch (surface.kind) {
+    case SurfaceKind::floor:
+        return sector + (known ? " floor " + floatText(d.sectors[surface.sector].floor) : "");
+    case SurfaceKind::ceiling:
+        return sector + (known ? " ceiling " + floatText(d.sectors[surface.sector].ceiling) : "");
+    case SurfaceKind::wall:
+        return wall + " of " + sector;
+    case SurfaceKind::lower_step:
+        return wall + ", lower" + behind;
+    case SurfaceKind::upper_step:
+        return wall + ", upper" + behind;
+    }
+    return sector;
+}
+
+doc::Selection surface_selection(const DocSurface& surface) {
+    doc::Selection selection;
+    if (surface.kind == SurfaceKind::floor || surface.kind == SurfaceKind::ceiling) {
+        selection.sectors.push_back(surface.sector);
+    } else {
+        selection.walls.push_back(surface.wall);
+    }
+    return selection;
+}
+
+std::optional<SurfaceHeight> surface_height(const DocSurface& surface) {
+    switch (surface.kind) {
+    case SurfaceKind::floor:
+        return SurfaceHeight{surface.sector, doc::Surface::floor};
+    case SurfaceKind::ceiling:
+        return SurfaceHeight{surface.sector, doc::Surface::ceiling};
+    case SurfaceKind::lower_step:
+        return SurfaceHeight{surface.neighbour, doc::Surface::floor};
+    case SurfaceKind::upper_step:
+        return SurfaceHeight{surface.neighbour, doc::Surface::ceiling};
+    case SurfaceKind::wall:
+        break;
+    }
+    return std::nullopt;
+}
+
+doc::Selection clicked_selection(const doc::Selection& current,
+                                 const std::optional<DocSurface>& surface, bool adding) {
+    if (!surface) {
+        return adding ? current : doc::Selection{};
+    }
+    const doc::Selection picked = surface_selection(*surface);
+    if (!adding) {
+        return picked;
+    }
+    doc::Selection selection = current;
+    for (const std::size_t s : picked.sectors) {
+        if (std::find(selection.sectors.begin(), selection.sectors.end(), s) ==
+            selection.sectors.end()) {
+            selection.sectors.push_back(s);
+        }
+    }
+    for (const doc::WallRef& w : picked.walls) {
+        if (std::find(selection.walls.begin(), selection.walls.end(), w) == selection.walls.end()) {
+            selection.walls.push_back(w);
+        }
+    }
+    return selection;
+}
+
+doc::Result shift_surface_height(doc::Document& d, const DocSurface& surface, int times,
+                                 const ShapeSettings& settings) {
+    const std::optional<SurfaceHeight> height = surface_height(surface);
+    if (!height) {
+        doc::Result refused;
+        refused.reason = "a solid wall has no height of its own: point at a floor, a ceiling or a "
+                         "step to raise or lower it";
+        return refused;
+    }
+    return doc::shift_heights(d, {height->sector}, height->surface,
+                              float(times) * settings.heightStep);
+}
+
+void shift_surface(Session& session, const DocSurface& surface, int times,
+                   const ShapeSettings& settings) {
+    session.run([&](doc::Document& d, doc::Selection&) {
+        return shift_surface_height(d, surface, times, settings);
     });
 }

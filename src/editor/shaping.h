@@ -1,6 +1,7 @@
 // The commands that shape the map beyond drawing it, as edits of the
-// session's selection: heights moved by the height step, a sector split
-// into steps, stairs, ramps, tidied walls and the viewer's start. Each goes through Session::run
+// session's selection: heights moved by the height step (of the selection,
+// or of the surface pointed at in 3D), a sector split into steps, stairs,
+// ramps, tidied walls and the viewer's start. Each goes through Session::run
 // (one step, or the refusal shown), or says in the status line what it needs.
 #pragma once
 
@@ -8,8 +9,10 @@
 #include "document/stairs.h"
 #include "document/start.h"
 #include "editor/session.h"
+#include "map/mesh.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 // What the commands take from the left panel.
@@ -32,3 +35,45 @@ void ramp_selection(Session& session, doc::Surface surface);
 void tidy_walls(Session& session);
 // The map moved so that the viewer starts at `at`, facing `facing`; true when it was.
 bool set_start(Session& session, glm::vec2 at, doc::Facing facing);
+
+// A surface of the 3D views (map/mesh.h, by compiled slots) as the document
+// holds it: the sector whose side it is, the wall for walls and steps, and
+// the sector behind a step.
+struct DocSurface {
+    SurfaceKind kind = SurfaceKind::floor;
+    std::size_t sector = 0;
+    doc::WallRef wall{0, 0};
+    std::size_t wallSlot = 0;  // as the status line names it
+    std::size_t neighbour = 0; // steps
+    bool operator==(const DocSurface& o) const {
+        return kind == o.kind && sector == o.sector && wall == o.wall && neighbour == o.neighbour;
+    }
+    bool operator!=(const DocSurface& o) const { return !(*this == o); }
+};
+// Nothing when the tables were not compiled from a document holding it.
+std::optional<DocSurface> doc_surface(const doc::Compiled& compiled, const MeshSurface& surface);
+
+// "sector 3 floor 0.5", "wall 12 of sector 1", "wall 12, lower step to sector 4".
+std::string surface_name(const doc::Document& d, const DocSurface& surface);
+// What a click on it selects: the sector of a floor or ceiling, else the wall.
+doc::Selection surface_selection(const DocSurface& surface);
+// The selection after a click in 3D on `surface` (none: the clear colour):
+// it alone, or with Shift (`adding`) the current selection and it.
+doc::Selection clicked_selection(const doc::Selection& current,
+                                 const std::optional<DocSurface>& surface, bool adding);
+
+// The height a surface moves: its own floor or ceiling, the floor behind a
+// lower step, the ceiling over an upper one; a solid wall has none.
+struct SurfaceHeight {
+    std::size_t sector = 0;
+    doc::Surface surface = doc::Surface::floor;
+};
+std::optional<SurfaceHeight> surface_height(const DocSurface& surface);
+
+// That height moved `times` height steps (up when positive) in `d`; a solid
+// wall is refused.
+doc::Result shift_surface_height(doc::Document& d, const DocSurface& surface, int times,
+                                 const ShapeSettings& settings);
+// The same as a step of the session, or the reason why not in the status line.
+void shift_surface(Session& session, const DocSurface& surface, int times,
+                   const ShapeSettings& settings);

@@ -1,20 +1,54 @@
 #include "editor/walk_view.h"
 
 #include "gl/preview.h"
+#include "map/pick.h"
 
 #include <cmath>
 #include <cstdint>
 #include <imgui.h>
+#include <string>
+#include <utility>
 
-void WalkView::start(const doc::Document& shown, glm::vec2 at, float yaw, double now) {
+namespace {
+
+const ImU32 CROSSHAIR = IM_COL32(255, 255, 255, 220);
+const ImU32 CROSSHAIR_SHADOW = IM_COL32(0, 0, 0, 160);
+
+} // namespace
+
+bool WalkView::compile(const doc::Document& shown) {
     doc::Compiled compiled;
     std::string reason;
     if (!doc::compile_document(shown, compiled, reason)) {
+        return false;
+    }
+    compiled_ = compiled;
+    build_map_mesh(compiled_.map, mesh_, surfaces_);
+    revision_ = session_.revision();
+    return true;
+}
+
+void WalkView::refresh(const doc::Document& shown) {
+    if (walking_ && session_.revision() != revision_ && !compile(shown)) {
+        revision_ = session_.revision(); // walked on as it was
+    }
+}
+
+std::optional<DocSurface> WalkView::atCrosshair() const {
+    if (!walking_) {
+        return std::nullopt;
+    }
+    const Ray ray{walk_.camera.position, walk_.camera.front};
+    const std::optional<SurfaceHit> hit = pick_surface(mesh_, surfaces_, ray);
+    return hit ? doc_surface(compiled_, hit->surface) : std::nullopt;
+}
+
+void WalkView::start(const doc::Document& shown, glm::vec2 at, float yaw, double now) {
+    if (!compile(shown)) {
         session_.status("Nothing to walk: the map does not fit the viewer's tables.", true);
         return;
     }
-    map_ = compiled.map;
-    startWalking(map_, walk_, at, yaw);
+    startWalking(compiled_.map, walk_, at, yaw);
     // The first step runs from the frame that began the walk.
     walk_.clock.last = float(now);
     walking_ = true;
@@ -43,7 +77,7 @@ void WalkView::frame(const KeyStates& keys, double now) {
         return;
     }
     advanceClock(walk_.clock, now);
-    const InputActions actions = stepWalking(map_, walk_, keys);
+    const InputActions actions = stepWalking(compiled_.map, walk_, keys);
     if (actions.polygonMode != PolygonMode::Unchanged) {
         wireframe_ = actions.polygonMode == PolygonMode::Line;
     }
@@ -78,12 +112,33 @@ void WalkView::draw(Preview* renderer) const {
         frame.camera = walk_.camera;
         frame.ballPosition = walk_.ball.position;
         frame.wireframe = wireframe_;
-        renderer->setMap(map_);
+        renderer->setMap(compiled_.map);
         renderer->draw(frame);
         if (renderer->texture() != 0) {
             ImGui::Image(ImTextureID(std::intptr_t(renderer->texture())), io.DisplaySize,
                          ImVec2(0.0f, 1.0f), ImVec2(1.0f, 0.0f));
         }
+    }
+    // The crosshair, four arms around the middle pixel, which stays the
+    // picture's; the surface it is on beside it.
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const ImVec2 c(std::floor(io.DisplaySize.x * 0.5f) + 0.5f,
+                   std::floor(io.DisplaySize.y * 0.5f) + 0.5f);
+    const float gap = 3.0f;
+    const float arm = 9.0f;
+    for (const auto& [ink, width] :
+         {std::pair(CROSSHAIR_SHADOW, 3.0f), std::pair(CROSSHAIR, 1.0f)}) {
+        for (const auto& [dx, dy] : {std::pair(1.0f, 0.0f), std::pair(-1.0f, 0.0f),
+                                     std::pair(0.0f, 1.0f), std::pair(0.0f, -1.0f)}) {
+            list->AddLine(ImVec2(c.x + dx * gap, c.y + dy * gap),
+                          ImVec2(c.x + dx * arm, c.y + dy * arm), ink, width);
+        }
+    }
+    if (const std::optional<DocSurface> aimed = atCrosshair()) {
+        const std::string name = surface_name(session_.document(), *aimed);
+        const ImVec2 at(c.x + 2.0f * arm, c.y + 2.0f * arm);
+        list->AddText(ImVec2(at.x + 1.0f, at.y + 1.0f), CROSSHAIR_SHADOW, name.c_str());
+        list->AddText(at, CROSSHAIR, name.c_str());
     }
     ImGui::End();
 }

@@ -1,13 +1,19 @@
 // Walking the map in the whole window, as the viewer does: its camera,
 // walking, floor following, jump, wireframe toggle and ball (world/walk.h),
-// on the tables of the document as it was when the walk began.
+// on the tables of the document, taken again when the document changes
+// under the walk (an edit at the crosshair: the eye follows the new floor).
+// A crosshair in the middle marks the surface the edits there act on.
 #pragma once
 
 #include "editor/session.h"
+#include "editor/shaping.h"
 #include "map/map.h"
+#include "map/mesh.h"
 #include "world/walk.h"
 
 #include <glm/vec2.hpp>
+#include <optional>
+#include <vector>
 
 class Preview;
 
@@ -32,13 +38,23 @@ class WalkView {
     void cursor(double x, double y);
     void wheel(double yoffset);
 
+    // The document's tables again, the walk going on where it is.
+    void refresh(const doc::Document& shown);
+    // The surface at the crosshair: the camera's ray.
+    std::optional<DocSurface> atCrosshair() const;
+
     void draw(Preview* renderer) const;
 
   private:
+    bool compile(const doc::Document& shown);
+
     Session& session_;
     bool walking_ = false;
     bool ended_ = false;
     WalkState walk_;
     bool wireframe_ = false;
-    MapState map_{};
+    doc::Compiled compiled_{};
+    std::vector<MapVertex> mesh_;
+    std::vector<MeshSurface> surfaces_;
+    std::uint64_t revision_ = 0; // of the document walked
 };

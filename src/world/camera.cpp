@@ -67,3 +67,11 @@ glm::mat4 projectionMatrix(int framebufferWidth, int framebufferHeight, float zo
 glm::mat4 viewMatrix(const Camera& cam) {
     return glm::lookAt(cam.position, cam.position + cam.front, cam.up);
 }
+
+Ray pixelRay(const Camera& cam, glm::vec2 at, glm::vec2 size) {
+    const float aspect = size.y > 0.0f ? size.x / size.y : 1.0f;
+    const float half = std::tan(cam.zoom * DEG_TO_RAD * 0.5f);
+    const float x = size.x > 0.0f ? 2.0f * at.x / size.x - 1.0f : 0.0f;
+    const float y = size.y > 0.0f ? 1.0f - 2.0f * at.y / size.y : 0.0f;
+    return {cam.position, cam.front + cam.right * (x * half * aspect) + cam.up * (y * half)};
+}

@@ -22,7 +22,7 @@ then shows the target and the ratio column whether it was met):
     ROWS.append(Row("one editing operation on a full map", "s",
                     program=("edit, full map", "BM_MoveVertex"), target=0.001))
 
-Units: "s" (shown in s or ms), "fps" (the ratio is then floor / program),
+Units: "s" (shown in s, ms or µs), "fps" (the ratio is then floor / program),
 "count", or any other, shown after the number (a row of CPU use in "%", of
 memory in "MiB").
 
@@ -281,6 +281,9 @@ RUNS: Dict[str, Callable[[Context], dict]] = {
     "document, full map": lambda ctx: benchmark_run(
         [ctx.binary("tests/bench/bench_document"), "--benchmark_filter=DocumentFrame"]
     ),
+    "picking, full map": lambda ctx: benchmark_run(
+        [ctx.binary("tests/bench/bench_document"), "--benchmark_filter=PickSurface"]
+    ),
     "document, long line": lambda ctx: benchmark_run(
         [ctx.binary("tests/bench/bench_document"), "--benchmark_filter=LongLine"]
     ),
@@ -389,6 +392,12 @@ ROWS = [
         target=0.001,
     ),
     Row(
+        "picking the surface on a ray in 3D, full map (every triangle tested)",
+        "s",
+        ("picking, full map", "PickSurface"),
+        target=0.0001,
+    ),
+    Row(
         "opening a map with one comment line of 8 MB (fmt, fix, the editor)",
         "s",
         ("document, long line", "OpenLongLine"),
@@ -427,6 +436,13 @@ ROWS = [
         target=1.0 / 30.0,
     ),
     Row(
+        "sectoredit frame while the pointer moves over the preview 800×600: pick and highlight",
+        "s",
+        ("editor with the preview, bundled map", "hover_frame_median"),
+        ("editor with the preview, bundled map", "still_frame_median"),
+        floor_name="its frames with the pointer on the plan",
+    ),
+    Row(
         "a change (a nudge key) → the frame showing it in the preview swapped",
         "s",
         ("editor with the preview, bundled map", "change_to_preview"),
@@ -444,6 +460,8 @@ def show(value, unit):
         return f"{value:.3g} {unit}"
     if value >= 0.1:
         return f"{value:.2f} s"
+    if value < 0.001:
+        return f"{value * 1e6:.1f} µs"
     return f"{value * 1000:.1f} ms"
 
 

@@ -13,11 +13,19 @@
 //   WriteDocument    51 us
 //   OpenDocument    480 us
 //   OpenLongLine     36 ms   one comment line of 8 MB (CheckLongLine, the checker alone: 3 ms)
+//
+// And what the 3D views do for each pointer motion: the surface on a ray,
+// picked against every triangle of the full map (PickSurface; the target is
+// under 0.1 ms).
 #include "document/document.h"
 #include "document/operations.h"
 #include "document/problems.h"
 
 #include "map/check.h"
+#include "map/mesh.h"
+#include "map/pick.h"
+
+#include <cmath>
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -172,6 +180,36 @@ void CheckLongLine(benchmark::State& state) {
     }
 }
 BENCHMARK(CheckLongLine)->Unit(benchmark::kMillisecond);
+
+// Rays from a room in the middle of the grid, turning all the way round and
+// tilting, so that they meet floors, ceilings and walls near and far.
+void PickSurface(benchmark::State& state) {
+    doc::Compiled compiled;
+    std::string reason;
+    if (!doc::compile_document(map(), compiled, reason)) {
+        state.SkipWithError("the map did not compile");
+        return;
+    }
+    std::vector<MapVertex> mesh;
+    std::vector<MeshSurface> surfaces;
+    build_map_mesh(compiled.map, mesh, surfaces);
+    std::size_t k = 0;
+    std::size_t hits = 0;
+    for (auto _ : state) {
+        const float turn = float(k % 64) * 0.0981748f; // 64 steps round
+        const float tilt = float(k % 7) * 0.1f - 0.3f;
+        const Ray ray{{5.0f, 1.0f, 5.0f}, {std::cos(turn), tilt, std::sin(turn)}};
+        const std::optional<SurfaceHit> hit = pick_surface(mesh, surfaces, ray);
+        hits += hit ? 1 : 0;
+        benchmark::DoNotOptimize(hit);
+        ++k;
+    }
+    if (hits != k) {
+        state.SkipWithError("a ray from inside the map met nothing");
+    }
+    state.counters["triangles"] = double(surfaces.size());
+}
+BENCHMARK(PickSurface)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

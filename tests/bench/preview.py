@@ -10,6 +10,10 @@ private Xvfb, the window sized so that the preview's picture is 800 × 600:
 - change to preview: from an arrow key that nudges the selected corner to the
   buffer swap of the frame that shows it, the editor's log polled by this
   process;
+- hover: the time of each frame drawn while the pointer sweeps across the
+  preview's picture (each picks the surface under it and outlines it over
+  the picture, which is not drawn again), beside the frames drawn while it
+  sweeps across the plan;
 - the most resident memory the editor has had by the end (VmHWM).
 
     python3 tests/bench/preview.py [SECTOREDIT]
@@ -43,6 +47,7 @@ PLAN = ((AREA - editor_app.SPLITTER_WIDTH) // 2,
 IDLE_SECONDS = 10.0
 DRAG_SECONDS = 5.0
 NUDGES = 20
+SWEEP_SECONDS = 3.0
 
 
 def log_lines(path):
@@ -121,6 +126,29 @@ def measure(binary):
                     raise RuntimeError("no frame drawn after a nudge")
                 time.sleep(0.0005)
             latencies.append(time.monotonic() - sent)
+
+        def sweep(left, top, width, height):
+            """Frame times while the pointer sweeps to and fro across the area."""
+            time.sleep(0.5)
+            first = len(log_lines(log))
+            wx, wy = window.geometry()[:2]
+            end = time.monotonic() + SWEEP_SECONDS
+            k = 0
+            while time.monotonic() < end:
+                t = (k % 40) / 20.0 if (k % 40) < 20 else (40 - k % 40) / 20.0
+                display.xdotool("mousemove", wx + left + int(width * (0.1 + 0.8 * t)),
+                                wy + top + int(height * (0.3 + 0.4 * t)))
+                k += 1
+                time.sleep(0.01)
+            time.sleep(0.5)
+            frames = sorted(float(t) for _, t in log_lines(log)[first:])
+            if len(frames) < 10:
+                raise RuntimeError(f"only {len(frames)} frames were drawn in a sweep")
+            return frames
+
+        still = sweep(editor_app.LEFT_WIDTH, editor_app.MENU_HEIGHT, PLAN[0], PLAN[1])
+        hover = sweep(editor_app.LEFT_WIDTH + PLAN[0] + editor_app.SPLITTER_WIDTH,
+                      editor_app.MENU_HEIGHT + editor_app.BUTTON_ROW, *PREVIEW)
         return {
             "idle_frames": float(idle_frames),
             "idle_cpu_percent": 100.0 * idle,
@@ -128,6 +156,8 @@ def measure(binary):
             "drag_frame_median": statistics.median(drag),
             "drag_frame_p95": drag[int(0.95 * (len(drag) - 1))],
             "change_to_preview": statistics.median(latencies),
+            "hover_frame_median": statistics.median(hover),
+            "still_frame_median": statistics.median(still),
             "peak_rss_mib": peak_resident_mib(process.process.pid),
         }
     finally:

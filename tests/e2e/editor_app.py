@@ -93,6 +93,23 @@ def sectormap_check(path):
     return result.returncode, result.stdout.decode(), result.stderr.decode()
 
 
+def preview_start_pixel(x, y, z, eye=(1.0, 0.5, 1.0)):
+    """The window pixel of the world point (x, y, z) in the preview's start
+    view: the eye (the bundled map's by default) looking level along -z, 90
+    degrees of view from the picture's top to its bottom."""
+    x0, y0, w, h = PREVIEW_PICTURE
+    depth = eye[2] - z
+    return (int(x0 + w / 2.0 + (x - eye[0]) / depth * h / 2.0),
+            int(y0 + h / 2.0 - (y - eye[1]) / depth * h / 2.0))
+
+
+def sector_heights(text):
+    """(floor, ceiling) of each sector record of a map text."""
+    records = text.split("[WALL]")[0].split("[SECTOR]")[-1].splitlines()
+    return [(float(r.split()[3]), float(r.split()[4])) for r in records
+            if r.strip() and not r.lstrip().startswith("#")]
+
+
 def framed_view(points):
     """(centre, scale) of the editor's first view of a map with these corners."""
     if not points:

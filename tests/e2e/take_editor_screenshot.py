@@ -31,7 +31,8 @@ DRAWN = [(-14.0, -2.0), (-10.0, -2.0), (-10.0, 2.0)]
 POINTER_AT = (-14.0, 2.0)
 
 
-def take(out_path):
+def take_picture(out_path, pose):
+    """The editor on the repository's map, posed by pose(editor), written to out_path."""
     display = harness.Display(screen=editor_app.SCREEN_SIZE)
     scratch = harness.Scratch()
     process = None
@@ -55,11 +56,7 @@ def take(out_path):
             and editor_app.plan_background_share(image) > 0.05,
             "the editor's first frame",
         )
-        editor.click_map(*SELECT_AT)
-        editor.key("d")
-        for corner in DRAWN:
-            editor.click_map(*corner)
-        editor.move_to(*POINTER_AT)
+        pose(editor)
         time.sleep(1.0)
         image = window.screenshot()
         os.makedirs(os.path.dirname(os.path.abspath(out_path)), exist_ok=True)
@@ -74,6 +71,18 @@ def take(out_path):
             process.kill()
         display.stop()
         scratch.delete()
+
+
+def drawing(editor):
+    editor.click_map(*SELECT_AT)
+    editor.key("d")
+    for corner in DRAWN:
+        editor.click_map(*corner)
+    editor.move_to(*POINTER_AT)
+
+
+def take(out_path):
+    return take_picture(out_path, drawing)
 
 
 if __name__ == "__main__":

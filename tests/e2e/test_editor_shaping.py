@@ -8,7 +8,7 @@ import time
 import unittest
 
 import harness
-from editor_app import MENU_HEIGHT, EditorTestCase, sectormap_check
+from editor_app import MENU_HEIGHT, EditorTestCase, sector_heights, sectormap_check
 from test_editor_preview import differing, preview_pixels, shot
 
 # The Map menu in the menu bar, and its "Split into steps" entry (after the
@@ -52,8 +52,7 @@ def map_text(sectors):
 
 def floors(text):
     """The floor of each sector record of a map text."""
-    records = text.split("[WALL]")[0].splitlines()[1:]
-    return [float(r.split()[3]) for r in records if r.strip() and not r.startswith("#")]
+    return [floor for floor, _ in sector_heights(text)]
 
 
 # Two 4 x 4 rooms joined by a portal on x = 4, the start in the first.

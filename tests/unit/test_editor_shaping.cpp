@@ -71,6 +71,16 @@ struct Case {
 
 const ShapeSettings STEP; // 0.25, four steps, ceilings kept
 
+// A surface of ROOMS' mesh (by the compiled slots) as the 3D views pick it.
+DocSurface picked(SurfaceKind kind, std::size_t slot, std::size_t wallSlot = 0) {
+    doc::Compiled compiled;
+    std::string reason;
+    EXPECT_TRUE(doc::compile_document(open_text(ROOMS), compiled, reason)) << reason;
+    const std::optional<DocSurface> surface = doc_surface(compiled, {kind, slot, wallSlot});
+    EXPECT_TRUE(surface.has_value());
+    return surface.value_or(DocSurface{});
+}
+
 TEST(EditorShaping, CommandsOnTheSelection) {
     const char* const unchanged = "";
     ShapeSettings two;
@@ -128,6 +138,32 @@ TEST(EditorShaping, CommandsOnTheSelection) {
          },
          "0/3: -1,7 -1,3 3,3 3,7\n0.5/3: -1,3 -1,1 -1,-1 3,-1 3,3\nselected",
          "Done: set start at (6, 2) facing right."},
+        // In 3D: the surface under the pointer, whatever is selected.
+        {"PgUp on the east floor", sectors({0}),
+         [](Session& s) { shift_surface(s, picked(SurfaceKind::floor, 2), 1, STEP); },
+         "0/3: 0,0 4,0 4,4 0,4\n0.75/3: 4,0 6,0 8,0 8,4 4,4\nselected 0",
+         "Done: raise floor by 0.25."},
+        {"Ctrl+wheel down twice on the west ceiling",
+         {},
+         [](Session& s) { shift_surface(s, picked(SurfaceKind::ceiling, 1), -2, STEP); },
+         "0/2.5: 0,0 4,0 4,4 0,4\n0.5/3: 4,0 6,0 8,0 8,4 4,4\nselected",
+         "Done: lower ceiling by 0.5."},
+        {"PgDn on the step: the floor behind it",
+         {},
+         [](Session& s) { shift_surface(s, picked(SurfaceKind::lower_step, 1, 1), -1, STEP); },
+         "0/3: 0,0 4,0 4,4 0,4\n0.25/3: 4,0 6,0 8,0 8,4 4,4\nselected",
+         "Done: lower floor by 0.25."},
+        {"a ceiling lowered onto its floor",
+         {},
+         [](Session& s) { shift_surface(s, picked(SurfaceKind::ceiling, 2), -10, STEP); },
+         unchanged,
+         "Refused: sector 2's ceiling 0.5 would be at or below its floor 0.5"},
+        {"PgUp on a solid wall",
+         {},
+         [](Session& s) { shift_surface(s, picked(SurfaceKind::wall, 2, 6), 1, STEP); },
+         unchanged,
+         "Refused: a solid wall has no height of its own: point at a floor, a ceiling or a step "
+         "to raise or lower it"},
         {"the start outside",
          {},
          [](Session& s) {
@@ -147,6 +183,63 @@ TEST(EditorShaping, CommandsOnTheSelection) {
         EXPECT_EQ(after, *c.after == '\0' ? before : c.after);
         EXPECT_EQ(session.history().steps().size(), steps + (*c.after == '\0' ? 0 : 1));
         EXPECT_EQ(session.statusText(), c.status);
+    }
+}
+
+// What the status line calls a surface picked in 3D, and what a click on it
+// selects: a floor or ceiling its sector, a wall or step the wall.
+TEST(EditorShaping, SurfacesPickedIn3DAreNamedAndSelected) {
+    const struct {
+        DocSurface surface;
+        const char* name;
+        const char* selected;
+    } cases[] = {
+        {picked(SurfaceKind::floor, 2), "sector 2 floor 0.5", "selected 1"},
+        {picked(SurfaceKind::ceiling, 1), "sector 1 ceiling 3", "selected 0"},
+        {picked(SurfaceKind::wall, 2, 5), "wall 5 of sector 2", "selected 1.1"},
+        {picked(SurfaceKind::lower_step, 1, 1), "wall 1, lower step to sector 2", "selected 0.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session(open_text(ROOMS));
+        EXPECT_EQ(surface_name(session.document(), c.surface), c.name);
+        session.select(surface_selection(c.surface));
+        const std::string all = describe(session);
+        EXPECT_EQ(all.substr(all.rfind("selected")), c.selected);
+    }
+    // Tables that do not hold it: no surface.
+    doc::Compiled compiled;
+    std::string reason;
+    ASSERT_TRUE(doc::compile_document(open_text(ROOMS), compiled, reason));
+    EXPECT_FALSE(doc_surface(compiled, {SurfaceKind::floor, 3, 0}));
+    EXPECT_FALSE(doc_surface(compiled, {SurfaceKind::wall, 1, 40}));
+}
+
+// A click in 3D selects what it is on; Shift adds it once; the clear colour
+// selects nothing, or with Shift keeps the selection.
+TEST(EditorShaping, AClickIn3DSelectsOrAdds) {
+    const DocSurface eastFloor = picked(SurfaceKind::floor, 2);
+    const DocSurface step = picked(SurfaceKind::lower_step, 1, 1);
+    const struct {
+        const char* what;
+        doc::Selection before;
+        std::optional<DocSurface> surface;
+        bool adding;
+        const char* after;
+    } cases[] = {
+        {"a floor", sectors({0}), eastFloor, false, "selected 1"},
+        {"a floor added", sectors({0}), eastFloor, true, "selected 0 1"},
+        {"a floor added again", sectors({0, 1}), eastFloor, true, "selected 0 1"},
+        {"a step added to a sector", sectors({0}), step, true, "selected 0 0.1"},
+        {"the clear colour", sectors({0, 1}), std::nullopt, false, "selected"},
+        {"the clear colour with Shift", sectors({0, 1}), std::nullopt, true, "selected 0 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session session(open_text(ROOMS));
+        session.select(clicked_selection(c.before, c.surface, c.adding));
+        const std::string all = describe(session);
+        EXPECT_EQ(all.substr(all.rfind("selected")), c.after);
     }
 }
 
