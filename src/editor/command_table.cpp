@@ -174,6 +174,7 @@ const std::vector<Command>& Editor::commands() {
                 "and Enter for the next corner",
                 [](E& e) { e.plan_.setTool(plan::Tool::Draw); })
                 .key(EditorKey::D)
+                .buttonLabel("Draw")
                 .checkedWhen([](const E& e) { return e.plan_.tool() == plan::Tool::Draw; }),
             Row("finish_drawing", "Close the outline", "close the outline being drawn",
                 [](E& e) { e.plan_.finishDrawing(e.tools_.drawOptions()); })
