@@ -317,9 +317,12 @@ void weld_corners(const Document& before, Document& d, const std::vector<bool>& 
             double nearest = NEAR_DISTANCE;
             for (const Target& q : kept) {
                 const double dx = double(q.at.x) - p.x, dy = double(q.at.y) - p.y;
+                if (q.sector == s || std::fabs(dx) > NEAR_DISTANCE ||
+                    std::fabs(dy) > NEAR_DISTANCE) {
+                    continue;
+                }
                 const double distance = std::hypot(dx, dy);
-                if (q.sector != s && std::fabs(dx) <= NEAR_DISTANCE &&
-                    std::fabs(dy) <= NEAR_DISTANCE && distance <= nearest) {
+                if (distance <= nearest) {
                     best = q.at;
                     nearest = distance;
                 }
@@ -338,6 +341,13 @@ std::string near_fault(const Document& before, const Document& d, const std::vec
         if (!linked[s] || !closed(a)) {
             continue;
         }
+        Box near = box_of(a.points);
+        near.min -= glm::vec2(NEAR_DISTANCE);
+        near.max += glm::vec2(NEAR_DISTANCE);
+        std::vector<bool> beside(d.sectors.size());
+        for (std::size_t t = 0; t < d.sectors.size(); ++t) {
+            beside[t] = t != s && closed(d.sectors[t]) && touch(near, box_of(d.sectors[t].points));
+        }
         for (std::size_t k = 0; k < a.walls.size(); ++k) {
             const glm::vec2 p = a.points[k], q = wall_end(a, k);
             if (a.walls[k].portal != 0 || a.walls[k].sealed) {
@@ -345,7 +355,7 @@ std::string near_fault(const Document& before, const Document& d, const std::vec
             }
             for (std::size_t t = 0; t < d.sectors.size(); ++t) {
                 const DocSector& b = d.sectors[t];
-                for (std::size_t j = 0; t != s && closed(b) && j < b.points.size(); ++j) {
+                for (std::size_t j = 0; beside[t] && j < b.points.size(); ++j) {
                     const glm::vec2 bp = b.points[j], bq = wall_end(b, j);
                     if (nearly_back(p, q, bp, bq) &&
                         !(had_wall(before, p, q) && had_wall(before, bp, bq))) {
