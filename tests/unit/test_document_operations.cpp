@@ -294,6 +294,47 @@ TEST(DocumentOperations, CornersLandingBesideAnotherSectorsTakeThem) {
          "portal pair)"},
     };
     run(cases);
+    // Two rooms from a file, 1/1024 apart along x = 2: the pair is the
+    // author's to mend, and an edit that keeps it as it was is no new fault.
+    const std::string nearly_meeting = "[SECTOR]\n1 0 4 0 4\n2 4 4 0 4\n[WALL]\n"
+                                       "0 0 2 0 0\n2 0 2 2 0\n2 2 0 2 0\n0 2 0 0 0\n"
+                                       "2.0009766 0 4 0 0\n4 0 4 2 0\n4 2 2.0009766 2 0\n"
+                                       "2.0009766 2 2.0009766 0 0\n";
+    struct Loaded {
+        const char* name;
+        std::function<Result(Document&)> operation;
+        const char* after;
+        const char* reason;
+    };
+    const Loaded loaded[] = {
+        {"a corner away from the pair moved: the pair stays as the file had it",
+         [](Document& d) {
+             return doc::move_points(d, {{0, 0}}, {-1, 0});
+         },
+         "1: -1,0 2,0 2,2 0,2 | 0 0 0 0\n2: 2.0009766,0 4,0 4,2 2.0009766,2 | 0 0 0 0\n", nullptr},
+        {"both moved: the copy of the pair would be the operation's",
+         [](Document& d) {
+             return doc::move_sectors(d, {0, 1}, {10, 10});
+         },
+         nullptr,
+         "sector 1's wall from (12, 10) to (12, 12) would nearly coincide with sector 2's wall "
+         "from (12.000977, 12) to (12.000977, 10) without meeting it (they would be no portal "
+         "pair)"},
+    };
+    for (const Loaded& c : loaded) {
+        SCOPED_TRACE(c.name);
+        Document d = open_text(nearly_meeting);
+        const Document before = d;
+        const Result r = c.operation(d);
+        if (c.reason == nullptr) {
+            ASSERT_TRUE(r.ok) << r.reason;
+            EXPECT_EQ(layout(d), c.after);
+        } else {
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.reason, c.reason);
+            EXPECT_TRUE(d == before);
+        }
+    }
     // No operation above leaves walls nearly coinciding for the problems list either.
     for (const Case& c : cases) {
         Document d = drawn(c.before);
