@@ -28,8 +28,8 @@ glm::vec2 paste_offset(const Document& pasted, glm::vec2 at);
 
 // Adds the pasted sectors moved by `offset` after the document's own, their
 // shared edges paired as for drawn sectors (with each other and with the
-// sectors they meet). A moved corner within the near distance of a corner
-// of the document's sectors takes that corner. Refused whole when one would
+// sectors they meet), their corners landing beside the document's taking
+// them as every operation's do (operations.h). Refused whole when one would
 // overlap, a wall would nearly coincide with one of the document's without
 // meeting it, or the map would pass a limit.
 Result paste_sectors(Document& doc, const Document& pasted, glm::vec2 offset);

@@ -7,7 +7,11 @@
 // portals (or sealed, when the author made the pair solid), and where an edge
 // is shared only in part (a T-junction) the longer wall is split so that each
 // shared stretch is one pair. Coincidence is exact: callers snap points on
-// entry.
+// entry, and a corner an operation makes or moves to within the near
+// distance (problems.h) of a corner of another sector that was there before
+// takes that corner, so that a shape turned or scaled off the grid still
+// meets its neighbours. An operation that would still leave a wall nearly
+// coinciding with another's without meeting it is refused, naming both.
 //
 // Sectors drawn by an operation run counter-clockwise with y up, as the
 // bundled map's do, so that neighbours share edges the other way round.

@@ -2,13 +2,10 @@
 
 #include "document/map_file.h"
 #include "document/outline.h"
-#include "document/problems.h"
 #include "edit.h"
 #include "files/input_file.h"
-#include "twin_search.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace doc {
 
@@ -18,51 +15,6 @@ namespace {
 
 // The name pasted text goes by in messages.
 const char* const PASTED = "the pasted text";
-
-// A pasted corner moved by an offset off the grid (a copy of a turned
-// shape) lands a float or so beside the corner it was meant to meet: it
-// takes the nearest corner of the document's sectors within the near
-// distance, so that the walls meet exactly and pair.
-glm::vec2 welded(const Document& doc, glm::vec2 p) {
-    glm::vec2 best = p;
-    double nearest = NEAR_DISTANCE;
-    for (const DocSector& sector : doc.sectors) {
-        if (!closed(sector)) {
-            continue;
-        }
-        for (glm::vec2 q : sector.points) {
-            const double dx = double(q.x) - p.x, dy = double(q.y) - p.y;
-            const double distance = std::hypot(dx, dy);
-            if (std::fabs(dx) <= NEAR_DISTANCE && std::fabs(dy) <= NEAR_DISTANCE &&
-                distance <= nearest) {
-                best = q;
-                nearest = distance;
-            }
-        }
-    }
-    return best;
-}
-
-// A wall of the sectors from `first` on that lies within the near distance
-// of another sector's wall without meeting it, named; empty for none.
-std::string near_fault(const Document& d, std::size_t first) {
-    for (std::size_t s = first; s < d.sectors.size(); ++s) {
-        const DocSector& sector = d.sectors[s];
-        for (std::size_t k = 0; k < sector.walls.size(); ++k) {
-            Twin near{};
-            if (sector.walls[k].portal == 0 && near_twin(d, s, k, near)) {
-                const DocSector& other = d.sectors[near.sector];
-                return sector_name(s) + "'s wall from " + point_text(sector.points[k]) + " to " +
-                       point_text(wall_end(sector, k)) + " would nearly coincide with " +
-                       sector_name(near.sector) + "'s wall from " +
-                       point_text(other.points[near.wall]) + " to " +
-                       point_text(wall_end(other, near.wall)) +
-                       " without meeting it (they would be no portal pair)";
-            }
-        }
-    }
-    return "";
-}
 
 } // namespace
 
@@ -166,7 +118,6 @@ Result paste_sectors(Document& doc, const Document& pasted, glm::vec2 offset) {
             if (!finite(p)) {
                 return refuse("a point would move beyond the range of numbers");
             }
-            p = welded(doc, p);
         }
         sector.open_ends.clear();
         for (DocWall& wall : sector.walls) {
@@ -177,16 +128,7 @@ Result paste_sectors(Document& doc, const Document& pasted, glm::vec2 offset) {
         d.sectors.push_back(std::move(sector));
         shaped.push_back(true);
     }
-    Document placed = doc;
-    result = finish(placed, d, shaped, result);
-    if (!result) {
-        return result;
-    }
-    if (const std::string fault = near_fault(placed, base); !fault.empty()) {
-        return refuse(fault);
-    }
-    doc = std::move(placed);
-    return result;
+    return finish(doc, d, shaped, result);
 }
 
 } // namespace doc

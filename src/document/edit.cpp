@@ -6,6 +6,8 @@
 #include "edit.h"
 
 #include "document/outline.h"
+#include "document/problems.h"
+#include "twin_search.h"
 
 #include <algorithm>
 #include <array>
@@ -249,6 +251,128 @@ std::string limits_fault(const Document& d) {
     return "";
 }
 
+namespace {
+
+using Corners = std::vector<std::array<float, 2>>;
+
+// The corners of the closed sectors, sorted, to ask whether one is there.
+Corners corners_of(const Document& d) {
+    Corners out;
+    for (const DocSector& sector : d.sectors) {
+        if (closed(sector)) {
+            for (glm::vec2 p : sector.points) {
+                out.push_back({p.x, p.y});
+            }
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool has(const Corners& corners, glm::vec2 p) {
+    return std::binary_search(corners.begin(), corners.end(), std::array<float, 2>{p.x, p.y});
+}
+
+bool had_wall(const Document& d, glm::vec2 p, glm::vec2 q) {
+    for (const DocSector& sector : d.sectors) {
+        for (std::size_t k = 0; closed(sector) && k < sector.points.size(); ++k) {
+            if (sector.points[k] == p && wall_end(sector, k) == q) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A corner that an edit made or moved to a float or so beside a corner that
+// was there before and still is (a shape turned or scaled off the grid, a
+// typed move, a copy moved by an offset off the grid) takes the nearest such
+// corner of another sector within the near distance, so that the walls meet
+// exactly and pair.
+void weld_corners(const Document& before, Document& d, const std::vector<bool>& shaped) {
+    const Corners old = corners_of(before);
+    struct Target {
+        glm::vec2 at;
+        std::size_t sector;
+    };
+    std::vector<Target> kept;
+    for (std::size_t t = 0; t < d.sectors.size(); ++t) {
+        if (closed(d.sectors[t])) {
+            for (glm::vec2 q : d.sectors[t].points) {
+                if (has(old, q)) {
+                    kept.push_back({q, t});
+                }
+            }
+        }
+    }
+    for (std::size_t s = 0; s < d.sectors.size(); ++s) {
+        if (!shaped[s]) {
+            continue;
+        }
+        for (glm::vec2& p : d.sectors[s].points) {
+            if (has(old, p)) {
+                continue;
+            }
+            glm::vec2 best = p;
+            double nearest = NEAR_DISTANCE;
+            for (const Target& q : kept) {
+                const double dx = double(q.at.x) - p.x, dy = double(q.at.y) - p.y;
+                if (q.sector == s || std::fabs(dx) > NEAR_DISTANCE ||
+                    std::fabs(dy) > NEAR_DISTANCE) {
+                    continue;
+                }
+                const double distance = std::hypot(dx, dy);
+                if (distance <= nearest) {
+                    best = q.at;
+                    nearest = distance;
+                }
+            }
+            p = best;
+        }
+    }
+}
+
+// A solid wall of the sectors in `linked` that nearly runs back along
+// another sector's wall without meeting it, named; empty for none. A pair
+// that `before` already had is the author's, left to the problems list.
+std::string near_fault(const Document& before, const Document& d, const std::vector<bool>& linked) {
+    for (std::size_t s = 0; s < d.sectors.size(); ++s) {
+        const DocSector& a = d.sectors[s];
+        if (!linked[s] || !closed(a)) {
+            continue;
+        }
+        Box near = box_of(a.points);
+        near.min -= glm::vec2(NEAR_DISTANCE);
+        near.max += glm::vec2(NEAR_DISTANCE);
+        std::vector<bool> beside(d.sectors.size());
+        for (std::size_t t = 0; t < d.sectors.size(); ++t) {
+            beside[t] = t != s && closed(d.sectors[t]) && touch(near, box_of(d.sectors[t].points));
+        }
+        for (std::size_t k = 0; k < a.walls.size(); ++k) {
+            const glm::vec2 p = a.points[k], q = wall_end(a, k);
+            if (a.walls[k].portal != 0 || a.walls[k].sealed) {
+                continue;
+            }
+            for (std::size_t t = 0; t < d.sectors.size(); ++t) {
+                const DocSector& b = d.sectors[t];
+                for (std::size_t j = 0; beside[t] && j < b.points.size(); ++j) {
+                    const glm::vec2 bp = b.points[j], bq = wall_end(b, j);
+                    if (nearly_back(p, q, bp, bq) &&
+                        !(had_wall(before, p, q) && had_wall(before, bp, bq))) {
+                        return sector_name(s) + "'s wall from " + point_text(p) + " to " +
+                               point_text(q) + " would nearly coincide with " + sector_name(t) +
+                               "'s wall from " + point_text(bp) + " to " + point_text(bq) +
+                               " without meeting it (they would be no portal pair)";
+                    }
+                }
+            }
+        }
+    }
+    return "";
+}
+
+} // namespace
+
 // `shaped`: the sectors whose outlines the operation changed. Others may be
 // split at T-junctions, and take part in the pairing.
 Result finish(Document& doc, Document& d, std::vector<bool> shaped, Result result, bool strict) {
@@ -263,7 +387,15 @@ Result finish(Document& doc, Document& d, std::vector<bool> shaped, Result resul
         for (DocWall& w : sector.walls) {
             w.end_as_written.reset();
         }
-        const std::string fault = shape_fault(sector);
+    }
+    if (strict) {
+        weld_corners(doc, d, shaped);
+    }
+    for (std::size_t s = 0; s < d.sectors.size(); ++s) {
+        if (!shaped[s] || !strict) {
+            continue;
+        }
+        const std::string fault = shape_fault(d.sectors[s]);
         if (!fault.empty()) {
             return refuse(sector_name(s) + ": " + fault);
         }
@@ -286,6 +418,11 @@ Result finish(Document& doc, Document& d, std::vector<bool> shaped, Result resul
         }
     }
     relink(d, linked);
+    if (strict) {
+        if (const std::string fault = near_fault(doc, d, linked); !fault.empty()) {
+            return refuse(fault);
+        }
+    }
     settle_notes(d);
     doc = std::move(d);
     return result;

@@ -64,7 +64,9 @@ void remove_sectors(Document& d, std::vector<std::size_t> gone);
 
 // Ends an edit of `d`, a copy of `doc`: `shaped` marks the sectors whose
 // outlines changed. Strict (every operation): they are closed and must be
-// convex, simple and free of overlaps. Not strict (a fix, which mends one
+// convex, simple and free of overlaps, their new corners beside a
+// corner of another sector take it, and no wall of theirs may nearly
+// coincide with another's without meeting it. Not strict (a fix, which mends one
 // thing of a file's sector and makes nothing else worse): their shapes are
 // left as they are. Then T-junctions are split, the limits checked and the
 // shared edges paired; `doc` becomes `d` and `result` is returned, or `doc`

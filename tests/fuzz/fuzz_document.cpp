@@ -6,7 +6,8 @@
 //   sectors load as a map of their own, paired.
 // - odd: a sequence of operations from an empty document, three bytes each.
 //   After every step the save loads, the checker has nothing to say (but for
-//   the start point while no sector covers it, and a ceiling under the eye),
+//   the start point while no sector covers it, and a ceiling under the eye:
+//   no walls nearly coincide, whatever was turned, scaled or typed),
 //   every portal has its twin and the limits hold; undoing every step gives
 //   back the empty document.
 // The run stops (abort) when a promise is broken.
@@ -26,6 +27,8 @@
 #include "map/map.h"
 #include "map/mesh.h"
 #include "map/reader.h"
+
+#include <glm/common.hpp>
 
 #include <cctype>
 #include <cstddef>
@@ -114,7 +117,7 @@ class Bytes {
 // order the language leaves to the compiler: an input replays the same
 // steps whatever built the target.
 bool step(doc::Document& d, Bytes& in) {
-    const unsigned op = in.next() % 20;
+    const unsigned op = in.next() % 22;
     const std::size_t n = d.sectors.size();
     auto sector = [&]() { return n == 0 ? 0 : in.next() % n; };
     auto point = [&]() {
@@ -262,6 +265,49 @@ bool step(doc::Document& d, Bytes& in) {
         doc::Document pasted;
         return doc::read_pasted(doc::copy_text(d, {first, second}), pasted).ok &&
                doc::paste_sectors(d, pasted, doc::paste_offset(pasted, at)).ok;
+    }
+    case 19: {
+        // A transform typed in: angles and factors that leave corners off the
+        // grid, moves by tenths; a turn may be undone by the opposite turn at
+        // once, which leaves the shape a float or so off the grid.
+        const double angles[] = {30, -30, 45, 15, 7.5, 120, 10, -60};
+        const double factors[] = {1.0 / 3, 3, 0.7, 1.5, 1.25, 0.1};
+        const float grids[] = {1.0f, 0.5f, 4.0f};
+        const unsigned how = in.next() % 4;
+        const unsigned value = in.next();
+        const float grid = grids[in.next() % 3];
+        doc::Transform t = doc::Transform::rotated(angles[value % 8]);
+        if (how == 1) {
+            t = doc::Transform::scaled(factors[value % 6]);
+        } else if (how == 2) {
+            const float x = static_cast<float>(static_cast<int>(value % 21) - 10) * 0.1f;
+            const float y = static_cast<float>(static_cast<int>(in.next() % 21) - 10) * 0.1f;
+            t = doc::Transform::moved({x, y});
+        }
+        const bool whole = in.next() % 2 == 0;
+        const std::vector<std::size_t> sectors = {sector(), sector()};
+        const std::vector<doc::PointRef> points = {point(), point(), point()};
+        auto apply = [&](const doc::Transform& how) {
+            return whole ? doc::transform_sectors(d, sectors, how, grid)
+                         : doc::transform_points(d, points, how, grid);
+        };
+        if (how != 3) {
+            return apply(t).ok;
+        }
+        // Turned and back: two steps, the second on what the first left,
+        // which is sound whether the second is done or refused.
+        if (!apply(t).ok) {
+            return false;
+        }
+        require_sound(d);
+        apply(doc::Transform::rotated(-t.degrees));
+        return true;
+    }
+    case 20: { // a rectangle on the grid, its corners counter-clockwise
+        const glm::vec2 a = in.point() * 0.5f;
+        const glm::vec2 b = in.point() * 0.5f;
+        const glm::vec2 low = glm::min(a, b), high = glm::max(a, b);
+        return doc::draw_sector(d, {low, {high.x, low.y}, high, {low.x, high.y}}).ok;
     }
     default: {
         const doc::WallRef w = wall();

@@ -4,6 +4,7 @@
 #include "document/clipboard.h"
 #include "document/operations.h"
 #include "document/outline.h"
+#include "document/transform.h"
 #include "files/input_file.h"
 #include "map/float_text.h"
 
@@ -219,6 +220,129 @@ TEST(DocumentOperations, MoveSectors) {
          nullptr,
          "sector 2 would overlap sector 1"},
     });
+}
+
+// A shape turned, scaled or moved by a typed amount ends a float or so off
+// the grid, beside the corners it was meant to meet. What each operation
+// leaves must still be walls that meet exactly, paired, or a refusal: never
+// walls that nearly coincide.
+TEST(DocumentOperations, CornersLandingBesideAnotherSectorsTakeThem) {
+    using doc::Transform;
+    const Transform turn = Transform::rotated(30), back = Transform::rotated(-30);
+    // Turned by 30 degrees and back about its middle (1, 1): a float off the grid.
+    auto turned_back = [=](Document& d) {
+        return then(doc::transform_sectors(d, {0}, turn, 1),
+                    [&] { return doc::transform_sectors(d, {0}, back, 1); });
+    };
+    auto beside_turned = [=](std::vector<glm::vec2> rectangle) {
+        return [=](Document& d) {
+            return then(turned_back(d), [&] { return doc::draw_sector(d, rectangle); });
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a room turned by 30 degrees and back about its corner (0, 0) meets its neighbour again",
+         {ROOM, EAST},
+         [=](Document& d) {
+             return then(doc::transform_sectors(d, {0}, back, 4),
+                         [&] { return doc::transform_sectors(d, {0}, turn, 4); });
+         },
+         "1: 0,0 2,0 2,2 -1.5543625e-08,2 | 0 2 0 0\n2: 2,0 4,0 4,2 2,2 | 0 0 0 1\n",
+         nullptr},
+        {"a rectangle on the grid east of a room turned off the grid",
+         {ROOM},
+         beside_turned(square(2, 0)),
+         "1: -2.0120208e-08,6.331825e-09 2,9.6821156e-09 2,2 -8.569336e-09,2 | 0 2 0 0\n"
+         "2: 2,9.6821156e-09 4,0 4,2 2,2 | 0 0 0 1\n",
+         nullptr},
+        {"a rectangle on the grid north of a room turned off the grid",
+         {ROOM},
+         beside_turned(square(0, 2)),
+         "1: -2.0120208e-08,6.331825e-09 2,9.6821156e-09 2,2 -8.569336e-09,2 | 0 0 2 0\n"
+         "2: -8.569336e-09,2 2,2 2,4 0,4 | 1 0 0 0\n",
+         nullptr},
+        {"a rectangle on the grid west of a room turned off the grid",
+         {ROOM},
+         beside_turned(square(-2, 0)),
+         "1: -2.0120208e-08,6.331825e-09 2,9.6821156e-09 2,2 -8.569336e-09,2 | 0 0 0 2\n"
+         "2: -2,0 -2.0120208e-08,6.331825e-09 -8.569336e-09,2 -2,2 | 0 1 0 0\n",
+         nullptr},
+        {"a room scaled by a third and back meets its neighbour again",
+         {ROOM, EAST},
+         [](Document& d) {
+             return then(doc::transform_sectors(d, {0}, Transform::scaled(1.0 / 3), 1),
+                         [&] { return doc::transform_sectors(d, {0}, Transform::scaled(3), 1); });
+         },
+         "1: 5.9604645e-08,5.9604645e-08 2,0 2,2 5.9604645e-08,2 | 0 2 0 0\n"
+         "2: 2,0 4,0 4,2 2,2 | 0 0 0 1\n",
+         nullptr},
+        {"a typed move of two corners to a float beside the neighbour's",
+         {ROOM, EAST, square(4.5f, 0)},
+         [](Document& d) {
+             return doc::move_points(d, {{2, 0}, {2, 3}}, {-0.497f, 0});
+         },
+         "1: 0,0 2,0 2,2 0,2 | 0 2 0 0\n2: 2,0 4,0 4,2 2,2 | 0 3 0 1\n"
+         "3: 4,0 6.5,0 6.5,2 4,2 | 0 0 0 2\n",
+         nullptr},
+        {"a typed scale of two rooms bringing them within the near distance of each other",
+         {ROOM, square(2.5f, 0)},
+         [](Document& d) {
+             return doc::transform_sectors(d, {0, 1}, Transform::scaled(0.015), 1);
+         },
+         nullptr,
+         "sector 1's wall from (2, 0.985) to (2, 1.015) would nearly coincide with sector 2's "
+         "wall from (2.0075, 1.015) to (2.0075, 0.985) without meeting it (they would be no "
+         "portal pair)"},
+    };
+    run(cases);
+    // Two rooms from a file, 1/1024 apart along x = 2: the pair is the
+    // author's to mend, and an edit that keeps it as it was is no new fault.
+    const std::string nearly_meeting = "[SECTOR]\n1 0 4 0 4\n2 4 4 0 4\n[WALL]\n"
+                                       "0 0 2 0 0\n2 0 2 2 0\n2 2 0 2 0\n0 2 0 0 0\n"
+                                       "2.0009766 0 4 0 0\n4 0 4 2 0\n4 2 2.0009766 2 0\n"
+                                       "2.0009766 2 2.0009766 0 0\n";
+    struct Loaded {
+        const char* name;
+        std::function<Result(Document&)> operation;
+        const char* after;
+        const char* reason;
+    };
+    const Loaded loaded[] = {
+        {"a corner away from the pair moved: the pair stays as the file had it",
+         [](Document& d) {
+             return doc::move_points(d, {{0, 0}}, {-1, 0});
+         },
+         "1: -1,0 2,0 2,2 0,2 | 0 0 0 0\n2: 2.0009766,0 4,0 4,2 2.0009766,2 | 0 0 0 0\n", nullptr},
+        {"both moved: the copy of the pair would be the operation's",
+         [](Document& d) {
+             return doc::move_sectors(d, {0, 1}, {10, 10});
+         },
+         nullptr,
+         "sector 1's wall from (12, 10) to (12, 12) would nearly coincide with sector 2's wall "
+         "from (12.000977, 12) to (12.000977, 10) without meeting it (they would be no portal "
+         "pair)"},
+    };
+    for (const Loaded& c : loaded) {
+        SCOPED_TRACE(c.name);
+        Document d = open_text(nearly_meeting);
+        const Document before = d;
+        const Result r = c.operation(d);
+        if (c.reason == nullptr) {
+            ASSERT_TRUE(r.ok) << r.reason;
+            EXPECT_EQ(layout(d), c.after);
+        } else {
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.reason, c.reason);
+            EXPECT_TRUE(d == before);
+        }
+    }
+    // No operation above leaves walls nearly coinciding for the problems list either.
+    for (const Case& c : cases) {
+        Document d = drawn(c.before);
+        c.operation(d);
+        for (const doc::Problem& p : doc::find_problems(d)) {
+            ADD_FAILURE() << c.name << ": " << p.text;
+        }
+    }
 }
 
 TEST(DocumentOperations, SplitWall) {

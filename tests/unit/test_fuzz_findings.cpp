@@ -2,6 +2,7 @@
 // Every image goes through both ways in, the file and the bytes in memory;
 // a document's finding is kept as the document it came to.
 #include "document/clipboard.h"
+#include "document/transform.h"
 #include "document_support.h"
 #include "files/image.h"
 #include "scratch_file.h"
@@ -271,6 +272,25 @@ TEST(DocumentFinding, APasteOffTheGridMeetsTheCornersItLandsBesideOrIsRefused) {
         for (const doc::Problem& p : doc::find_problems(d)) {
             EXPECT_EQ(p.target, doc::Problem::Map) << p.text; // only the start in no sector
         }
+    }
+}
+
+// A long triangle sharing its edge from (3, -1.5) to (4.5, -0.5) with a
+// small one, turned by a typed 30 degrees and back on its own: the shared
+// corners stay behind with the small one, and (4.5, -0.5) came back as
+// (4.5, -0.4999999), the walls there nearly coinciding unpaired. The corner
+// takes the one it lands beside again, and the pair is a portal again.
+TEST(DocumentFinding, ATriangleTurnedAndBackMeetsItsNeighbourAgain) {
+    doc::Document d = open_text("[SECTOR]\n1 0 3 0 4\n2 3 3 0 4\n[WALL]\n"
+                                "-7.25 -5.75 3 -1.5 0\n3 -1.5 4.5 -0.5 2\n4.5 -0.5 -7.25 -5.75 0\n"
+                                "3 -1.5 4 -1.75 0\n4 -1.75 4.5 -0.5 0\n4.5 -0.5 3 -1.5 1\n");
+    ASSERT_TRUE(doc::transform_sectors(d, {0}, doc::Transform::rotated(30), 1));
+    ASSERT_TRUE(doc::transform_sectors(d, {0}, doc::Transform::rotated(-30), 1));
+    const std::string saved = doc::write_document(d);
+    EXPECT_NE(saved.find("3 -1.5 4.5 -0.5 2\n4.5 -0.5 "), std::string::npos) << saved;
+    EXPECT_NE(saved.find("4.5 -0.5 3 -1.5 1\n"), std::string::npos) << saved;
+    for (const doc::Problem& p : doc::find_problems(d)) {
+        EXPECT_EQ(p.target, doc::Problem::Map) << p.text; // only the start in no sector
     }
 }
 
