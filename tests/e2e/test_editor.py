@@ -300,18 +300,26 @@ class EditorTest(EditorTestCase):
 
     def test_a_loaded_problem_is_listed_and_its_fix_clears_it(self):
         editor = self.open_editor("map.txt", HALF_PORTAL_MAP)
-        image = editor.window.wait_until(
-            lambda image: ink_pixels(image, PROBLEMS_BOX, WARNING_INK) > 20, "the problem listed"
-        )
-        x0, y0, x1, y1 = PROBLEMS_BOX
-        face = [
-            (x, y)
-            for y in range(y0, y1)
-            for x in range(x0, x1)
-            if harness.close_to(image.pixel(x, y), BUTTON_FACE, 3)
-        ]
-        self.assertTrue(face, "no fix button in the problems list")
         wx, wy = editor.window.geometry()[:2]
+        # Keep the pointer on the plan: a hovered button has another colour.
+        editor.display.xdotool("mousemove", wx + WINDOW_SIZE[0] // 3, wy + WINDOW_SIZE[1] // 2)
+        x0, y0, x1, y1 = PROBLEMS_BOX
+
+        def fix_button(image):
+            return [
+                (x, y)
+                for y in range(y0, y1)
+                for x in range(x0, x1)
+                if harness.close_to(image.pixel(x, y), BUTTON_FACE, 3)
+            ]
+
+        # The list's text and its button may reach the screen in different
+        # frames: wait for both.
+        image = editor.window.wait_until(
+            lambda image: ink_pixels(image, PROBLEMS_BOX, WARNING_INK) > 20 and fix_button(image),
+            "the problem listed with its fix button",
+        )
+        face = fix_button(image)
         fx = sum(p[0] for p in face) // len(face)
         fy = sum(p[1] for p in face) // len(face)
         editor.display.xdotool("mousemove", wx + fx, wy + fy)
