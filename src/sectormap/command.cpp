@@ -18,6 +18,9 @@ void warn(const std::string& text) {
 }
 
 std::string overwriteRefusal(const std::string& path, const std::vector<std::string>& inputs) {
+    if (streamDescriptor(path) >= 0) {
+        return streamRefusal(path);
+    }
     const std::string input = overwrittenInput(path, inputs);
     return input.empty() ? writeRefusal(path)
                          : "refusing to write " + path + " over the input " + input;
@@ -25,10 +28,14 @@ std::string overwriteRefusal(const std::string& path, const std::vector<std::str
 
 bool emit(const std::string& path, const std::string& bytes, const std::vector<std::string>& inputs,
           std::string& error) {
-    if (path.empty()) {
-        std::cout << bytes << std::flush;
-        if (!std::cout) {
-            error = "cannot write standard output";
+    if (path.empty() || streamDescriptor(path) >= 0) {
+        // What went to standard output before, through the stream, comes first.
+        std::cout << std::flush;
+        const bool standardOutput = path.empty() || path == "-";
+        if (!writeToStream(standardOutput ? "-" : path, bytes, error)) {
+            if (standardOutput) {
+                error = "cannot write standard output" + error.substr(error.find(": ", 14));
+            }
             return false;
         }
         return true;
