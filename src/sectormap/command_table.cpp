@@ -31,8 +31,14 @@ void checkOptions(CLI::App& command, Options& o) {
 
 void whereOptions(CLI::App& command, Options& o) {
     addMap(command, o);
-    command.add_option("X", o.x, "map x")->required();
-    command.add_option("Z", o.z, "map y, which is world z")->required();
+    // CLI11 reads an empty argument as 0.
+    const CLI::Validator coordinate(
+        [](std::string& text) {
+            return mapCoordinate(text) ? "" : "not a finite number: '" + text + "'";
+        },
+        "NUMBER");
+    command.add_option("X", o.x, "map x")->required()->check(coordinate);
+    command.add_option("Z", o.z, "map y, which is world z")->required()->check(coordinate);
     addOutput(command, o);
 }
 

@@ -61,9 +61,9 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+        return printed([&] { return app.exit(e); });
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+        return printed([&] { return app.exit(e); });
     } catch (const CLI::ParseError& e) {
         return commandLineFault(commands, e, argc, argv);
     }
