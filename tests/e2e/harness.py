@@ -123,6 +123,22 @@ def source_root():
     )
 
 
+# The manual: the README is its front page and docs/ holds a page a subject.
+# Tests that check what a page says read it through these.
+def manual_pages():
+    """README.md and every page of docs/, as paths relative to the source."""
+    docs = os.path.join(source_root(), "docs")
+    return ["README.md"] + sorted(
+        os.path.join("docs", name) for name in os.listdir(docs) if name.endswith(".md")
+    )
+
+
+def manual_text(page):
+    """The text of one page of the manual, e.g. "docs/sectoredit.md"."""
+    with open(os.path.join(source_root(), page), encoding="utf-8") as f:
+        return f.read()
+
+
 def project_version():
     """The version the programs say with --version: the CMake project's."""
     with open(os.path.join(source_root(), "CMakeLists.txt"), encoding="utf-8") as f:

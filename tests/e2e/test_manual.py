@@ -1,12 +1,14 @@
-"""Every command the README shows is run as written, so that the README and
-the programs cannot drift apart.
+"""Every command the manual shows (README.md and the pages of docs/) is run as
+written, so that the manual and the programs cannot drift apart; and every
+page of docs/ is reached from the README, every link between pages leads to
+a page that is there.
 
-The commands are taken from README.md itself: each line of a `sh` block, each
+The commands are taken from each page itself: each line of a `sh` block, each
 `$ ` line of another block (the lines under it, up to the next `$ `, are its
 output, compared exactly), and each inline command with arguments that starts
 like one (`build/...`, `python3 ...`, `./...`). A block right after a line
-ending in "`NAME`:" is a file the commands use. They run in README order in a
-scratch copy of the repository's data, with `build/` standing for the build
+ending in "`NAME`:" is a file the commands use. They run in page order, each page in a
+scratch copy of the repository's data of its own (a page is self-contained), with `build/` standing for the build
 folder of the programs under test and no window system in the environment.
 """
 
@@ -20,8 +22,8 @@ import unittest
 
 import harness
 
-# Commands the README shows that this test cannot run, and why. Each must
-# still be in the README: a stale entry fails the test.
+# Commands the manual shows that this test cannot run, and why. Each must
+# still be on one of its pages: a stale entry fails the test.
 NOT_RUN = {
     "./run.sh": "installs packages and builds: the test command's own set-up",
     "./test.sh": "runs every test, this one among them",
@@ -45,14 +47,9 @@ COMMAND_START = ("build/", "python3 ", "./")
 DATA = ["map.txt", "vertexshader.glsl", "fragmentshader.glsl", *harness.TEXTURES]
 
 
-def readme_text():
-    with open(os.path.join(harness.source_root(), "README.md"), encoding="utf-8") as f:
-        return f.read()
-
-
 def parse(text):
     """(commands, files): commands as (command, expected output or None) in
-    README order; files as {name: content}."""
+    page order; files as {name: content}."""
     commands, files = [], {}
     lines = text.split("\n")
     prose = []  # the lines outside blocks, for the inline commands
@@ -98,23 +95,25 @@ def parse(text):
     ], files
 
 
-class ReadmeTest(unittest.TestCase):
-    def setUp(self):
-        self.folder = harness.scratch_folder(self, "readme")
+class ManualTest(unittest.TestCase):
+    def make_scratch(self, page):
+        """A scratch copy of the data the commands of one page read."""
+        folder = harness.scratch_folder(self, "manual")
         for relative in DATA:
-            target = os.path.join(self.folder, relative)
+            target = os.path.join(folder, relative)
             os.makedirs(os.path.dirname(target), exist_ok=True)
             shutil.copyfile(os.path.join(harness.source_root(), relative), target)
-        os.makedirs(os.path.join(self.folder, "docs"))
-        # The screenshot script and its harness, where the README runs them from.
-        e2e = os.path.join(self.folder, "tests", "e2e")
+        os.makedirs(os.path.join(folder, "docs"))
+        # The screenshot scripts and their harness, where the pages run them from.
+        e2e = os.path.join(folder, "tests", "e2e")
         os.makedirs(e2e)
         for name in ("harness.py", "editor_app.py", "take_screenshot.py",
                      "take_editor_screenshot.py", "take_editor_3d_screenshot.py"):
             shutil.copyfile(os.path.join(harness.source_root(), "tests", "e2e", name),
                             os.path.join(e2e, name))
+        return folder
 
-    def run_command(self, command):
+    def run_command(self, folder, command):
         argv = shlex.split(command)
         if argv[0].startswith("build/"):
             argv[0] = os.path.join(os.path.dirname(harness.sectormap_binary()), argv[0][6:])
@@ -122,10 +121,10 @@ class ReadmeTest(unittest.TestCase):
             argv[0] = sys.executable
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         # The scripts' repository is the scratch copy: what they write stays there.
-        env["SECTORWALK_SOURCE"] = self.folder
+        env["SECTORWALK_SOURCE"] = folder
         return subprocess.run(
             argv,
-            cwd=self.folder,
+            cwd=folder,
             env=env,
             stdin=subprocess.DEVNULL,
             capture_output=True,
@@ -134,40 +133,63 @@ class ReadmeTest(unittest.TestCase):
         )
 
     def test_every_command_runs_as_written_and_prints_what_is_shown(self):
-        commands, files = parse(readme_text())
-        for name, content in files.items():
-            with open(os.path.join(self.folder, name), "w", encoding="utf-8") as f:
-                f.write(content)
-        shown = {command for command, _ in commands}
+        pages = {page: parse(harness.manual_text(page)) for page in harness.manual_pages()}
+        shown = {command for commands, _ in pages.values() for command, _ in commands}
         for skipped, why in NOT_RUN.items():
-            self.assertIn(skipped, shown, f"NOT_RUN lists {skipped} ({why}), but the README does not")
-        run = [(c, out) for c, out in commands if c not in NOT_RUN]
-        # The README shows all of these: a parser that finds none would pass.
-        programs = {shlex.split(c)[0] for c, _ in run}
+            self.assertIn(skipped, shown, f"NOT_RUN lists {skipped} ({why}), but no page shows it")
+        # The manual shows all of these: a parser that finds none would pass.
+        programs = {shlex.split(c)[0] for c in shown if c not in NOT_RUN}
         self.assertTrue(
             {"build/sectormap", "build/tools/gen_textures", "python3"} <= programs, programs
         )
-        for command, output in run:
-            with self.subTest(command):
-                result = self.run_command(command)
-                out = result.stdout.decode(errors="replace")
-                err = result.stderr.decode(errors="replace")
-                # check exits 1 when it reports errors, fmt --check when the
-                # file is not canonical; everything else succeeds.
-                errors = re.search(r"^(\d+) errors?, \d+ warnings?$", out, re.M)
-                status = 1 if errors and int(errors.group(1)) > 0 else 0
-                if "not in canonical form" in out:
-                    status = 1
-                if output is None:
-                    self.assertEqual((result.returncode, err), (status, ""), out)
-                else:
-                    # What a terminal shows: each command writes to only one of the two.
-                    self.assertEqual(result.returncode, status, out + err)
-                    self.assertEqual(out + err, output)
-                argv = shlex.split(command)
-                if "-o" in argv:
-                    written = argv[argv.index("-o") + 1]
-                    self.assertTrue(os.path.isfile(os.path.join(self.folder, written)), written)
+        for page, (commands, files) in pages.items():
+            run = [(c, out) for c, out in commands if c not in NOT_RUN]
+            if not run:
+                continue
+            folder = self.make_scratch(page)
+            for name, content in files.items():
+                with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
+                    f.write(content)
+            for command, output in run:
+                with self.subTest(page=page, command=command):
+                    self.check_command(folder, command, output)
+
+    def check_command(self, folder, command, output):
+        result = self.run_command(folder, command)
+        out = result.stdout.decode(errors="replace")
+        err = result.stderr.decode(errors="replace")
+        # check exits 1 when it reports errors, fmt --check when the
+        # file is not canonical; everything else succeeds.
+        errors = re.search(r"^(\d+) errors?, \d+ warnings?$", out, re.M)
+        status = 1 if errors and int(errors.group(1)) > 0 else 0
+        if "not in canonical form" in out:
+            status = 1
+        if output is None:
+            self.assertEqual((result.returncode, err), (status, ""), out)
+        else:
+            # What a terminal shows: each command writes to only one of the two.
+            self.assertEqual(result.returncode, status, out + err)
+            self.assertEqual(out + err, output)
+        argv = shlex.split(command)
+        if "-o" in argv:
+            written = argv[argv.index("-o") + 1]
+            self.assertTrue(os.path.isfile(os.path.join(folder, written)), written)
+
+    def test_every_page_is_reached_from_the_readme_and_every_link_leads_somewhere(self):
+        root = harness.source_root()
+        linked_from_readme = set()
+        for page in harness.manual_pages():
+            text = harness.manual_text(page)
+            for target in re.findall(r"\]\(([^)\s]+)\)", text):
+                if re.match(r"^[a-z]+:", target) or target.startswith("#"):
+                    continue  # a web address, or a heading of the same page
+                path = os.path.normpath(os.path.join(os.path.dirname(page), target.split("#")[0]))
+                with self.subTest(page=page, link=target):
+                    self.assertTrue(os.path.exists(os.path.join(root, path)), path)
+                if page == "README.md":
+                    linked_from_readme.add(path)
+        unreached = [p for p in harness.manual_pages()[1:] if p not in linked_from_readme]
+        self.assertEqual(unreached, [], "pages of docs/ the README does not link")
 
 
 if __name__ == "__main__":
