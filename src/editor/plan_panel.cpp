@@ -78,6 +78,7 @@ void PlanPanel::sync() {
         revision_ = session_.revision();
         select_.cancel();
         drag_.reset();
+        checked_.reset();
     }
 }
 
@@ -389,6 +390,7 @@ void PlanPanel::update(bool hovered, const doc::DrawOptions& options) {
             drag_.reset();
         } else if (!drag_ || select_.dragDelta() != drag_->delta) {
             drag_ = drag_result(session_, select_.dragged(), select_.dragDelta());
+            ++dragStamp_;
         }
     }
 
@@ -463,11 +465,10 @@ void PlanPanel::sketch(const doc::DrawOptions& options) {
     const bool sameOptions = options.floor == checkedOptions_.floor &&
                              options.ceiling == checkedOptions_.ceiling &&
                              options.split_concave == checkedOptions_.split_concave;
-    if (sketch_ == checked_ && checkedRevision_ == session_.revision() && sameOptions) {
+    if (checked_ && sketch_ == *checked_ && sameOptions) {
         return;
     }
     checked_ = sketch_;
-    checkedRevision_ = session_.revision();
     checkedOptions_ = options;
     drawRefusal_.clear();
     pieces_.clear();
@@ -485,8 +486,8 @@ void PlanPanel::sketch(const doc::DrawOptions& options) {
     }
 }
 
-const doc::Document& PlanPanel::shown() const {
-    return drag_ ? drag_->document : heights_ ? *heights_ : session_.document();
+ShownDocument::Over PlanPanel::dragged() const {
+    return {drag_ ? &drag_->document : nullptr, dragStamp_};
 }
 
 const std::vector<doc::Problem>& PlanPanel::shownProblems() const {
