@@ -62,6 +62,12 @@ PROGRAMS = {
     "dpkg": "tests/e2e/test_package.py (unpacking)",
     "dpkg-deb": "tests/e2e/test_package.py (the control fields)",
     "desktop-file-validate": "tests/e2e/test_package.py, ctest package.desktop_entry",
+    "lintian": "tests/e2e/test_package.py (the package as a maintainer checks it)",
+    "hardening-check": "tests/e2e/test_package.py (the programs' hardening)",
+    "dpkg-parsechangelog": "tests/e2e/test_package.py (the changelog)",
+    "man": "tests/e2e/test_package.py (the manual pages)",
+    "gio": "tests/e2e/test_package.py (the map type)",
+    "update-mime-database": "tests/e2e/test_package.py (the map type)",
 }
 # Libraries the tests load themselves, through ctypes.
 LIBRARIES = {
