@@ -101,7 +101,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the programs open at run time, which dpkg-shlibdeps cannot see: the
-# GL drivers (sectormap shot's EGL among them) and GLFW's X cursor and input.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri, libxcursor1, libxi6")
+# GL drivers (sectormap shot's EGL among them) and GLFW's X cursor, input,
+# screens and monitors (setup.packages checks the list against what they open).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "libgl1-mesa-dri, libxcursor1, libxi6, libxinerama1, libxrandr2")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -20,6 +20,8 @@ SECTORWALK_PACKAGES=(
     # hardening-check, the pages shown by man, the map type seen by GIO).
     dpkg-dev desktop-file-utils help2man lintian devscripts man-db
     libglib2.0-bin shared-mime-info
+    # The float32 model of the mesh and the lookup (tests/model).
+    python3-numpy
 )
 
 install_missing_packages() {
