@@ -69,13 +69,23 @@ struct Record {
     RecordResult result;
     std::size_t slot; // claimed unless the table is full
     int field;        // 0 to 4, in the order of the record line
+    // When all five values converted: the characters of the text they take.
+    // What follows is the author's (a comment, say), which the loader skips
+    // and the document keeps. 0 when they did not.
+    std::size_t end;
 };
 
 constexpr int RECORD_FIELDS = 5;
 extern const char* const SECTOR_FIELDS[RECORD_FIELDS];
 extern const char* const WALL_FIELDS[RECORD_FIELDS];
 
-// Claim the next slot of `map` and convert the record line straight into it;
+// The one reading of a record line (from its first non-whitespace character)
+// into its values; `slot` is 0. Every reader of records goes through these,
+// so that none can read a record differently.
+Record parse_sector(const char* text, Sector& sector);
+Record parse_wall(const char* text, Wall& wall);
+
+// Claim the next slot of `map` and parse the record line straight into it;
 // a failed record keeps its slot and whatever the conversions stored.
 Record read_sector(MapState& map, const char* text);
 Record read_wall(MapState& map, const char* text);
