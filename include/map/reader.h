@@ -1,7 +1,8 @@
 // The reading of a map file that the loader and the checker share, so that
 // the two cannot disagree about a file: its line pieces and their numbers, how
 // a piece is classified, the record conversions, and which references leave
-// the tables. Not for other readers of the map: they use the loaded tables.
+// the tables; and the record line's text as the document writes it. Not for
+// other readers of the map: they use the loaded tables.
 #pragma once
 
 #include "map/map.h"
@@ -84,6 +85,12 @@ extern const char* const WALL_FIELDS[RECORD_FIELDS];
 // so that none can read a record differently.
 Record parse_sector(const char* text, Sector& sector);
 Record parse_wall(const char* text, Wall& wall);
+
+// A record line's values as the canonical writer puts them, each number in
+// the shortest form that reads back as itself, one space apart: what the
+// parse above reads back into the same values.
+std::string sector_record_text(const Sector& sector);
+std::string wall_record_text(const Wall& wall);
 
 // Claim the next slot of `map` and parse the record line straight into it;
 // a failed record keeps its slot and whatever the conversions stored.

@@ -230,9 +230,7 @@ bool open_document(const std::string& text, const std::string& path, Document& o
     for (std::size_t slot = 1; slot < map.sectors.count; ++slot) {
         const Sector& s = map.sectors.items[slot];
         DocSector sector;
-        sector.id = s.id;
-        sector.floor = s.floor_height;
-        sector.ceiling = s.ceiling_height;
+        set_record_values(sector, s);
         if (slot - 1 < sector_notes.size()) {
             sector.notes = sector_notes[slot - 1];
         }

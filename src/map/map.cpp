@@ -4,6 +4,7 @@
 #include "map/reader.h"
 
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -124,6 +125,46 @@ Record parse_wall(const char* text, Wall& w) {
         return {RecordResult::TooLarge, 0, 4, consumed};
     }
     return {RecordResult::Read, 0, 0, consumed};
+}
+
+namespace {
+
+void put_float(std::string& out, float value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    out.append(text, result.ptr);
+}
+
+template <typename Integer> void put_integer(std::string& out, Integer value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    out.append(text, result.ptr);
+}
+
+} // namespace
+
+std::string sector_record_text(const Sector& sector) {
+    std::string out;
+    put_integer(out, sector.id);
+    out += ' ';
+    put_integer(out, sector.first_wall);
+    out += ' ';
+    put_integer(out, sector.wall_count);
+    out += ' ';
+    put_float(out, sector.floor_height);
+    out += ' ';
+    put_float(out, sector.ceiling_height);
+    return out;
+}
+
+std::string wall_record_text(const Wall& wall) {
+    std::string out;
+    for (float v : {wall.start.x, wall.start.y, wall.end.x, wall.end.y}) {
+        put_float(out, v);
+        out += ' ';
+    }
+    put_integer(out, wall.portal);
+    return out;
 }
 
 Record read_sector(MapState& map, const char* text) {
