@@ -339,8 +339,10 @@ std::vector<Difference> differences(const Document& a, const Document& b) {
                 if (was == is) {
                     break;
                 }
-                auto key = std::minmax(std::make_pair(p.x, p.y), std::make_pair(q.x, q.y));
-                if (!portals_told.insert(key).second) {
+                const std::pair<float, float> from{p.x, p.y}, to{q.x, q.y};
+                if (!portals_told.insert(from < to ? std::make_pair(from, to)
+                                                   : std::make_pair(to, from))
+                         .second) {
                     break;
                 }
                 const long other = portal_sector(b, y.walls[k].portal);
