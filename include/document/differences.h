@@ -27,6 +27,9 @@ struct Difference {
     long line_a = 0;
     long line_b = 0;
     std::string text; // "sector 3: floor 0 -> 0.5", sectors named by their slots
+    // The sector the change is of on each side (indices), or NO_MATCH.
+    std::size_t sector_a = NO_MATCH;
+    std::size_t sector_b = NO_MATCH;
 };
 
 // Every change from `a` to `b`, in the order of b's sectors, then those
@@ -34,7 +37,13 @@ struct Difference {
 // included).
 std::vector<Difference> differences(const Document& a, const Document& b);
 
-// The map point the viewer starts on, and the sector there (index), or -1.
+// The sector the viewer starts in (index), or -1.
 long start_sector(const Document& d);
+
+// The plan of `b` as SVG, with the sectors added, changed and removed (those
+// of `a`, dashed) drawn apart from those that stayed: by hatching and line
+// style, not only by colour, so that it reads in black and white too.
+std::string differences_svg(const Document& a, const Document& b,
+                            const std::vector<Difference>& changes);
 
 } // namespace doc

@@ -280,15 +280,17 @@ std::vector<Difference> differences(const Document& a, const Document& b) {
         if (back[j] == NO_MATCH) {
             out.push_back({0, lb,
                            name(j) + " added: " + corners_text(y.points.size()) + ", floor " +
-                               floatText(y.floor) + ", ceiling " + floatText(y.ceiling)});
+                               floatText(y.floor) + ", ceiling " + floatText(y.ceiling),
+                           NO_MATCH, j});
             continue;
         }
         const std::size_t i = back[j];
         const DocSector& x = a.sectors[i];
         const long la = sa.sector_line(i);
-        auto say = [&](std::string text) { out.push_back({la, lb, name(j) + ": " + std::move(text)}); };
+        auto say = [&](std::string text) { out.push_back({la, lb, name(j) + ": " + std::move(text), i, j});
+        };
         if (rank_of_a[i] != rank_b[j]) {
-            out.push_back({la, lb, name(i) + " is now " + name(j)});
+            out.push_back({la, lb, name(i) + " is now " + name(j), i, j});
         }
         const Outline& px = sa.plains[i];
         const Outline& py = sb.plains[j];
@@ -303,7 +305,8 @@ std::vector<Difference> differences(const Document& a, const Document& b) {
                         std::find(y.points.begin(), y.points.end(), p) - y.points.begin());
                     out.push_back({sa.wall_line(i, k), sb.wall_line(j, at),
                                    name(j) + ": " + sa.wall_name(i, k) + " split at " +
-                                       point_text(p)});
+                                       point_text(p),
+                                   i, j});
                 }
                 for (glm::vec2 p : gone) {
                     say("walls joined at " + point_text(p));
@@ -352,7 +355,8 @@ std::vector<Difference> differences(const Document& a, const Document& b) {
                                       : "portal closed at " + sb.wall_name(j, k) +
                                             (before >= 0 ? " (it opened onto " + name(before) + ")"
                                                          : "");
-                out.push_back({sa.wall_line(i, m), sb.wall_line(j, k), name(j) + ": " + text});
+                out.push_back(
+                    {sa.wall_line(i, m), sb.wall_line(j, k), name(j) + ": " + text, i, j});
                 break;
             }
         }
@@ -378,7 +382,7 @@ std::vector<Difference> differences(const Document& a, const Document& b) {
     }
     for (std::size_t i = 0; i < a.sectors.size(); ++i) {
         if (match[i] == NO_MATCH) {
-            out.push_back({sa.sector_line(i), 0, name(i) + " removed"});
+            out.push_back({sa.sector_line(i), 0, name(i) + " removed", i, NO_MATCH});
         }
     }
     if (a.loose_walls.size() != b.loose_walls.size()) {

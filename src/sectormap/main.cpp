@@ -41,9 +41,34 @@ int main(int argc, char** argv) {
                "other mechanical fix and write the result; one line per change, and one per "
                "problem left for the author, on standard error.");
 
-    for (CLI::App* command : {check, where, obj, svg, shot, walk, fmt, fix}) {
+    CLI::App* diff = app.add_subcommand(
+        "diff", "Say what changed from map A to map B, one change a line, as rooms: added, "
+                "removed, moved, reshaped, heights, ids, walls split, portals, the start. Exit "
+                "status 0 when they are the same map, 1 when they differ, 2 on trouble.");
+    CLI::App* merge = app.add_subcommand(
+        "merge", "Merge THEIRS's changes since BASE into OURS, as rooms, and write the result; "
+                 "conflicts on standard error, THEIRS's side of each kept in the map as comment "
+                 "lines. Exit status 0 when it merged, 1 on conflicts, 2 on trouble.");
+    for (CLI::App* command : {where, obj, svg, shot, walk, fmt, fix}) {
         command->add_option("MAP", o.map, "the map file")->required();
     }
+    check->add_option("MAP", o.maps, "the map files")->required();
+    check->add_option("--format", o.format,
+                      "text (default: one line a problem, then a summary), json (an array, one "
+                      "object a problem) or junit (JUnit XML, a test case a map)");
+    diff->add_option("A B", o.paths, "the two maps (with --git-driver: git's seven arguments)")
+        ->required();
+    diff->add_option("--svg", o.svg, "also draw the plan of B with what changed marked, as SVG");
+    diff->add_flag("--git-driver", o.git_driver,
+                   "take git's arguments as its external diff driver (diff.NAME.command): name "
+                   "PATH, read /dev/null as an empty map, compare a file that is no map line by "
+                   "line, exit 0 whenever it could compare");
+    merge->add_option("BASE OURS THEIRS", o.paths, "the common ancestor and the two sides")
+        ->required();
+    merge->add_option("-o,--output", o.output,
+                      "write to FILE (may be OURS, as git's merge driver wants) instead of "
+                      "standard output");
+    merge->add_option("--name", o.name, "the map's real path, for the messages");
     check->add_flag("--strict", o.strict,
                     "exit status 1 on warnings too, as on errors (for scripts and CI)");
     // CLI11 reads an empty argument as 0.
@@ -98,7 +123,8 @@ int main(int argc, char** argv) {
                      "folder holding the shaders and sources/textures/ (default: the map's, then "
                      "the program's)");
 
-    const std::vector<CLI::App*> commands = {check, where, obj, svg, shot, walk, fmt, fix};
+    const std::vector<CLI::App*> commands = {check, where, obj,  svg,  shot,
+                                             walk,  fmt,   fix,  diff, merge};
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -138,6 +164,12 @@ int main(int argc, char** argv) {
     }
     if (fmt->parsed()) {
         return runFmt(o);
+    }
+    if (diff->parsed()) {
+        return runDiff(o);
+    }
+    if (merge->parsed()) {
+        return runMerge(o);
     }
     if (fix->parsed()) {
         return runFix(o);
