@@ -37,6 +37,10 @@ struct Difference {
 // included).
 std::vector<Difference> differences(const Document& a, const Document& b);
 
+// The changes' texts for a short message: all of them when there are at
+// most `most`, otherwise the first most - 1 and "and N more".
+std::vector<std::string> in_words(const std::vector<Difference>& changes, std::size_t most = 3);
+
 // The sector the viewer starts in (index), or -1.
 long start_sector(const Document& d);
 

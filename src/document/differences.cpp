@@ -176,6 +176,18 @@ std::string corners_text(std::size_t n) {
 
 } // namespace
 
+std::vector<std::string> in_words(const std::vector<Difference>& changes, std::size_t most) {
+    std::vector<std::string> lines;
+    const std::size_t shown = changes.size() <= most ? changes.size() : most - 1;
+    for (std::size_t i = 0; i < shown; ++i) {
+        lines.push_back(changes[i].text);
+    }
+    if (shown < changes.size()) {
+        lines.push_back("and " + std::to_string(changes.size() - shown) + " more");
+    }
+    return lines;
+}
+
 long start_sector(const Document& d) {
     return sector_at(d, glm::vec2(1.0f, 1.0f));
 }

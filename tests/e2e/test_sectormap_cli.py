@@ -36,7 +36,7 @@ class CommandLineTest(unittest.TestCase):
             (("chek", self.map), f"unknown command chek: use {CHOICES}"),
             (("--verbose",), f"unknown option --verbose: use {CHOICES}"),
             (("check",), "check: MAP is required"),
-            (("check", self.map, "extra"), "check: The following argument was not expected: extra"),
+            (("svg", self.map, "extra"), "svg: The following argument was not expected: extra"),
             (("where", self.map, "one", "2"), "where: X: not a finite number: 'one'"),
             # Neither an empty argument nor blanks read as 0.
             (("where", self.map, "2", ""), "where: Z: not a finite number: ''"),
