@@ -20,6 +20,8 @@ SECTORWALK_PACKAGES=(
     git
     # The Debian package: cpack's dependency list and the menu entry's check.
     dpkg-dev desktop-file-utils
+    # The float32 model of the mesh and the lookup (tests/model).
+    python3-numpy
 )
 
 install_missing_packages() {
