@@ -47,6 +47,7 @@ struct Shell {
     std::vector<InputEvent> events;
     std::vector<std::string> dropped;
     bool closeRequested = false;
+    bool cursorCaptured = false; // walking: the cursor is the camera's
     bool focusGained = false;
     bool rescale = false;
     // The pointer as of the last motion handled: the window system's own
@@ -462,6 +463,84 @@ void startImGui(GLFWwindow* window) {
 }
 
 // Frames until the editor quits or a signal ends it; the exit status.
+// What came in since the last frame, given to the editor; true when it
+// wants a frame.
+bool deliver(GLFWwindow* window, Editor& editor, Shell& inbox, float& scale) {
+    bool wanted = false;
+    if (inbox.focusGained) {
+        inbox.focusGained = false;
+        editor.focused();
+        wanted = true;
+    }
+    if (inbox.rescale) {
+        inbox.rescale = false;
+        scale = contentScale(window);
+        applyScale(scale);
+        limitSize(window, scale);
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+        wanted = true;
+    }
+    if (inbox.closeRequested) {
+        inbox.closeRequested = false;
+        editor.requestClose();
+        wanted = true;
+    }
+    if (!inbox.dropped.empty()) {
+        editor.dropped(inbox.dropped);
+        inbox.dropped.clear();
+        wanted = true;
+    }
+    if (!inbox.events.empty()) {
+        wanted = true;
+    }
+    // Walking: the cursor is captured, and each frame is the viewer's,
+    // from its clock to its keys.
+    if (editor.walking() != inbox.cursorCaptured) {
+        inbox.cursorCaptured = editor.walking();
+        glfwSetInputMode(window, GLFW_CURSOR,
+                         inbox.cursorCaptured ? GLFW_CURSOR_DISABLED : GLFW_CURSOR_NORMAL);
+        wanted = true;
+    }
+    if (editor.walking()) {
+        editor.walkFrame(pollKeys(window), glfwGetTime());
+    }
+    if (editor.tick(glfwGetTime())) {
+        wanted = true;
+    }
+    return wanted;
+}
+
+// One frame drawn and swapped (and logged); true when it asks for one more.
+bool drawFrame(GLFWwindow* window, Editor& editor, Shell& inbox, float scale, FILE* frameTimes) {
+    const auto started = std::chrono::steady_clock::now();
+    const std::size_t compiles = editor.compiles();
+    const std::size_t meshBuilds = editor.meshBuilds();
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    std::vector<InputEvent> events;
+    events.swap(inbox.events);
+    bool wanted = editor.frame(events, scale);
+    ImGui::Render();
+    wanted = wanted || imguiOutOfDate() || quickClick(events);
+    setViewport(width, height);
+    clearFrame(0.12f, 0.12f, 0.13f);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    glfwSwapBuffers(window);
+    if (frameTimes != nullptr) {
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
+        std::fprintf(frameTimes, "%d %.6f %zu %zu %llu\n", editor.dragging() ? 1 : 0, spent.count(),
+                     editor.compiles() - compiles, editor.meshBuilds() - meshBuilds,
+                     static_cast<unsigned long long>(editor.shownRevision()));
+        std::fflush(frameTimes);
+    }
+    return wanted;
+}
+
 int runFrames(GLFWwindow* window, Editor& editor, Shell& inbox, ExitSignals& signals) {
     float scale = contentScale(window);
     applyScale(scale);
@@ -481,7 +560,6 @@ int runFrames(GLFWwindow* window, Editor& editor, Shell& inbox, ExitSignals& sig
     // one more (editor.h); otherwise the loop sleeps.
     constexpr double IDLE_WAIT = 1.0; // seconds: the recovery timer's resolution
     bool wanted = true;
-    bool cursorCaptured = false;
     bool opened = false;
     int exitStatus = 0;
     while (!editor.quit()) {
@@ -495,79 +573,11 @@ int runFrames(GLFWwindow* window, Editor& editor, Shell& inbox, ExitSignals& sig
             exitStatus = 128 + signal;
             break;
         }
-        if (inbox.focusGained) {
-            inbox.focusGained = false;
-            editor.focused();
-            wanted = true;
-        }
-        if (inbox.rescale) {
-            inbox.rescale = false;
-            scale = contentScale(window);
-            applyScale(scale);
-            limitSize(window, scale);
-            ImGui_ImplOpenGL3_DestroyFontsTexture();
-            ImGui_ImplOpenGL3_CreateFontsTexture();
-            wanted = true;
-        }
-        if (inbox.closeRequested) {
-            inbox.closeRequested = false;
-            editor.requestClose();
-            wanted = true;
-        }
-        if (!inbox.dropped.empty()) {
-            editor.dropped(inbox.dropped);
-            inbox.dropped.clear();
-            wanted = true;
-        }
-        if (!inbox.events.empty()) {
-            wanted = true;
-        }
-        // Walking: the cursor is captured, and each frame is the viewer's,
-        // from its clock to its keys.
-        if (editor.walking() != cursorCaptured) {
-            cursorCaptured = editor.walking();
-            glfwSetInputMode(window, GLFW_CURSOR,
-                             cursorCaptured ? GLFW_CURSOR_DISABLED : GLFW_CURSOR_NORMAL);
-            wanted = true;
-        }
-        if (editor.walking()) {
-            editor.walkFrame(pollKeys(window), glfwGetTime());
-        }
-        if (editor.tick(glfwGetTime())) {
-            wanted = true;
-        }
+        wanted = deliver(window, editor, inbox, scale) || wanted;
         if (!wanted && !editor.animating()) {
             continue;
         }
-        wanted = false;
-
-        const auto started = std::chrono::steady_clock::now();
-        const std::size_t compiles = editor.compiles();
-        const std::size_t meshBuilds = editor.meshBuilds();
-        int width = 0;
-        int height = 0;
-        glfwGetFramebufferSize(window, &width, &height);
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplGlfw_NewFrame();
-        ImGui::NewFrame();
-        std::vector<InputEvent> events;
-        events.swap(inbox.events);
-        wanted = editor.frame(events, scale);
-        ImGui::Render();
-        wanted = wanted || imguiOutOfDate() || quickClick(events);
-        setViewport(width, height);
-        clearFrame(0.12f, 0.12f, 0.13f);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        glfwSwapBuffers(window);
-        if (frameTimes != nullptr) {
-            const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
-            std::fprintf(frameTimes, "%d %.6f %zu %zu %llu\n", editor.dragging() ? 1 : 0,
-                         spent.count(), editor.compiles() - compiles,
-                         editor.meshBuilds() - meshBuilds,
-                         static_cast<unsigned long long>(editor.shownRevision()));
-
-            std::fflush(frameTimes);
-        }
+        wanted = drawFrame(window, editor, inbox, scale, frameTimes);
         // The map is read once the window shows: a large one takes a while.
         if (!opened) {
             opened = true;
