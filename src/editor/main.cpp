@@ -529,7 +529,7 @@ int main(int argc, char** argv) {
         if (editorFonts().rebuild()) {
             ImGui_ImplOpenGL3_DestroyFontsTexture();
             ImGui_ImplOpenGL3_CreateFontsTexture();
-            framesLeft = FRAMES_PER_WAKE;
+            wanted = true;
         }
         if (inbox.closeRequested) {
             inbox.closeRequested = false;
