@@ -234,13 +234,8 @@ class EditorTestCase(harness.ViewerTestCase):
 
     def open_editor(self, map_name="map.txt", map_text=None, wait=True, env=None):
         """Starts sectoredit on scratch/map_name (written first when map_text
-<<<<<<< HEAD
-        is given) from the scratch folder, in the display's environment with
-        `env` added; waits for the window and its first frame (the plan's
-=======
         is given) from the scratch folder, with the display's environment
         or `env`; waits for the window and its first frame (the plan's
->>>>>>> main
         background at the plan's top-left corner)."""
         if map_text is not None:
             self.scratch.write(map_name, map_text)
@@ -248,11 +243,7 @@ class EditorTestCase(harness.ViewerTestCase):
         process = harness.Viewer(
             self.scratch,
             self.display,
-<<<<<<< HEAD
-            env=dict(self.display.env(), **env) if env else None,
-=======
             env=env,
->>>>>>> main
             command=[harness.editor_binary(), map_name],
             cwd=self.scratch.root,
         )

@@ -96,7 +96,8 @@ class BrowserKeysTest(BrowserSteps, EditorTestCase):
             with self.subTest(case):
                 env = None
                 if fonts is not None:
-                    env = {"FONTCONFIG_FILE": self.scratch.write("fonts.conf", fonts)}
+                    env = dict(self.display.env(),
+                               FONTCONFIG_FILE=self.scratch.write("fonts.conf", fonts))
                 editor = self.open_editor("names/a.map.txt", env=env)
                 rows = self.rows_shown(editor)
                 left, right = rows[3]
