@@ -193,6 +193,8 @@ class GitTest(unittest.TestCase):
                       said)
         self.assertIn("--- a/levels/notes.txt\n+++ b/levels/notes.txt\n", said)
         self.assertIn("-ONE\n+one\n", said)
+        # Without --ext-diff, the textconv gives a file that is no map as it is.
+        self.assertIn("-one\n+ONE\n", repo.git("log", "-p", "-1").stdout)
         self.assertEqual(repo.git("merge", "-q", "--no-edit", "other").returncode, 0)
         self.assertEqual(repo.read("levels/notes.txt"), "[WALL]\nONE\ntwo\nTHREE\n")
         # A line conflict is marked as git marks it.
