@@ -6,6 +6,7 @@
 
 #include "document/document.h"
 #include "document/operations.h"
+#include "map/geometry.h"
 
 #include <optional>
 #include <string>
@@ -50,8 +51,8 @@ MapCheck check_document(const Document& doc);
 Result apply_fix(Document& doc, const Fix& fix);
 
 // Walls closer than this to another wall, without coinciding, are "nearly
-// coincident": a problem with the snap-and-link fix.
-constexpr float NEAR_DISTANCE = 0.01f;
+// coincident": a problem with the snap-and-link fix (the checker's rule).
+using ::NEAR_DISTANCE;
 
 } // namespace doc
 

@@ -282,6 +282,22 @@ const std::vector<CheckCase> CASES = {
       warning(7, "line of 1110 characters (its line end included) is read in 2 pieces"),
       warning(11, "line of 1502 characters (its line end included) is read in 2 pieces"),
       error(11, "wall record: start.x is missing or not a number")}},
+    // Two rooms side by side, their facing walls 0.005 apart: solid, they
+    // are told once, from the lower slot, at the wall's start.
+    {"solid_walls_nearly_coinciding",
+     "[SECTOR]\n1 0 4 0 3\n2 4 4 0 3\n[WALL]\n0 0 2 0 0\n2 0 2 2 0\n2 2 0 2 0\n0 2 0 0 0\n"
+     "2.005 0 4 0 0\n4 0 4 2 0\n4 2 2.005 2 0\n2.005 2 2.005 0 0\n",
+     {warning(6, "wall 1 nearly coincides with wall 7 but does not meet it: they are no portal "
+                 "pair")
+          .at(2, 0)}},
+    // 0.02 apart is two walls; an exact twin elsewhere settles it; a portal
+    // pair is no near coincidence.
+    {"walls_apart_or_met_exactly_are_not_near",
+     "[SECTOR]\n1 0 4 0 3\n2 4 4 0 3\n3 8 4 0 3\n[WALL]\n"
+     "0 0 2 0 0\n2 0 2 2 0\n2 2 0 2 0\n0 2 0 0 0\n"
+     "2.02 0 4 0 0\n4 0 4 2 0\n4 2 2.02 2 0\n2.02 2 2.02 0 0\n"
+     "0 2 2 2 0\n2 2 2 4 0\n2 4 0 4 0\n0 4 0 2 0\n",
+     {}},
     // The line after a NUL byte still has its own number.
     {"nul_byte_keeps_line_numbers",
      "[SECTOR]\n1 0 4 0 3\0junk\n[WALL]\n0 0 4 0 0\n4 0 4 4 0\n4 4 0 4 0\n0 4 0 0\n"s,
