@@ -38,6 +38,7 @@ struct Problem {
     std::size_t wall = 0;   // Wall (index in the sector; also its start point), LooseWall
     bool placed = false;    // `where` is the map point the problem is at
     glm::vec2 where{0.0f, 0.0f};
+    bool line_length = false; // about a line of the saved text, not its record
     std::optional<Fix> fix;
 };
 

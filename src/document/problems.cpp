@@ -231,6 +231,7 @@ std::vector<Problem> find_problems(const Document& doc) {
         p.line = d.line;
         p.placed = d.placed;
         p.where = d.where;
+        p.line_length = d.line_length;
         for (std::size_t s = 1; s <= doc.sectors.size(); ++s) {
             if (c.sector_line[s] == d.line) {
                 p.target = Problem::Sector;

@@ -22,6 +22,7 @@ bool Checker::read(FILE* file, const char* path, std::string& reason) {
             if (!piece.ends_line) {
                 // Kept ahead of what the line's pieces give, which it explains.
                 long_line_ = report(Severity::Warning, piece.line, "");
+                check_.diagnostics[long_line_].line_length = true;
             }
         }
         ++pieces_;

@@ -215,6 +215,13 @@ class FmtFixTest(unittest.TestCase):
              "left for the author: PATH:9: warning: wall 4 is in no sector's range: the viewer "
              "ignores it\n", None),
             ("a map check --strict passes, a thin room between two", thin, "", None),
+            # The file's long line is told as check tells it, not the
+            # lines its pieces are written as.
+            ("a long comment line", "# " + "x" * 2044 + "\n" + rooms,
+             "left for the author: PATH:1: warning: line of 2047 characters (its line end "
+             "included) is read in 3 pieces of at most 1023, each handled as a line of its own\n"
+             "left for the author: PATH:1: warning: record line before any section: the viewer "
+             "skips it\n", None),
         ]
         for name, text, said, fixed in cases:
             with self.subTest(name):
