@@ -301,6 +301,20 @@ const std::vector<Command>& Editor::commands() {
                 .key(EditorKey::T)
                 .on(Menu::Map, true)
                 .checkedWhen([](const E& e) { return e.plan_.tool() == plan::Tool::Start; }),
+            Row("make_opening", "Make an opening",
+                "an opening in the selected wall where it was clicked, to the room beside it or "
+                "across a gap of up to 4 (width, sill and top in the left panel; a door's sill is "
+                "0)",
+                [](E& e) { make_opening(e.session_, e.plan_.lastPick(), e.tools_.shape()); })
+                .key(EditorKey::O)
+                .on(Menu::Map),
+            Row("hole_kind", "Holes become sectors",
+                "a shape drawn wholly inside a sector becomes a sector of its own there (a "
+                "platform, a pit), with the new floor and ceiling; otherwise a pillar",
+                [](E& e) { e.tools_.toggleInnerHoles(); })
+                .key(EditorKey::H)
+                .on(Menu::Map)
+                .checkedWhen([](const E& e) { return e.tools_.drawOptions().inner_holes; }),
             // View
             Row("finer_grid", "Finer grid", "halve the grid step (down to 1/64)",
                 [](E& e) { e.plan_.scaleGrid(0.5); })
@@ -319,7 +333,7 @@ const std::vector<Command>& Editor::commands() {
                 [](E& e) { e.preview_.toggle(); })
                 .key(EditorKey::P)
                 .on(Menu::View)
-                .checkedWhen([](const E& e) { return e.preview_.shown(); })
+                .checkedWhen([](const E& e) { return e.preview_.visible(); })
                 .once(),
             Row("walk", "Walk from here",
                 "walk from the point under the cursor, or from the preview's camera",
@@ -330,7 +344,7 @@ const std::vector<Command>& Editor::commands() {
             Row("frame_in_3d", "Look at the selection in 3D",
                 "the 3D preview looks at the selection from inside the map, at eye height",
                 [](E& e) {
-                    if (!e.preview_.frameSelection(e.session_, e.plan_.shown())) {
+                    if (!e.preview_.frameSelection(e.session_, e.shown_)) {
                         e.session_.status("Select something to look at it in 3D.", true);
                     }
                 })
