@@ -17,10 +17,13 @@ import sys
 def changed_files(source):
     """{path: [status, size, mtime]} of the files git sees changed or new,
     or None when the source is no git checkout."""
-    done = subprocess.run(
-        ["git", "-C", source, "status", "--porcelain=v1", "-z", "--untracked-files=all",
-         "--ignore-submodules"],
-        stdin=subprocess.DEVNULL, capture_output=True)
+    try:
+        done = subprocess.run(
+            ["git", "-C", source, "status", "--porcelain=v1", "-z", "--untracked-files=all",
+             "--ignore-submodules"],
+            stdin=subprocess.DEVNULL, capture_output=True)
+    except FileNotFoundError:
+        return None
     if done.returncode != 0:
         return None
     found = {}
@@ -46,7 +49,8 @@ def main():
     mode, source, state_file = sys.argv[1:4]
     now = changed_files(source)
     if now is None:
-        print(f"checkout_guard: {source} is no git checkout: nothing to compare")
+        print(f"checkout_guard: {source} is no git checkout (or git is missing): nothing to "
+              "compare")
         return 0
     if mode == "snapshot":
         with open(state_file, "w") as f:
