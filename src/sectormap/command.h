@@ -61,13 +61,11 @@ std::string overwriteRefusal(const std::string& path, const std::vector<std::str
 bool emit(const std::string& path, const std::string& bytes, const std::vector<std::string>& inputs,
           std::string& error);
 
-struct MapCheck;
 struct MapState;
 
-// The map must load into `map` as the viewer loads it. Checking first gives
-// the reason of a refusal as one line, and keeps the loader's own messages,
-// which are the viewer's, off standard output.
-bool loadUsableMap(const std::string& path, MapCheck& check, MapState& map, std::string& reason);
+// The map must load into `map` as the viewer loads it. A refusal's reason is
+// the checker's first error, which names the line and the value at fault.
+bool loadUsableMap(const std::string& path, MapState& map, std::string& reason);
 
 // Where a data file of the viewer's layout (`relative`, e.g. VERTEX_SHADER) is
 // found: in the --data folder when one is given; otherwise beside the map, as

@@ -172,11 +172,9 @@ BENCHMARK(OpenLongLine)->Unit(benchmark::kMillisecond);
 void CheckLongLine(benchmark::State& state) {
     const std::string& text = long_line_map();
     for (auto _ : state) {
-        FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
         MapCheck check;
         std::string reason;
-        benchmark::DoNotOptimize(check_map_stream(file, "map", check, reason));
-        std::fclose(file);
+        benchmark::DoNotOptimize(check_map_text(text, "map", check, reason));
     }
 }
 BENCHMARK(CheckLongLine)->Unit(benchmark::kMillisecond);

@@ -48,11 +48,9 @@ void require(bool holds) {
 }
 
 bool load_text(const std::string& text, MapState& map) {
-    FILE* file = openBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     map = MapState{};
-    const bool ok = load_map_stream(map, file, "saved.map");
-    std::fclose(file);
-    return ok;
+    std::string message;
+    return load_map_text(map, text, "saved.map", message);
 }
 
 // The save loads, into the compiled tables.
