@@ -406,6 +406,7 @@ void Checker::overlaps() {
             }
             warn_at(check_.sector_line[b],
                     "sector " + number(b) + " overlaps sector " + number(a) + " over an area of " +
+                        (shared.area > FLT_MAX ? "more than " : "") +
                         floatText(to_float(shared.area)) + ": the lower slot, " + number(a) +
                         ", wins where they overlap",
                     {to_float(shared.at.x), to_float(shared.at.y)});

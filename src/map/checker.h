@@ -72,6 +72,8 @@ class Checker {
 
     void read_piece(const Piece& piece);
     void read_record(long line, const char* text);
+    void sector_values(std::size_t slot, long line, const char* text);
+    void wall_values(std::size_t slot, long line);
     void end_line();
 
     void references();
