@@ -10,12 +10,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace map_reader {
 
-const char* const SECTOR_FIELDS[RECORD_FIELDS] = {"id", "first_wall", "wall_count", "floor_height",
-                                                  "ceiling_height"};
-const char* const WALL_FIELDS[RECORD_FIELDS] = {"start.x", "start.y", "end.x", "end.y", "portal"};
+const char* const SECTOR_FIELDS[] = {"id", "first_wall", "wall_count", "floor_height",
+                                     "ceiling_height"};
+const char* const WALL_FIELDS[] = {"start.x", "start.y", "end.x", "end.y", "portal"};
+
+namespace {
+
+constexpr int SECTOR_VALUES = static_cast<int>(std::size(SECTOR_FIELDS));
+constexpr int WALL_VALUES = static_cast<int>(std::size(WALL_FIELDS));
+
+} // namespace
 
 FILE* open_text(const std::string& text) {
     // fmemopen takes no empty buffer on every C library.
@@ -88,11 +96,11 @@ int first_missed(int converted) {
 // A record with a non-finite height or point fails like a short one: it would
 // turn the eye or the mesh into NaN.
 Record parse_sector(const char* text, Sector& s) {
-    int end = 0; // "%n" is no conversion: set only once all five are
+    int end = 0; // "%n" is no conversion: set only once every value is
     const int converted = std::sscanf(text, "%d %zu %zu %f %f%n", &s.id, &s.first_wall,
                                       &s.wall_count, &s.floor_height, &s.ceiling_height, &end);
     const std::size_t consumed = static_cast<std::size_t>(end);
-    if (converted != RECORD_FIELDS) {
+    if (converted != SECTOR_VALUES) {
         return {RecordResult::Unconverted, 0, first_missed(converted), 0};
     }
     if (!std::isfinite(s.floor_height)) {
@@ -109,7 +117,7 @@ Record parse_wall(const char* text, Wall& w) {
     const int converted = std::sscanf(text, "%f %f %f %f %d%n", &w.start.x, &w.start.y, &w.end.x,
                                       &w.end.y, &w.portal, &end);
     const std::size_t consumed = static_cast<std::size_t>(end);
-    if (converted != RECORD_FIELDS) {
+    if (converted != WALL_VALUES) {
         return {RecordResult::Unconverted, 0, first_missed(converted), 0};
     }
     const float point[4] = {w.start.x, w.start.y, w.end.x, w.end.y};
