@@ -32,6 +32,12 @@ struct Options {
     float facing = 0.0f;   // shot: degrees clockwise from -y
     bool check = false;    // fmt --check
     bool in_place = false; // fix --in-place
+    std::vector<std::string> maps;  // check: MAP...
+    std::string format = "text";    // check: text, json or junit
+    std::vector<std::string> paths; // diff: A B, or git's arguments; merge: BASE OURS THEIRS
+    std::string svg;                // diff --svg
+    bool git_driver = false;        // diff --git-driver
+    std::string name;               // merge --name: the real path, for messages
 };
 
 // `text` is a finite float, written whole, with nothing around it.
@@ -113,3 +119,5 @@ int runShot(const Options& o);
 int runFmt(const Options& o);
 int runFix(const Options& o);
 int runWalk(const Options& o);
+int runDiff(const Options& o);
+int runMerge(const Options& o);
