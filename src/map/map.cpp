@@ -4,8 +4,8 @@
 #include "map/reader.h"
 
 #include <cctype>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -272,8 +272,7 @@ bool load_map(MapState& map, const char* path, std::string& message) {
     return load_map_text(map, text, path, message);
 }
 
-bool load_map_text(MapState& map, const std::string& text, const char* path,
-                   std::string& message) {
+bool load_map_text(MapState& map, const std::string& text, const char* path, std::string& message) {
     message.clear();
     FILE* file = map_reader::open_text(text);
     if (file == nullptr) {
@@ -325,7 +324,8 @@ bool load_map_stream(MapState& map, FILE* file, const char* path, std::string& m
     // fgets answers a read error (a directory, a failing disk) as it answers
     // the end of the file: without this the map would load cut short.
     if (reader.failed()) {
-        message = std::string("Could not read file: ") + path + ": " + std::strerror(reader.error());
+        message =
+            std::string("Could not read file: ") + path + ": " + std::strerror(reader.error());
         return false;
     }
     bool fits = true;

@@ -357,7 +357,7 @@ ROWS = [
             ("process start → main", "launch"),
             ("window, context and GL loader", "context"),
             ("shader compile and link", "shader"),
-            ("map and mesh: load, build, upload", "map_mesh"),
+            ("map and mesh: load, build, upload", "map"),
             ("textures: decode, mip levels, upload", "textures"),
             ("first frame drawn and swapped", "frame"),
         )
@@ -374,7 +374,7 @@ ROWS = [
             ("process start → main", "launch"),
             ("surfaceless context and framebuffer", "context"),
             ("shader compile and link", "shader"),
-            ("map and mesh: load, build, upload", "map_mesh"),
+            ("map and mesh: load, build, upload", "map"),
             ("textures: decode, mip levels, upload", "textures"),
             ("the frame drawn and read back", "frame"),
             ("PNG encoded", "png"),

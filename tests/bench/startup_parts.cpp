@@ -11,7 +11,7 @@
 // Run one level below the data, as the viewer is. Prints one line of
 // key=value pairs, seconds: launch (from SECTORWALK_BENCH_START, the
 // driver's CLOCK_MONOTONIC nanoseconds at the launch, to main), context,
-// shader, map_mesh, textures, frame, png (offscreen only) and total, the
+// shader, map (the map and its mesh), textures, frame, png (offscreen only) and total, the
 // launch included.
 #include "bare_window.h"
 #include "files/image.h"
@@ -102,8 +102,7 @@ int main(int argc, char** argv) {
                                   buffers[0]);
         glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, BARE_WIDTH, BARE_HEIGHT);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                  buffers[1]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
     }
     setViewport(BARE_WIDTH, BARE_HEIGHT);
     const double context = watch.lap();
@@ -153,7 +152,7 @@ int main(int argc, char** argv) {
         encodePng(rgba.data(), BARE_WIDTH, BARE_HEIGHT, png);
         encode = watch.lap();
     }
-    std::printf("launch=%.6f context=%.6f shader=%.6f map_mesh=%.6f textures=%.6f frame=%.6f "
+    std::printf("launch=%.6f context=%.6f shader=%.6f map=%.6f textures=%.6f frame=%.6f "
                 "png=%.6f total=%.6f\n",
                 launch, context, compile, mapMesh, textures, frame, encode,
                 launch + watch.since_start());
