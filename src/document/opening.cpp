@@ -14,6 +14,7 @@
 #include "map/reader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace doc {
@@ -123,11 +124,19 @@ struct RawWall {
     long line = 0;
 };
 
+// What the records' lines hold besides the tables' values, by their order
+// in the file.
+struct RecordsText {
+    std::vector<Notes> sector_notes;
+    std::vector<long long> sector_ids; // read wide: the loader keeps an id's low 32 bits
+    std::vector<RawWall> wall_records;
+};
+
 // The text's layout around the records: the header, the section lines,
 // the comments and blank lines before each record and the text after its
 // values (by the records' order in the file), and what of it is not kept.
 void read_layout(const std::string& text, Document& doc, std::vector<OpenNote>& report,
-                 std::vector<Notes>& sector_notes, std::vector<RawWall>& wall_records) {
+                 RecordsText& records) {
     std::string pending;
     map_reader::Section section = map_reader::NO_SECTION;
     bool seen_section[2] = {false, false};
@@ -203,9 +212,11 @@ void read_layout(const std::string& text, Document& doc, std::vector<OpenNote>& 
         pending.clear();
         notes.after = after_values(line.raw, which == 0);
         if (which == 0) {
-            sector_notes.push_back(std::move(notes));
+            long long id = 0;
+            records.sector_ids.push_back(std::sscanf(t.c_str(), "%lld", &id) == 1 ? id : 0);
+            records.sector_notes.push_back(std::move(notes));
         } else {
-            wall_records.push_back({std::move(notes), line.number});
+            records.wall_records.push_back({std::move(notes), line.number});
         }
     }
     doc.tail = pending;
@@ -214,16 +225,20 @@ void read_layout(const std::string& text, Document& doc, std::vector<OpenNote>& 
 // The sectors, from the tables, with their records' text; by wall slot, the
 // sectors whose ranges hold each wall.
 std::vector<std::vector<std::size_t>> sectors_from_tables(const MapCheck& check,
-                                                          const std::vector<Notes>& sector_notes,
-                                                          const std::vector<RawWall>& wall_records,
-                                                          Document& doc,
+                                                          const RecordsText& records, Document& doc,
                                                           std::vector<OpenNote>& report) {
     const MapState& map = check.map;
+    const std::vector<Notes>& sector_notes = records.sector_notes;
+    const std::vector<long long>& sector_ids = records.sector_ids;
+    const std::vector<RawWall>& wall_records = records.wall_records;
     std::vector<std::vector<std::size_t>> users(map.walls.count);
     for (std::size_t slot = 1; slot < map.sectors.count; ++slot) {
         const Sector& s = map.sectors.items[slot];
         DocSector sector;
         set_record_values(sector, s);
+        if (slot - 1 < sector_ids.size() && static_cast<int32_t>(sector_ids[slot - 1]) == s.id) {
+            sector.id = sector_ids[slot - 1];
+        }
         if (slot - 1 < sector_notes.size()) {
             sector.notes = sector_notes[slot - 1];
         }
@@ -367,13 +382,12 @@ bool open_document(const std::string& text, const std::string& path, Document& o
     }
     Document doc;
     std::vector<OpenNote> report;
-    std::vector<Notes> sector_notes;
-    std::vector<RawWall> wall_records;
-    read_layout(text, doc, report, sector_notes, wall_records);
+    RecordsText records;
+    read_layout(text, doc, report, records);
     const std::vector<std::vector<std::size_t>> users =
-        sectors_from_tables(check, sector_notes, wall_records, doc, report);
-    tell_shared_walls(users, wall_records, report);
-    keep_loose_walls(check, users, wall_records, doc, report);
+        sectors_from_tables(check, records, doc, report);
+    tell_shared_walls(users, records.wall_records, report);
+    keep_loose_walls(check, users, records.wall_records, doc, report);
     mark_sealed_pairs(doc);
     if (wall_total(doc) > MAX_WALLS) {
         report.push_back({1, "with a copy of the shared walls for each sector the map has " +
