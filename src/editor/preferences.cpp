@@ -1,5 +1,6 @@
 #include "editor/preferences.h"
 
+#include "editor/shaping.h"
 #include "files/input_file.h"
 #include "files/output_file.h"
 #include "map/float_text.h"
@@ -18,7 +19,6 @@ const char* const HEADER = "# sectoredit preferences 1";
 // Far above any real file: ten paths and a few numbers.
 constexpr std::size_t PREFERENCES_LIMIT = 1 << 20;
 constexpr int MAX_WINDOW_SIDE = 1 << 15;
-constexpr float MAX_HEIGHT_STEP = 1000.0f;
 
 bool parse_number(const std::string& text, double& value) {
     std::istringstream in(text);

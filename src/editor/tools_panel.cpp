@@ -64,8 +64,13 @@ ToolsPanel::Choice ToolsPanel::draw(const Rect& area, const Session& session, pl
         }
     }
     ImGui::Separator();
-    if (std::string shaping = shape_.draw(tool, session.selection().walls.size() == 1, buttons); !shaping.empty()) {
+    std::string shapeRefusal;
+    if (std::string shaping =
+            shape_.draw(tool, session.selection().walls.size() == 1, buttons, shapeRefusal);
+        !shaping.empty()) {
         choice.command = std::move(shaping);
+    } else if (!shapeRefusal.empty()) {
+        choice.edit = refused(shapeRefusal);
     }
     ImGui::Separator();
 
