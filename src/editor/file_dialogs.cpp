@@ -182,7 +182,7 @@ void FileDialogs::drawBrowser(float scale) {
         }
         ImGui::PushID(int(i));
         const bool highlighted = int(i) == browser_.highlighted();
-        const std::string label = row.missing ? row.label + " (missing)" : row.label;
+        const std::string label = visible_name(row.label) + (row.missing ? " (missing)" : "");
         if (row.missing) {
             ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
         }

@@ -83,10 +83,10 @@ void Editor::drawRecentMenu() {
     std::string forget;
     for (const std::string& path : recent) {
         if (path_exists(path)) {
-            if (ImGui::MenuItem(path.c_str())) {
+            if (ImGui::MenuItem(visible_name(path).c_str())) {
                 open = path;
             }
-        } else if (ImGui::BeginMenu((path + " (missing)").c_str())) {
+        } else if (ImGui::BeginMenu((visible_name(path) + " (missing)").c_str())) {
             if (ImGui::MenuItem("Remove from the list")) {
                 forget = path;
             }

@@ -1,6 +1,7 @@
 #include "editor/preferences.h"
 
 #include "editor/shaping.h"
+#include "files/folders.h"
 #include "files/input_file.h"
 #include "files/output_file.h"
 #include "map/float_text.h"
@@ -78,10 +79,8 @@ std::string write_preferences(const Preferences& p) {
     }
     out << "height_step " << floatText(p.heightStep) << "\n";
     for (const std::string& path : p.recent) {
-        // A name with a line break in it cannot be a line of its own.
-        if (path.find('\n') == std::string::npos) {
-            out << "recent " << path << "\n";
-        }
+        // Escaped, so that a name with a line break in it is one line.
+        out << "recent " << visible_name(path, true) << "\n";
     }
     return out.str();
 }
@@ -138,12 +137,13 @@ bool read_preferences(const std::string& text, Preferences& out, std::string& re
             }
             read.heightStep = float(x);
         } else if (name == "recent") {
-            if (value.empty() || value[0] != '/') {
+            const std::string path = unescaped_name(value);
+            if (path.empty() || path[0] != '/') {
                 return refuse("a recent file is not an absolute path");
             }
             if (read.recent.size() < MAX_RECENT_FILES &&
-                std::find(read.recent.begin(), read.recent.end(), value) == read.recent.end()) {
-                read.recent.push_back(value);
+                std::find(read.recent.begin(), read.recent.end(), path) == read.recent.end()) {
+                read.recent.push_back(path);
             }
         } else {
             return refuse("no preference is named \"" + name + "\"");
@@ -167,14 +167,19 @@ Preferences load_preferences(const std::string& path, std::string& problem) {
     std::string text;
     ReadFailure failure;
     std::string reason;
+    // A write goes through a link to a file, and never over a folder or a device.
+    bool kept = false;
     if (!readRegularFile(path, PREFERENCES_LIMIT, text, failure)) {
         reason = failure.message(path);
+        kept = failure.kind == ReadFailure::NOT_REGULAR;
     } else if (!read_preferences(text, preferences, reason)) {
         reason = path + ": " + reason;
     } else {
         return preferences;
     }
-    problem = "ignoring the preferences: " + reason + " (the file is replaced at the next write)";
+    problem = "ignoring the preferences: " + reason +
+              (kept ? " (it is left as it is, and no preferences are kept until it is removed)"
+                    : " (the file is replaced at the next write)");
     return preferences;
 }
 
@@ -189,6 +194,14 @@ bool save_preferences(const std::string& path, const Preferences& preferences, s
     std::string warning;
     return writeFileAtomically(path, write_preferences(preferences), Link::WriteThrough, error,
                                warning);
+}
+
+bool save_merged_preferences(const std::string& path, Preferences& preferences,
+                             const std::vector<std::string>& removed, std::string& error) {
+    std::string problem;
+    const Preferences onDisk = load_preferences(path, problem);
+    preferences.recent = merge_recent(preferences.recent, onDisk.recent, removed);
+    return save_preferences(path, preferences, error);
 }
 
 void add_recent(std::vector<std::string>& recent, const std::string& path) {
