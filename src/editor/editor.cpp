@@ -1,7 +1,7 @@
 #include "editor/editor.h"
 
-#include "document/clipboard.h"
 #include "editor/command_buttons.h"
+#include "editor/command_parts.h"
 #include "editor/edits.h"
 #include "editor/shaping.h"
 #include "gl/preview.h"
@@ -9,9 +9,43 @@
 #include <cstdio>
 #include <imgui.h>
 
+// The window's parts, as the command table asks for them.
+class Editor::Parts final : public CommandParts {
+  public:
+    explicit Parts(Editor& e) : CommandParts(e.session_, e.files_, e.plan_, e.shown_), e_(e) {}
+
+    const doc::DrawOptions& drawOptions() const override { return e_.tools_.drawOptions(); }
+    void toggleInnerHoles() override { e_.tools_.toggleInnerHoles(); }
+    const ShapeSettings& shape() const override { return e_.tools_.shape(); }
+    const TransformValues& transformValues() const override { return e_.tools_.transformValues(); }
+    bool previewVisible() const override { return e_.preview_.visible(); }
+    void togglePreview() override { e_.preview_.toggle(); }
+    bool lookAtSelection() override { return e_.preview_.frameSelection(session, shown); }
+    bool walking() const override { return e_.walk_.walking(); }
+    void walkFromHere() override { e_.walkFromHere(); }
+    void stopWalking() override { e_.walk_.stop(); }
+    std::optional<DocSurface> aimedAt() const override {
+        return e_.walk_.walking() ? e_.walk_.atCrosshair() : e_.preview_.hovered();
+    }
+    void putOnClipboard(const std::string& text) override {
+        if (e_.clipboard_.put) {
+            e_.clipboard_.put(text);
+        }
+    }
+    std::optional<std::string> clipboardText() override {
+        return e_.clipboard_.get ? e_.clipboard_.get() : std::nullopt;
+    }
+    void openInViewer() override { e_.openInViewer(); }
+    void openHelp() override { e_.helpShown_ = e_.openHelp_ = true; }
+
+  private:
+    Editor& e_;
+};
+
 Editor::Editor(std::string path, const Preferences& preferences, std::string preferencesPath)
-    : preferencesPath_(std::move(preferencesPath)), window_(preferences.window) {
-    preview_.setShown(preferences.previewShown);
+    : parts_(std::make_unique<Parts>(*this)), preferencesPath_(std::move(preferencesPath)),
+      window_(preferences.window) {
+    preview_.setVisible(preferences.previewShown);
     preview_.setShare(preferences.previewShare);
     if (preferences.gridStep) {
         plan_.chooseGridStep(*preferences.gridStep);
@@ -27,10 +61,12 @@ Editor::Editor(std::string path, const Preferences& preferences, std::string pre
     files_.openLater(path);
 }
 
+Editor::~Editor() = default;
+
 Preferences Editor::preferences() const {
     Preferences kept;
     kept.window = window_;
-    kept.previewShown = preview_.shown();
+    kept.previewShown = preview_.visible();
     kept.previewShare = preview_.share();
     kept.gridStep = plan_.chosenGridStep();
     kept.heightStep = tools_.shape().heightStep;
@@ -87,7 +123,7 @@ Layout Editor::layOut(float scale) const {
     in.scale = scale;
     in.menuHeight = ImGui::GetFrameHeight();
     in.statusHeight = ImGui::GetFrameHeightWithSpacing();
-    in.preview = preview_.shown();
+    in.preview = preview_.visible();
     in.previewShare = preview_.share();
     return layout_frame(in);
 }
@@ -110,7 +146,8 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
                 selectSurface(walk_.atCrosshair(), (event.mods & plan::MOD_SHIFT) != 0);
             }
         }
-        walk_.refresh(session_.document());
+        derive();
+        walk_.refresh(shown_);
         if (walk_.walking()) {
             walk_.draw(preview_.renderer());
             return true;
@@ -123,16 +160,16 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
         route(event);
     }
     editIn3D();
-    showHeightDrag();
     // The preview shown or hidden, or the room shared again.
     layout_ = layOut(scale);
     plan_.place(layout_.plan, scale);
     const bool dialog = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
     plan_.update(!dialog && plan_.over(plan_.pointer()), tools_.drawOptions());
-    preview_.update(plan_.shown(), now_);
+    derive();
+    preview_.update(shown_, now_);
 
     drawMenu();
-    const CommandButtons buttons(commands(), *this);
+    const CommandButtons buttons(command_table(), *parts_);
     const ToolsPanel::Choice tool =
         tools_.draw(layout_.left, session_, plan_.tool(), plan_.filter(), buttons);
     if (!tool.command.empty()) {
@@ -159,8 +196,8 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
         session_.goTo(*step);
     }
     drawStatus();
-    plan_.draw(preview_.cameraMark());
-    run(preview_.draw(layout_, plan_.shown(), files_.path(), buttons));
+    plan_.draw(shown_.document(), preview_.cameraMark());
+    run(preview_.draw(layout_, shown_, files_.path(), buttons));
     fileDialogs_.draw(scale, now_);
     drawHelp();
     return changed_ || session_.revision() != revision;
@@ -210,31 +247,19 @@ void Editor::key(const InputEvent& event, bool typing) {
     context.walking = walk_.walking();
     context.drawing = plan_.tool() == plan::Tool::Draw;
     context.starting = plan_.tool() == plan::Tool::Start;
-    if (const Command* command = find_command(commands(), event, context)) {
+    if (const Command* command = find_command(command_table(), event, context)) {
         runCommand(*command);
     }
 }
 
 void Editor::runCommand(const Command& command) {
-    command.run(*this);
+    command.run(*parts_);
     changed_ = true;
 }
 
 void Editor::run(const std::string& name) {
-    if (const Command* command = command_named(commands(), name)) {
+    if (const Command* command = command_named(command_table(), name)) {
         runCommand(*command);
-    }
-}
-
-void Editor::raiseOrLower(int times) {
-    const std::optional<DocSurface> at = walk_.walking() ? walk_.atCrosshair() : preview_.hovered();
-    if (at) {
-        shift_surface(session_, *at, times, tools_.shape());
-    } else if (walk_.walking()) {
-        session_.status("Aim the crosshair at a floor, a ceiling or a step to raise or lower it.",
-                        true);
-    } else {
-        shift_selection(session_, doc::Surface::floor, times, tools_.shape());
     }
 }
 
@@ -248,11 +273,16 @@ void Editor::editIn3D() {
         changed_ = true;
     }
     if (const int steps = preview_.takeHeightWheel(); steps != 0) {
-        raiseOrLower(steps);
+        raise_or_lower(*parts_, steps);
     }
     if (const auto drop = preview_.takeHeightDrop(); drop && drop->steps != 0) {
         shift_surface(session_, drop->surface, drop->steps, tools_.shape());
     }
+}
+
+void Editor::derive() {
+    showHeightDrag();
+    shown_.follow(plan_.dragged(), {heights_ ? &*heights_ : nullptr, heightsStamp_});
 }
 
 // The height being dragged in 3D, live in both views; a drag that would be
@@ -261,81 +291,31 @@ void Editor::showHeightDrag() {
     const std::optional<PreviewPanel::HeightDrag>& drag = preview_.heightDrag();
     const std::optional<SurfaceHeight> height = drag ? surface_height(drag->surface) : std::nullopt;
     if (!height || drag->steps == 0) {
-        plan_.showHeights(std::nullopt);
+        heightsFor_.reset();
+        heights_.reset();
         return;
     }
-    doc::Document trial = session_.document();
-    const doc::Result result =
-        shift_surface_height(trial, drag->surface, drag->steps, tools_.shape());
-    if (!result) {
-        session_.status("Would be refused: " + result.reason, true);
-        plan_.showHeights(std::nullopt);
-        return;
+    const HeightsFor key{drag->surface, drag->steps, session_.revision()};
+    if (!heightsFor_ || !(*heightsFor_ == key)) {
+        heightsFor_ = key;
+        ++heightsStamp_;
+        doc::Document trial = session_.document();
+        const doc::Result result =
+            shift_surface_height(trial, drag->surface, drag->steps, tools_.shape());
+        heightsRefused_ = !result;
+        if (!result) {
+            heightsStatus_ = "Would be refused: " + result.reason;
+            heights_.reset();
+        } else {
+            DocSurface moved;
+            moved.kind =
+                height->surface == doc::Surface::floor ? SurfaceKind::floor : SurfaceKind::ceiling;
+            moved.sector = height->sector;
+            heightsStatus_ = surface_name(trial, moved) + " (let go to keep it)";
+            heights_ = std::move(trial);
+        }
     }
-    DocSurface moved;
-    moved.kind = height->surface == doc::Surface::floor ? SurfaceKind::floor : SurfaceKind::ceiling;
-    moved.sector = height->sector;
-    session_.status(surface_name(trial, moved) + " (let go to keep it)");
-    plan_.showHeights(std::move(trial));
-}
-
-void Editor::nudge(float x, float y) {
-    const float step = float(plan_.gridStep());
-    nudge_selection(session_, {x * step, y * step});
-}
-
-void Editor::copySelection(bool cut) {
-    const std::vector<std::size_t> sectors = session_.selection().sectors;
-    const std::string text = doc::copy_text(session_.document(), sectors);
-    if (text.empty()) {
-        session_.status(std::string("Select sectors to ") + (cut ? "cut" : "copy") + " them.",
-                        true);
-        return;
-    }
-    if (clipboard_.put) {
-        clipboard_.put(text);
-    }
-    const std::size_t n = sectors.size();
-    session_.status(std::to_string(n) + (n == 1 ? " sector" : " sectors") +
-                    " copied to the clipboard as map text.");
-    if (cut) {
-        session_.run([&](doc::Document& d, doc::Selection& selection) {
-            selection = {};
-            doc::Result result = doc::delete_sectors(d, sectors);
-            result.step = "cut " + std::to_string(n) + (n == 1 ? " sector" : " sectors");
-            return result;
-        });
-    }
-}
-
-void Editor::paste() {
-    const std::optional<std::string> text =
-        clipboard_.get ? clipboard_.get() : std::optional<std::string>();
-    if (!text) {
-        session_.status("Cannot paste: the clipboard holds no text.", true);
-        return;
-    }
-    doc::Document pasted;
-    const doc::Result read = doc::read_pasted(*text, pasted);
-    if (!read) {
-        session_.status("Cannot paste: " + read.reason, true);
-        return;
-    }
-    plan_.startPaste(std::move(pasted));
-}
-
-void Editor::duplicate() {
-    doc::Document copies;
-    const std::string text = doc::copy_text(session_.document(), session_.selection().sectors);
-    if (text.empty() || !doc::read_pasted(text, copies)) {
-        session_.status("Select sectors to duplicate them.", true);
-        return;
-    }
-    plan_.startPaste(std::move(copies));
-}
-
-void Editor::transform(const doc::Transform& transform) {
-    transform_selection(session_, transform, float(plan_.gridStep()));
+    session_.status(heightsStatus_, heightsRefused_);
 }
 
 // From the point under the cursor on the plan, facing up the plan as the
@@ -343,11 +323,10 @@ void Editor::transform(const doc::Transform& transform) {
 void Editor::walkFromHere() {
     if (plan_.over(plan_.pointer())) {
         const glm::dvec2 at = plan_.mapAt(plan_.pointer());
-        walk_.start(plan_.shown(), {float(at.x), float(at.y)}, Camera().yaw, now_);
+        walk_.start(shown_, {float(at.x), float(at.y)}, Camera().yaw, now_);
     } else {
         const Camera camera = orbitCamera(preview_.orbit());
-        walk_.start(plan_.shown(), {camera.position.x, camera.position.z}, preview_.orbit().yaw,
-                    now_);
+        walk_.start(shown_, {camera.position.x, camera.position.z}, preview_.orbit().yaw, now_);
     }
     if (walk_.walking()) {
         preview_.stopSteering();

@@ -6,6 +6,7 @@
 // events in the order they came; everything is drawn with ImGui.
 #pragma once
 
+#include "editor/command_parts.h"
 #include "editor/commands.h"
 #include "editor/file_dialogs.h"
 #include "editor/file_side.h"
@@ -17,11 +18,13 @@
 #include "editor/preview_panel.h"
 #include "editor/problems_panel.h"
 #include "editor/session.h"
+#include "editor/shown_document.h"
 #include "editor/tools_panel.h"
 #include "editor/walk_view.h"
 #include "files/viewer_run.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +39,7 @@ class Editor {
     // and at savePreferences().
     explicit Editor(std::string path, const Preferences& preferences = {},
                     std::string preferencesPath = {});
+    ~Editor();
     void openPending();
 
     // The window's place and size as the window system last told them.
@@ -65,6 +69,9 @@ class Editor {
     // A dialog fades in; walking and flying the preview's camera animate.
     bool animating() const;
     bool dragging() const { return plan_.dragging(); }
+    // The shown document's compiles and mesh builds so far, for the benchmark.
+    std::size_t compiles() const { return shown_.compiles(); }
+    std::size_t meshBuilds() const { return shown_.meshBuilds(); }
 
     // The window's close button: asks first when there are unsaved changes.
     void requestClose() { files_.requestClose(); }
@@ -92,30 +99,22 @@ class Editor {
     };
     void setClipboard(Clipboard clipboard) { clipboard_ = std::move(clipboard); }
 
-    // Every command, one row each (command_table.cpp).
-    static const std::vector<Command>& commands();
-
   private:
     Layout layOut(float scale) const;
     void route(const InputEvent& event);
     void key(const InputEvent& event, bool typing);
     void runCommand(const Command& command);
     void run(const std::string& name);
-    void nudge(float x, float y);                    // by grid steps
-    void transform(const doc::Transform& transform); // the selection, about its middle on the grid
     void walkFromHere();
-    // PgUp and PgDn: the surface under the pointer in 3D (or at the
-    // crosshair while walking), else the selected sectors' floors.
-    void raiseOrLower(int times);
     // What the 3D panel asked for in this frame's events: a click, Ctrl+wheel
     // steps, a height dragged and let go; and the dragged heights shown.
     void editIn3D();
+    // The derive step: what is shown, from the session, the plan's drag and
+    // the heights dragged in 3D.
+    void derive();
     void showHeightDrag();
     void selectSurface(const std::optional<DocSurface>& surface, bool adding);
     void startHere(glm::vec2 at); // the start tool's pick
-    void copySelection(bool cut);
-    void paste();
-    void duplicate();
     void openInViewer();
     bool viewerEnded();
     void drawMenu();
@@ -126,6 +125,7 @@ class Editor {
     Session session_;
     FileSide files_{session_};
     FileDialogs fileDialogs_{files_};
+    ShownDocument shown_{session_};
     PlanPanel plan_{session_};
     PreviewPanel preview_;
     WalkView walk_{session_};
@@ -134,6 +134,25 @@ class Editor {
     HistoryPanel history_;
     ViewerRun viewerRun_;
     Clipboard clipboard_;
+    // The parts as the command table reaches them (editor.cpp).
+    class Parts;
+    std::unique_ptr<CommandParts> parts_;
+
+    // The heights dragged in 3D, as the document they would give, worked
+    // out again only when the drag's steps (or the document) change.
+    struct HeightsFor {
+        DocSurface surface;
+        int steps = 0;
+        std::uint64_t revision = 0;
+        bool operator==(const HeightsFor& o) const {
+            return surface == o.surface && steps == o.steps && revision == o.revision;
+        }
+    };
+    std::optional<HeightsFor> heightsFor_;
+    std::optional<doc::Document> heights_;
+    std::uint64_t heightsStamp_ = 0;
+    std::string heightsStatus_;
+    bool heightsRefused_ = false;
 
     Layout layout_;
     double now_ = 0.0;

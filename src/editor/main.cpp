@@ -321,7 +321,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 2 && std::string(argv[1]) == "--list-commands") {
-        std::fputs(list_commands(Editor::commands()).c_str(), stdout);
+        std::fputs(list_commands(command_table()).c_str(), stdout);
         return 0;
     }
     if (argc == 2 && std::string(argv[1]) == "--version") {
@@ -449,8 +449,9 @@ int main(int argc, char** argv) {
     float scale = contentScale(window);
     applyScale(scale);
     limitSize(window, scale);
-    // For the benchmark: one line a drawn frame, "DRAGGING SECONDS", the
-    // time from the frame's start to its buffer swap.
+    // For the benchmark: one line a drawn frame, "DRAGGING SECONDS COMPILES
+    // MESHES": the time from the frame's start to its buffer swap, and the
+    // shown document's compiles and mesh builds in the frame.
     FILE* frameTimes = nullptr;
     if (const char* log = std::getenv("SECTOREDIT_FRAME_TIMES"); log != nullptr && *log != '\0') {
         frameTimes = std::fopen(log, "w");
@@ -526,6 +527,8 @@ int main(int argc, char** argv) {
         --framesLeft;
 
         const auto started = std::chrono::steady_clock::now();
+        const std::size_t compiles = editor.compiles();
+        const std::size_t meshBuilds = editor.meshBuilds();
         glfwGetFramebufferSize(window, &width, &height);
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
@@ -542,7 +545,9 @@ int main(int argc, char** argv) {
         glfwSwapBuffers(window);
         if (frameTimes != nullptr) {
             const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
-            std::fprintf(frameTimes, "%d %.6f\n", editor.dragging() ? 1 : 0, spent.count());
+            std::fprintf(frameTimes, "%d %.6f %zu %zu\n", editor.dragging() ? 1 : 0, spent.count(),
+                         editor.compiles() - compiles, editor.meshBuilds() - meshBuilds);
+
             std::fflush(frameTimes);
         }
         // The map is read once the window shows: a large one takes a while.

@@ -284,6 +284,9 @@ RUNS: Dict[str, Callable[[Context], dict]] = {
     "picking, full map": lambda ctx: benchmark_run(
         [ctx.binary("tests/bench/bench_document"), "--benchmark_filter=PickSurface"]
     ),
+    "diff and merge, full maps": lambda ctx: benchmark_run(
+        [ctx.binary("tests/bench/bench_document"), "--benchmark_filter=Differences|Merge"]
+    ),
     "document, long line": lambda ctx: benchmark_run(
         [ctx.binary("tests/bench/bench_document"), "--benchmark_filter=LongLine"]
     ),
@@ -398,6 +401,18 @@ ROWS = [
         target=0.0001,
     ),
     Row(
+        "`diff` of two full maps (31 sectors, 128 walls): matching and the changes",
+        "s",
+        ("diff and merge, full maps", "Differences"),
+        target=0.005,
+    ),
+    Row(
+        "three-way `merge` of two full maps changed in different rooms",
+        "s",
+        ("diff and merge, full maps", "Merge"),
+        target=0.005,
+    ),
+    Row(
         "opening a map with one comment line of 8 MB (fmt, fix, the editor)",
         "s",
         ("document, long line", "OpenLongLine"),
@@ -441,6 +456,12 @@ ROWS = [
         ("editor with the preview, bundled map", "hover_frame_median"),
         ("editor with the preview, bundled map", "still_frame_median"),
         floor_name="its frames with the pointer on the plan",
+    ),
+    Row(
+        "sectoredit compiles and mesh builds a frame while the pointer moves over the preview, nothing changing",
+        "count",
+        ("editor with the preview, bundled map", "hover_builds_per_frame"),
+        target=0.0,
     ),
     Row(
         "a change (a nudge key) → the frame showing it in the preview swapped",
