@@ -23,10 +23,10 @@ const char* const GESTURES[][2] = {
 
 } // namespace
 
-bool CommandButtons::button(const char* name) const {
+void CommandButtons::button(const char* name) const {
     const Command* command = command_named(table_, name);
     if (command == nullptr) {
-        return false;
+        return;
     }
     const std::string text = button_text(*command);
     const bool enabled = command->enabled == nullptr || command->enabled(parts_);
@@ -39,7 +39,9 @@ bool CommandButtons::button(const char* name) const {
     if (!enabled) {
         ImGui::EndDisabled();
     }
-    return pressed;
+    if (pressed) {
+        requests_.push(request::RunCommand{command});
+    }
 }
 
 void Editor::drawMenu() {
@@ -61,7 +63,7 @@ void Editor::drawMenu() {
             const bool checked = command.checked != nullptr && command.checked(*parts_);
             const bool enabled = command.enabled == nullptr || command.enabled(*parts_);
             if (ImGui::MenuItem(command.label, keys_text(command).c_str(), checked, enabled)) {
-                runCommand(command);
+                requests_.push(request::RunCommand{&command});
             }
             if (std::string(command.name) == "open") {
                 drawRecentMenu();
@@ -79,29 +81,19 @@ void Editor::drawRecentMenu() {
     if (!ImGui::BeginMenu("Recent files", !recent.empty())) {
         return;
     }
-    std::string open;
-    std::string forget;
     for (const std::string& path : recent) {
         if (path_exists(path)) {
             if (ImGui::MenuItem(visible_name(path).c_str())) {
-                open = path;
+                requests_.push(request::OpenRecent{path});
             }
         } else if (ImGui::BeginMenu((visible_name(path) + " (missing)").c_str())) {
             if (ImGui::MenuItem("Remove from the list")) {
-                forget = path;
+                requests_.push(request::ForgetRecent{path});
             }
             ImGui::EndMenu();
         }
     }
     ImGui::EndMenu();
-    if (!open.empty()) {
-        files_.openRecent(open);
-        changed_ = true;
-    }
-    if (!forget.empty()) {
-        files_.forgetRecent(forget);
-        changed_ = true;
-    }
 }
 
 void Editor::drawHelp() {

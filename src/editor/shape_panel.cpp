@@ -6,16 +6,13 @@
 #include <cmath>
 #include <imgui.h>
 
-std::string ShapePanel::draw(plan::Tool tool, bool wallSelected, const CommandButtons& buttons,
-                             std::string& refusal) {
-    std::string chosen;
+void ShapePanel::draw(plan::Tool tool, bool wallSelected, const CommandButtons& buttons,
+                      std::string& refusal) {
     const auto button = [&](const char* name, bool sameLine = false) {
         if (sameLine) {
             ImGui::SameLine();
         }
-        if (buttons.button(name)) {
-            chosen = name;
-        }
+        buttons.button(name);
     };
     ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x * 0.45f);
     float step = settings_.heightStep;
@@ -78,5 +75,4 @@ std::string ShapePanel::draw(plan::Tool tool, bool wallSelected, const CommandBu
         button("face_down", true);
         button("face_left", true);
     }
-    return chosen;
 }
