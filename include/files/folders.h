@@ -33,15 +33,6 @@ FolderListing list_folder(const std::string& folder, FileFilter filter);
 // Whether a file of this name is listed as a map.
 bool is_map_name(const std::string& name);
 
-// A name as a row or menu shows it: control characters (a line break in a
-// file's name) escaped, "\n", "\t", "\r" or "\xHH", so that it stays one
-// line; with `backslashes`, a backslash is "\\" and the text reads back
-// whole with unescaped_name (as the preferences keep names).
-std::string visible_name(const std::string& name, bool backslashes = false);
-// visible_name(..., true) undone; a backslash before anything else is kept
-// as it is.
-std::string unescaped_name(const std::string& text);
-
 // `path` made absolute against the folder `base` (itself absolute), "~"
 // and "~/..." against $HOME, with "." and ".." and doubled slashes taken
 // out of the text.

@@ -9,6 +9,7 @@
 // they came, so that a click whose press and release arrive in one event
 // poll is still a click; ImGui gets the same events through its backend.
 #include "editor/editor.h"
+#include "editor/fonts.h"
 #include "gl/render.h"
 #include "window/exit_signals.h"
 #include "window/walk_keys.h"
@@ -115,6 +116,8 @@ EditorKey editorKey(int key) {
         return EditorKey::PageUp;
     case GLFW_KEY_PAGE_DOWN:
         return EditorKey::PageDown;
+    case GLFW_KEY_END:
+        return EditorKey::End;
     case GLFW_KEY_LEFT_BRACKET:
         return EditorKey::LeftBracket;
     case GLFW_KEY_RIGHT_BRACKET:
@@ -321,11 +324,7 @@ void limitSize(GLFWwindow* window, float scale) {
 // The default font rasterised at the content scale (a scaled small bitmap
 // would be blurred), and the style's sizes to match.
 void applyScale(float scale) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.Fonts->Clear();
-    ImFontConfig font;
-    font.SizePixels = 13.0f * scale;
-    io.Fonts->AddFontDefault(&font);
+    editorFonts().apply(scale);
     ImGuiStyle style;
     ImGui::StyleColorsDark(&style);
     style.ScaleAllSizes(scale);
@@ -525,6 +524,12 @@ int main(int argc, char** argv) {
             scale = contentScale(window);
             applyScale(scale);
             limitSize(window, scale);
+            ImGui_ImplOpenGL3_DestroyFontsTexture();
+            ImGui_ImplOpenGL3_CreateFontsTexture();
+            wanted = true;
+        }
+        // Glyphs for names just shown, between two frames as the atlas must be.
+        if (editorFonts().rebuild()) {
             ImGui_ImplOpenGL3_DestroyFontsTexture();
             ImGui_ImplOpenGL3_CreateFontsTexture();
             wanted = true;

@@ -3,7 +3,9 @@
 #include "editor/command_buttons.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
+#include "editor/fonts.h"
 #include "editor/panels.h"
+#include "editor/shown_text.h"
 #include "files/folders.h"
 
 #include <algorithm>
@@ -83,10 +85,10 @@ void Editor::drawRecentMenu() {
     }
     for (const std::string& path : recent) {
         if (path_exists(path)) {
-            if (ImGui::MenuItem(visible_name(path).c_str())) {
+            if (ImGui::MenuItem(drawable(path).c_str())) {
                 requests_.push(request::OpenRecent{path});
             }
-        } else if (ImGui::BeginMenu((visible_name(path) + " (missing)").c_str())) {
+        } else if (ImGui::BeginMenu((drawable(path) + " (missing)").c_str())) {
             if (ImGui::MenuItem("Remove from the list")) {
                 requests_.push(request::ForgetRecent{path});
             }
@@ -157,21 +159,18 @@ void Editor::drawStatus() {
         ImGui::SameLine(220.0f * layout_.scale);
     }
     // While drawing or dragging, why the shape would be refused.
-    const std::string& text = plan_.refusal().empty() ? session_.statusText() : plan_.refusal();
+    // A path in it may hold a newline: one line, escaped.
+    const std::string text =
+        drawable(plan_.refusal().empty() ? session_.statusText() : plan_.refusal());
     const bool refusal = !plan_.refusal().empty() || session_.statusRefusal();
     if (refusal) {
         ImGui::PushStyleColor(ImGuiCol_Text, REFUSAL_INK);
     }
     // What does not fit ends in "...", and shows whole on hover.
     const float room = ImGui::GetContentRegionAvail().x;
-    if (ImGui::CalcTextSize(text.c_str()).x <= room) {
-        ImGui::TextUnformatted(text.c_str());
-    } else {
-        std::string cut = text;
-        while (!cut.empty() && ImGui::CalcTextSize((cut + "...").c_str()).x > room) {
-            cut.pop_back();
-        }
-        ImGui::TextUnformatted((cut + "...").c_str());
+    const std::string cut = cut_to_width(text, room, textWidth);
+    ImGui::TextUnformatted(cut.c_str());
+    if (cut != text) {
         if (ImGui::IsWindowHovered()) {
             ImGui::BeginTooltip();
             ImGui::PushTextWrapPos(480.0f * layout_.scale);

@@ -1,7 +1,6 @@
 #include "editor/preferences.h"
 
 #include "editor/shaping.h"
-#include "files/folders.h"
 #include "files/input_file.h"
 #include "files/output_file.h"
 #include "map/float_text.h"
@@ -51,6 +50,55 @@ bool make_folder(const std::string& folder, std::string& error) {
     return true;
 }
 
+// A recent file's name as a line of the file: a backslash is "\\\\", a
+// control character (a line break in a name) "\\n", "\\t", "\\r" or
+// "\\xHH". Read back, a backslash before anything else is kept as it is,
+// as older files wrote names.
+std::string escaped(const std::string& name) {
+    static const char* const HEX = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            out += std::string("\\x") + HEX[byte >> 4] + HEX[byte & 15];
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string unescaped(const std::string& text) {
+    const auto hex = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (text[i] != '\\') {
+            out += text[i];
+        } else if (next == '\\' || next == 'n' || next == 't' || next == 'r') {
+            out += next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : '\\';
+            ++i;
+        } else if (next == 'x' && i + 3 < text.size() && hex(text[i + 2]) >= 0 &&
+                   hex(text[i + 3]) >= 0) {
+            out += static_cast<char>(hex(text[i + 2]) * 16 + hex(text[i + 3]));
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 std::string preferences_path(const char* configHome, const char* home) {
@@ -80,7 +128,7 @@ std::string write_preferences(const Preferences& p) {
     out << "height_step " << floatText(p.heightStep) << "\n";
     for (const std::string& path : p.recent) {
         // Escaped, so that a name with a line break in it is one line.
-        out << "recent " << visible_name(path, true) << "\n";
+        out << "recent " << escaped(path) << "\n";
     }
     return out.str();
 }
@@ -137,7 +185,7 @@ bool read_preferences(const std::string& text, Preferences& out, std::string& re
             }
             read.heightStep = float(x);
         } else if (name == "recent") {
-            const std::string path = unescaped_name(value);
+            const std::string path = unescaped(value);
             if (path.empty() || path[0] != '/') {
                 return refuse("a recent file is not an absolute path");
             }

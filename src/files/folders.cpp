@@ -84,51 +84,6 @@ FolderListing list_folder(const std::string& folder, FileFilter filter) {
     return listing;
 }
 
-std::string visible_name(const std::string& name, bool backslashes) {
-    static const char* const HEX = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (byte < 0x20 || byte == 0x7f) {
-            out += std::string("\\x") + HEX[byte >> 4] + HEX[byte & 15];
-        } else if (c == '\\' && backslashes) {
-            out += "\\\\";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::string unescaped_name(const std::string& text) {
-    const auto hex = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-    };
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-        if (text[i] != '\\') {
-            out += text[i];
-        } else if (next == '\\' || next == 'n' || next == 't' || next == 'r') {
-            out += next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : '\\';
-            ++i;
-        } else if (next == 'x' && i + 3 < text.size() && hex(text[i + 2]) >= 0 &&
-                   hex(text[i + 3]) >= 0) {
-            out += static_cast<char>(hex(text[i + 2]) * 16 + hex(text[i + 3]));
-            i += 3;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 std::string absolute_path(const std::string& path, const std::string& base) {
     if (path == "~" || path.rfind("~/", 0) == 0) {
         const char* home = std::getenv("HOME");

@@ -6,7 +6,6 @@
 #include "document/operations.h"
 #include "editor/file_side.h"
 #include "editor/preferences.h"
-#include "files/folders.h"
 
 #include <filesystem>
 #include <fstream>
@@ -152,24 +151,21 @@ TEST(Preferences, RecentFilesGoFirstOnceAndKeepTen) {
 }
 
 // Names with line breaks and other control characters are kept, one line
-// each in the file, and shown escaped; a backslash in an older file's name
-// reads as it was written.
-TEST(Preferences, RecentNamesWithControlCharactersAreKeptAndShownEscaped) {
+// each in the file; a backslash in an older file's name reads as it was
+// written.
+TEST(Preferences, RecentNamesWithControlCharactersAreKeptEscaped) {
     const struct {
         std::string path;
-        std::string shown;   // in the menu and the file browser
         std::string written; // in the preferences file
     } cases[] = {
-        {"/maps/a b.txt", "/maps/a b.txt", "/maps/a b.txt"},
-        {"/maps/x\ny.txt", "/maps/x\\ny.txt", "/maps/x\\ny.txt"},
-        {"/maps/t\tz\r.txt", "/maps/t\\tz\\r.txt", "/maps/t\\tz\\r.txt"},
-        {std::string("/maps/bell\a\x7f\x1b.txt"), "/maps/bell\\x07\\x7F\\x1B.txt",
-         "/maps/bell\\x07\\x7F\\x1B.txt"},
-        {"/maps/back\\slash\\n.txt", "/maps/back\\slash\\n.txt", "/maps/back\\\\slash\\\\n.txt"},
+        {"/maps/a b.txt", "/maps/a b.txt"},
+        {"/maps/x\ny.txt", "/maps/x\\ny.txt"},
+        {"/maps/t\tz\r.txt", "/maps/t\\tz\\r.txt"},
+        {std::string("/maps/bell\a\x7f\x1b.txt"), "/maps/bell\\x07\\x7F\\x1B.txt"},
+        {"/maps/back\\slash\\n.txt", "/maps/back\\\\slash\\\\n.txt"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.shown);
-        EXPECT_EQ(visible_name(c.path), c.shown);
+        SCOPED_TRACE(c.written);
         Preferences kept;
         kept.recent = {c.path, "/next.txt"};
         const std::string text = write_preferences(kept);
