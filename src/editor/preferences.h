@@ -7,9 +7,10 @@
 // A file that cannot be read or does not read whole as preferences is
 // ignored (the caller says so in one line) and replaced at the next write,
 // but for a folder or a device in its place, which no write replaces: the
-// editor always starts. Recent files' names are written escaped (see
-// visible_name), so that a line break in one keeps it one line. Writes are atomic, so a crash part
-// way leaves the old file or the new one.
+// editor always starts. Recent files' names are written escaped (a
+// backslash and control characters), so that a line break in one keeps it
+// one line. Writes are atomic, so a crash part way leaves the old file or
+// the new one.
 #pragma once
 
 #include <optional>
