@@ -81,11 +81,11 @@ void Editor::savePreferences() {
         return;
     }
     // Another editor's recent files, written since, stay on the list.
-    std::string problem;
-    const Preferences onDisk = load_preferences(preferencesPath_, problem);
-    files_.setRecent(merge_recent(files_.recent(), onDisk.recent, files_.forgotten()));
+    Preferences kept = preferences();
     std::string error;
-    if (save_preferences(preferencesPath_, preferences(), error)) {
+    const bool saved = save_merged_preferences(preferencesPath_, kept, files_.forgotten(), error);
+    files_.setRecent(kept.recent);
+    if (saved) {
         preferencesError_.clear();
     } else if (error != preferencesError_) {
         preferencesError_ = error;

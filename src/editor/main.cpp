@@ -87,6 +87,9 @@ int modifiers(GLFWwindow* window) {
     if (held(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT)) {
         mods |= plan::MOD_ALT;
     }
+    if (held(GLFW_KEY_LEFT_SUPER, GLFW_KEY_RIGHT_SUPER)) {
+        mods |= plan::MOD_SUPER;
+    }
     if (glfwGetKey(window, GLFW_KEY_SPACE) == GLFW_PRESS) {
         mods |= plan::MOD_SPACE;
     }
