@@ -78,10 +78,20 @@ struct DocSector {
     std::vector<glm::vec2> open_ends;
     float floor = 0.0f;
     float ceiling = 4.0f;
-    int32_t id = 0;
+    // As the file writes it, where it does not fit the loader's 32 bits (the
+    // loader keeps its low bits, and the viewer uses no id): kept and saved
+    // so, never rewritten.
+    int64_t id = 0;
     Notes notes;
     std::optional<Source> source;
 };
+
+// The one place a sector's values cross between the table's record and the
+// document: the record of `sector` with its walls from slot `first_wall`
+// (0 when it has none), and the record's values but its walls' range taken
+// into `sector`.
+Sector sector_record(const DocSector& sector, std::size_t first_wall);
+void set_record_values(DocSector& sector, const Sector& record);
 
 // A wall record that no sector's range covers: the viewer ignores it, the
 // document keeps it and writes it after the sectors' walls.

@@ -2,13 +2,12 @@
 
 #include "editor/panels.h"
 
-std::optional<std::size_t> HistoryPanel::draw(const Rect& area, const doc::History& history) {
-    std::optional<std::size_t> chosen;
+void HistoryPanel::draw(const Rect& area, const doc::History& history, Requests& requests) {
     placePanel(area);
     ImGui::Begin("History", nullptr, PANEL_FLAGS);
     ImGui::TextDisabled("Ctrl+Z undo, Ctrl+Shift+Z or Ctrl+Y redo");
     const auto& steps = history.steps();
-    const bool moved = shownCurrent_ != history.current() || shownSteps_ != steps.size();
+    const bool moved = drawnCurrent_ != history.current() || drawnSteps_ != steps.size();
     for (std::size_t i = 0; i < steps.size(); ++i) {
         ImGui::PushID(int(i));
         const bool undone = i > history.current();
@@ -16,7 +15,7 @@ std::optional<std::size_t> HistoryPanel::draw(const Rect& area, const doc::Histo
             ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
         }
         if (ImGui::Selectable(steps[i].name.c_str(), i == history.current())) {
-            chosen = i;
+            requests.push(request::GoToStep{i});
         }
         if (undone) {
             ImGui::PopStyleColor();
@@ -31,8 +30,7 @@ std::optional<std::size_t> HistoryPanel::draw(const Rect& area, const doc::Histo
         }
         ImGui::PopID();
     }
-    shownCurrent_ = history.current();
-    shownSteps_ = steps.size();
+    drawnCurrent_ = history.current();
+    drawnSteps_ = steps.size();
     ImGui::End();
-    return chosen;
 }

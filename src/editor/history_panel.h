@@ -5,15 +5,16 @@
 
 #include "document/history.h"
 #include "editor/layout.h"
+#include "editor/requests.h"
 
 #include <optional>
 
 class HistoryPanel {
   public:
-    // The step chosen, if any.
-    std::optional<std::size_t> draw(const Rect& area, const doc::History& history);
+    // A step clicked asks to go to it.
+    void draw(const Rect& area, const doc::History& history, Requests& requests);
 
   private:
-    std::optional<std::size_t> shownCurrent_; // the current step last scrolled to
-    std::size_t shownSteps_ = 0;
+    std::optional<std::size_t> drawnCurrent_; // the current step last scrolled to
+    std::size_t drawnSteps_ = 0;
 };

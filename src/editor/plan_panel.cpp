@@ -2,6 +2,7 @@
 #include "editor/plan_panel.h"
 
 #include "document/clipboard.h"
+#include "document/holes.h"
 #include "editor/selection.h"
 
 #include <cmath>
@@ -78,6 +79,7 @@ void PlanPanel::sync() {
         revision_ = session_.revision();
         select_.cancel();
         drag_.reset();
+        checked_.reset();
     }
 }
 
@@ -200,7 +202,7 @@ bool PlanPanel::type(unsigned character) {
     return true;
 }
 
-void PlanPanel::takeBackCorner() {
+void PlanPanel::removeLastCorner() {
     if (!typed_.empty()) {
         typed_.pop_back();
         return;
@@ -249,7 +251,7 @@ bool PlanPanel::unfinished() const {
            !typed_.empty() || (tool_ == plan::Tool::Draw && draw_.drawing());
 }
 
-bool PlanPanel::takeBack() {
+bool PlanPanel::undoUnfinished() {
     if (pasting_) {
         return cancel();
     }
@@ -259,7 +261,7 @@ bool PlanPanel::takeBack() {
         return true;
     }
     if (!typed_.empty()) {
-        takeBackCorner();
+        removeLastCorner();
         return true;
     }
     if (select_.dragging() || select_.boxing()) {
@@ -269,13 +271,16 @@ bool PlanPanel::takeBack() {
         return true;
     }
     if (tool_ == plan::Tool::Draw && draw_.drawing()) {
-        takeBackCorner();
+        removeLastCorner();
         return true;
     }
     return false;
 }
 
 void PlanPanel::act(const plan::ToolAction& action, const doc::DrawOptions& options) {
+    if (action.kind == plan::ToolAction::Select) {
+        picked_ = glm::vec2(mapAt(cursor_));
+    }
     if (!take_action(session_, action, options) && tool_ == plan::Tool::Draw) {
         // Keep the corners so the author can mend the shape.
         for (const glm::vec2& p : action.outline) {
@@ -389,6 +394,7 @@ void PlanPanel::update(bool hovered, const doc::DrawOptions& options) {
             drag_.reset();
         } else if (!drag_ || select_.dragDelta() != drag_->delta) {
             drag_ = drag_result(session_, select_.dragged(), select_.dragDelta());
+            ++dragStamp_;
         }
     }
 
@@ -462,12 +468,12 @@ void PlanPanel::sketch(const doc::DrawOptions& options) {
     }
     const bool sameOptions = options.floor == checkedOptions_.floor &&
                              options.ceiling == checkedOptions_.ceiling &&
-                             options.split_concave == checkedOptions_.split_concave;
-    if (sketch_ == checked_ && checkedRevision_ == session_.revision() && sameOptions) {
+                             options.split_concave == checkedOptions_.split_concave &&
+                             options.inner_holes == checkedOptions_.inner_holes;
+    if (checked_ && sketch_ == *checked_ && sameOptions) {
         return;
     }
     checked_ = sketch_;
-    checkedRevision_ = session_.revision();
     checkedOptions_ = options;
     drawRefusal_.clear();
     pieces_.clear();
@@ -475,7 +481,7 @@ void PlanPanel::sketch(const doc::DrawOptions& options) {
         return;
     }
     doc::Document trial = session_.document();
-    const doc::Result result = doc::draw_sector(trial, sketch_, options);
+    const doc::Result result = doc::draw_shape(trial, sketch_, options);
     if (!result) {
         drawRefusal_ = "Would be refused: " + result.reason;
     } else if (result.created.size() > 1) {
@@ -485,8 +491,8 @@ void PlanPanel::sketch(const doc::DrawOptions& options) {
     }
 }
 
-const doc::Document& PlanPanel::shown() const {
-    return drag_ ? drag_->document : heights_ ? *heights_ : session_.document();
+ShownDocument::Over PlanPanel::dragged() const {
+    return {drag_ ? &drag_->document : nullptr, dragStamp_};
 }
 
 const std::vector<doc::Problem>& PlanPanel::shownProblems() const {

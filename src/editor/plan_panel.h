@@ -11,6 +11,7 @@
 #include "editor/input.h"
 #include "editor/layout.h"
 #include "editor/session.h"
+#include "editor/shown_document.h"
 #include "plan/tools.h"
 #include "plan/view.h"
 #include "world/camera.h"
@@ -19,9 +20,13 @@
 #include <string>
 #include <vector>
 
+// The drawing's types (plan_draw.cpp, the program's): the glue sees no ImGui.
+struct ImDrawList;
+struct ImVec2;
+
 // Where the 3D preview's camera stands, marked on the plan.
 struct CameraMark {
-    bool shown = false;
+    bool visible = false;
     Camera camera;
     double aspect = 1.0; // the preview's picture, width over height
 };
@@ -46,7 +51,8 @@ class PlanPanel {
     // and whether it would be refused. `hovered`: the pointer is on the plan
     // with no dialog over it.
     void update(bool hovered, const doc::DrawOptions& options);
-    void draw(const CameraMark& camera) const;
+    // The shown document's floors and portals over the plan's geometry.
+    void draw(const doc::Document& shown, const CameraMark& camera) const;
 
     // For the commands.
     plan::Tool tool() const { return tool_; }
@@ -59,7 +65,7 @@ class PlanPanel {
     // the outline closed.
     void finishDrawing(const doc::DrawOptions& options);
     // Backspace: the last typed character, else the last corner.
-    void takeBackCorner();
+    void removeLastCorner();
     // A character typed while drawing (a length, or x,y); false when the
     // plan does not take it.
     bool type(unsigned character);
@@ -71,7 +77,7 @@ class PlanPanel {
     // nothing else; while drawing, the last corner is taken back and the
     // rest kept. False when there is
     // nothing unfinished: the undo is the document's.
-    bool takeBack();
+    bool undoUnfinished();
     bool unfinished() const;
     // Sectors to place (pasted or duplicated): they follow the cursor,
     // snapped by their first corner, until a click places them.
@@ -93,6 +99,8 @@ class PlanPanel {
     doc::Facing startFacing() const { return startFacing_; }
     void setStartFacing(doc::Facing facing) { startFacing_ = facing; }
     std::optional<glm::vec2> takeStartPick();
+    // Where on the map the last click that selected something was.
+    std::optional<glm::vec2> lastPick() const { return picked_; }
     // Another document: the tools start afresh and the view frames it.
     void reset();
     void refit() { framed_ = false; }
@@ -103,10 +111,10 @@ class PlanPanel {
     glm::dvec2 windowAt(glm::dvec2 map) const;
     glm::dvec2 pointer() const { return cursor_; }
     bool dragging() const { return select_.dragging(); }
-    // The drag result while a drag lasts, else the heights being dragged in
-    // 3D (set each frame; none once it ends), else the session's document.
-    const doc::Document& shown() const;
-    void showHeights(std::optional<doc::Document> heights) { heights_ = std::move(heights); }
+    // The document the drag gives while it lasts, for the shown document; a
+    // new stamp with each new one.
+    ShownDocument::Over dragged() const;
+    // The problems of the drag result while a drag lasts, else the session's.
     const std::vector<doc::Problem>& shownProblems() const;
     bool showsDragResult() const { return drag_.has_value(); }
     // Why the shape being drawn or the drag would be refused; empty when not.
@@ -138,6 +146,7 @@ class PlanPanel {
     plan::DrawTool draw_;
     doc::Facing startFacing_ = doc::Facing::up;
     std::optional<glm::vec2> startPick_;
+    std::optional<glm::vec2> picked_;
     plan::RectTool rect_;
     std::string typed_;           // a length or x,y being typed while drawing
     glm::dvec2 cursor_{0.0, 0.0}; // window coordinates
@@ -147,7 +156,7 @@ class PlanPanel {
     glm::dvec2 panFrom_{0.0, 0.0};
 
     std::optional<DragResult> drag_;
-    std::optional<doc::Document> heights_;
+    std::uint64_t dragStamp_ = 0;
     std::vector<glm::vec2> sketch_; // the outline being drawn, to the snapped pointer
     std::string drawRefusal_;
     std::optional<doc::Document> pasting_;
@@ -161,10 +170,23 @@ class PlanPanel {
     glm::vec2 pasteOffset(const plan::ToolContext& context, glm::dvec2 windowAt) const;
     void place(const plan::ToolContext& context, glm::dvec2 windowAt);
     void label(const std::string& text, unsigned colour, bool wrapped) const;
+    // The drawing, a part each, in the order they go over each other.
+    ImVec2 screen(glm::dvec2 map) const;
+    const plan::Geometry& drawnGeometry() const; // the drag result's while it lasts
+    bool drawingNow() const;
+    void drawGrid(ImDrawList* list) const;
+    void drawSectors(ImDrawList* list, const doc::Document& shown) const;
+    void drawStart(ImDrawList* list, const CameraMark& camera) const;
+    void drawSelection(ImDrawList* list) const;
+    void drawProblemMarks(ImDrawList* list) const;
+    void drawSketch(ImDrawList* list) const;
+    void drawPaste(ImDrawList* list) const;
+    void drawPointer(ImDrawList* list) const;
     // The convex sectors the sketch would make, when it makes more than one.
     std::vector<std::vector<glm::vec2>> pieces_;
-    std::vector<glm::vec2> checked_; // the sketch the refusal and pieces are for
-    std::uint64_t checkedRevision_ = ~std::uint64_t(0);
+    // The sketch the refusal and pieces are for; none after a change of the
+    // session's document.
+    std::optional<std::vector<glm::vec2>> checked_;
     doc::DrawOptions checkedOptions_;
     std::string edgeLabel_; // the edge being drawn, and what is typed
 };

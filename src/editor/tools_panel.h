@@ -6,6 +6,7 @@
 #include "editor/command_buttons.h"
 #include "editor/layout.h"
 #include "editor/properties_panel.h"
+#include "editor/requests.h"
 #include "editor/session.h"
 #include "editor/shape_panel.h"
 #include "editor/transform_panel.h"
@@ -15,17 +16,15 @@
 
 class ToolsPanel {
   public:
-    // What the author chose in the panel: a command by name, or an edit.
-    struct Choice {
-        std::string command;
-        PropertiesPanel::Edit edit;
-    };
-
-    Choice draw(const Rect& area, const Session& session, plan::Tool tool, plan::ItemKind filter,
-                const CommandButtons& buttons);
+    // Draws the panel: a button pressed asks for its command, an edit in the
+    // inspector (or a field's refusal) is asked for as an edit.
+    void draw(const Rect& area, const Session& session, plan::Tool tool, plan::ItemKind filter,
+              const CommandButtons& buttons, Requests& requests);
 
     // The heights a drawn sector gets.
     const doc::DrawOptions& drawOptions() const { return drawOptions_; }
+    // What a shape drawn inside a sector becomes: a sector of its own, or a pillar.
+    void toggleInnerHoles() { drawOptions_.inner_holes = !drawOptions_.inner_holes; }
     // The height step and the steps' settings.
     const ShapeSettings& shape() const { return shape_.settings(); }
     void setHeightStep(float step) { shape_.setHeightStep(step); }

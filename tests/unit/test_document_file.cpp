@@ -24,14 +24,9 @@ std::string read_file(const std::string& path) {
 
 // The viewer's tables for a text.
 bool load_text(const std::string& text, MapState& out) {
-    static char empty[1];
-    FILE* file = fmemopen(text.empty() ? empty : const_cast<char*>(text.data()), text.size(), "r");
     out = MapState{};
-    testing::internal::CaptureStdout();
-    const bool ok = load_map_stream(out, file, "test.map");
-    testing::internal::GetCapturedStdout();
-    std::fclose(file);
-    return ok;
+    std::string message;
+    return load_map_text(out, text, "test.map", message);
 }
 
 std::vector<std::string> repository_maps() {
@@ -82,6 +77,19 @@ TEST(DocumentFile, TheBundledMapCompilesToTheLoadersTables) {
     EXPECT_EQ(d.sectors.size(), 18u);
     EXPECT_EQ(d.sectors[0].notes.after, "  # Hall: the tall start room; the ball drops here");
     EXPECT_NE(d.header.find("# sectorwalk: the bundled map."), std::string::npos);
+}
+
+TEST(DocumentFile, AnIdWiderThan32BitsIsKeptAsWritten) {
+    const std::string text = "[SECTOR]\n99999999999 0 4 0 3\n[WALL]\n0 0 4 0 0\n4 0 4 4 0\n"
+                             "4 4 0 4 0\n0 4 0 0 0\n";
+    MapState loaded;
+    ASSERT_TRUE(load_text(text, loaded));
+    const doc::Document d = open_text(text);
+    EXPECT_EQ(d.sectors[0].id, 99999999999);
+    EXPECT_EQ(doc::write_document(d), text);
+    // Compiled as the loader reads it, its low 32 bits.
+    EXPECT_TRUE(same_tables(compiled(d), loaded));
+    EXPECT_EQ(compiled(d).sectors.items[1].id, 1215752191);
 }
 
 class DocumentSave : public ScratchFile {};
