@@ -1,4 +1,4 @@
-"""The README's key table for sectoredit and the editor's command table
+"""The manual's key table for sectoredit (docs/sectoredit.md) and the editor's command table
 (`sectoredit --list-commands`, the table the editor's keys, menus, buttons
 and help are made from) name the same keys, both ways, and each key runs
 the command written down for it here."""
@@ -10,17 +10,15 @@ import unittest
 
 import harness
 
-# A key cell of the README: keys separated by ", " or " or ", all in the mode
+# A key cell of the table: keys separated by ", " or " or ", all in the mode
 # its first one names ("Drawing: Enter, Backspace").
 SCOPE = re.compile(r"^(\w+): (.*)$")
 
 
 def readme_keys():
-    """Every key of the key table in the README's sectoredit section."""
-    with open(os.path.join(harness.source_root(), "README.md"), encoding="utf-8") as f:
-        text = f.read()
-    section = text[text.index("## sectoredit"):]
-    table = section[section.index("| key | what |"):]
+    """Every key of the key table on the manual's sectoredit page."""
+    text = harness.manual_text("docs/sectoredit.md")
+    table = text[text.index("| key | what |"):]
     keys = set()
     for line in table.splitlines()[2:]:
         if not line.startswith("|"):
@@ -46,7 +44,7 @@ def command_table():
     return rows
 
 
-# Which command each key runs, as the README's table describes it: a key
+# Which command each key runs, as the manual's table describes it: a key
 # that runs another command than its row says (two keys swapped between
 # commands) fails here, where the sets of keys alone would still match.
 KEYS_RUN = {
@@ -114,11 +112,11 @@ KEYS_RUN = {
 
 
 class EditorKeysTest(unittest.TestCase):
-    def test_the_readme_names_every_key_of_the_command_table_and_no_other(self):
+    def test_the_manual_names_every_key_of_the_command_table_and_no_other(self):
         table = {key for _, keys in command_table() for key in keys}
         readme = readme_keys()
-        self.assertEqual(sorted(table - readme), [], "keys missing from the README's table")
-        self.assertEqual(sorted(readme - table), [], "keys in the README that no command has")
+        self.assertEqual(sorted(table - readme), [], "keys missing from the manual's table")
+        self.assertEqual(sorted(readme - table), [], "keys in the manual that no command has")
 
     def test_each_key_runs_the_command_the_readme_gives_it(self):
         table = {key: name for name, keys in command_table() for key in keys}

@@ -1,5 +1,5 @@
-"""The README's level walk-through, end to end with real input: its steps
-as the README writes them (the same corners in the same order, and as many
+"""The manual's level walk-through (docs/walkthroughs.md), end to end with real input: its steps
+as the page writes them (the same corners in the same order, and as many
 clicks as it says), the map saved and checked with `check --strict`, the
 start moved to the top of the stairs."""
 
@@ -11,7 +11,7 @@ import unittest
 import harness
 from editor_app import PLAN_ORIGIN, PLAN_SIZE, BACKGROUND, EditorTestCase
 
-SECTION = "### Ten more minutes: a level in "
+SECTION = "## Ten more minutes: a level in "
 # The left panel's "Split into steps" button with the select tool on, at
 # content scale 1.
 SPLIT_INTO_STEPS_BUTTON = (66, 350)
@@ -20,8 +20,7 @@ SPLIT_INTO_STEPS_BUTTON = (66, 350)
 def readme_walk_through():
     """(clicks, corners): the number of clicks the walk-through's heading
     states, and every map point its text names, in order."""
-    with open(os.path.join(harness.source_root(), "README.md"), encoding="utf-8") as f:
-        text = f.read()
+    text = harness.manual_text("docs/walkthroughs.md")
     start = text.index(SECTION)
     end = text.index("\n#", start + 1)
     section = text[start:end]
@@ -128,7 +127,7 @@ class EditorLevelTest(EditorTestCase):
         where = harness.run_sectormap("where", self.scratch.path("level.txt"), "1", "1")
         self.assertRegex(where.stdout.decode(), r"^\d+ floor 0.75 ceiling 4\n$")
 
-        # The README says the same: the corners in this order, and the clicks.
+        # The page says the same: the corners in this order, and the clicks.
         self.assertEqual((self.clicks, self.corners), readme_walk_through())
 
 

@@ -31,6 +31,7 @@ NOT_RUN = {
     "tools/bench.sh": "builds its own Release tree; the test command runs it once itself",
     "tools/bench.sh --rounds 15": "the same, for longer",
     "build/sectoredit [MAP]": "the editor's synopsis, not a command",
+    "build/sectoredit map.txt": "a window the author edits in: the editor's own tests open it",
     "(cd build && cpack -G DEB)": "test_package.py makes the package, in a scratch folder",
     "sudo apt install ./build/sectorwalk_*.deb": "installs into the system",
     # The editor's walk-through: test_editor drives its steps with real input

@@ -1,6 +1,6 @@
-"""Maps under version control, as the README sets it up: in scratch git
+"""Maps under version control, as the manual sets it up: in scratch git
 repositories with its `.gitattributes`, `git config` lines and pre-commit
-hook taken from README.md itself, branches that edit rooms are merged by
+hook taken from the manual's page on version control itself, branches that edit rooms are merged by
 `git merge` through `sectormap merge`, `git diff` and `git log -p
 --ext-diff` say what changed in words through `sectormap diff
 --git-driver`, and the hook refuses a staged map with a problem. Also the
@@ -37,9 +37,8 @@ def with_floor(text, slot, floor):
 
 
 def readme_setup():
-    """(.gitattributes, the git config lines, the pre-commit hook) as the README gives them."""
-    with open(os.path.join(harness.source_root(), "README.md"), encoding="utf-8") as f:
-        text = f.read()
+    """(.gitattributes, the git config lines, the pre-commit hook) as the manual gives them."""
+    text = harness.manual_text("docs/version-control.md")
     blocks = re.findall(r"(?:^|\n)([^\n]*)\n\n?```\w*\n(.*?)```", text, re.S)
     attributes = next(body for _, body in blocks if "diff=sectorwalk" in body)
     config = next(body for _, body in blocks if body.startswith("git config diff.sectorwalk"))
@@ -48,7 +47,7 @@ def readme_setup():
 
 
 class Repository:
-    """A scratch git repository with the README's set-up, `sectormap` on PATH."""
+    """A scratch git repository with the manual's set-up, `sectormap` on PATH."""
 
     def __init__(self, test):
         self.folder = harness.scratch_folder(test, "git")

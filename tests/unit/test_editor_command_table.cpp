@@ -1,6 +1,6 @@
 // The editor's real command table, on the real glue (the session, the file
 // side, the plan) with stand-ins for the window's parts: its keys against
-// the README's key table, its rows, when they are enabled, and what the keys
+// the manual's key table, its rows, when they are enabled, and what the keys
 // run.
 #include "document_support.h"
 #include "editor/command_parts.h"
@@ -78,7 +78,7 @@ struct Parts : Glue, CommandParts {
     void openInViewer() override { ++viewerRuns; }
     void openHelp() override { ++helps; }
 
-    // The key as the README spells it ("Ctrl+Z", "Walking: Escape"),
+    // The key as the manual spells it ("Ctrl+Z", "Walking: Escape"),
     // pressed where it says; the name of the command it ran, or "".
     std::string press(const std::string& spelled);
 };
@@ -132,16 +132,16 @@ std::string Parts::press(const std::string& spelled) {
     return command->name;
 }
 
-// The keys of the README's key table for sectoredit, each with the text of
-// its row: "Drawing: Enter, Backspace" is two keys, both while drawing.
+// The keys of the manual's key table for sectoredit (docs/sectoredit.md), each
+// with the text of its row: "Drawing: Enter, Backspace" is two keys, both
+// while drawing.
 std::vector<std::pair<std::string, std::string>> readme_keys() {
-    std::ifstream in(std::string(SECTORWALK_SOURCE_DIR) + "/README.md");
+    std::ifstream in(std::string(SECTORWALK_SOURCE_DIR) + "/docs/sectoredit.md");
     std::stringstream text;
     text << in.rdbuf();
     const std::string all = text.str();
-    const std::size_t section = all.find("## sectoredit");
-    const std::size_t table = all.find("| key | what |", section);
-    EXPECT_NE(table, std::string::npos) << "the README's key table";
+    const std::size_t table = all.find("| key | what |");
+    EXPECT_NE(table, std::string::npos) << "the manual's key table";
     std::vector<std::pair<std::string, std::string>> keys;
     std::istringstream lines(all.substr(table));
     std::string line;
@@ -195,7 +195,7 @@ TEST(EditorCommandTable, EveryRowHasANameALabelAndItsHelp) {
     }
 }
 
-// Each key the README lists, pressed where it says, runs a command that has
+// Each key the manual lists, pressed where it says, runs a command that has
 // that key there: none is taken by another mode's row or by a Shift that a
 // row does not bind.
 TEST(EditorCommandTable, EachKeyOfTheReadmeRunsTheCommandListingIt) {
@@ -215,7 +215,7 @@ TEST(EditorCommandTable, EachKeyOfTheReadmeRunsTheCommandListingIt) {
     }
 }
 
-// What the README says a key does, done to the glue and the stand-ins.
+// What the manual says a key does, done to the glue and the stand-ins.
 TEST(EditorCommandTable, EachKeyDoesWhatTheReadmeSays) {
     struct Case {
         const char* key;
