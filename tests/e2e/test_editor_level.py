@@ -22,7 +22,7 @@ def readme_walk_through():
     states, and every map point its text names, in order."""
     text = harness.manual_text("docs/walkthroughs.md")
     start = text.index(SECTION)
-    end = text.index("\n#", start + 1)
+    end = start + 1 + re.search(r"\n#|\n<!--|\Z", text[start + 1:]).start()
     section = text[start:end]
     clicks = int(re.match(r"(\d+) clicks", section[len(SECTION):]).group(1))
     corners = [(float(x), float(y))

@@ -32,6 +32,7 @@ NOT_RUN = {
     "tools/bench.sh --rounds 15": "the same, for longer",
     "build/sectoredit [MAP]": "the editor's synopsis, not a command",
     "build/sectoredit map.txt": "a window the author edits in: the editor's own tests open it",
+    "python3 tools/update_manual.py": "writes the manual's pages in the checkout: this test checks what it would write",
     "(cd build && cpack -G DEB)": "test_package.py makes the package, in a scratch folder",
     "sudo apt install ./build/sectorwalk_*.deb": "installs into the system",
     # The editor's walk-through: test_editor drives its steps with real input
@@ -115,16 +116,20 @@ class ManualTest(unittest.TestCase):
         return folder
 
     def run_command(self, folder, command):
+        # argv[0] stays as the page writes it (usage lines name the program
+        # by it); the program run is the one under test.
         argv = shlex.split(command)
+        executable = None
         if argv[0].startswith("build/"):
-            argv[0] = os.path.join(os.path.dirname(harness.sectormap_binary()), argv[0][6:])
+            executable = os.path.join(os.path.dirname(harness.sectormap_binary()), argv[0][6:])
         elif argv[0] == "python3":
-            argv[0] = sys.executable
+            executable = sys.executable
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         # The scripts' repository is the scratch copy: what they write stays there.
         env["SECTORWALK_SOURCE"] = folder
         return subprocess.run(
             argv,
+            executable=executable,
             cwd=folder,
             env=env,
             stdin=subprocess.DEVNULL,
@@ -166,7 +171,7 @@ class ManualTest(unittest.TestCase):
         status = 1 if errors and int(errors.group(1)) > 0 else 0
         if "not in canonical form" in out:
             status = 1
-        if shlex.split(command)[1:2] == ["diff"] and out:
+        if shlex.split(command)[1:2] == ["diff"] and "--help" not in command and out:
             status = 1  # the maps differ
         if output is None:
             self.assertEqual((result.returncode, err), (status, ""), out)
