@@ -15,7 +15,8 @@ if(NOT newest MATCHES "^sectorwalk \\(${PROJECT_VERSION}\\) ")
 endif()
 
 # The manual pages: sectormap's and sectoredit's made from their --help
-# (sectormap's with each command's, tools/man_page.py), the viewer's written.
+# (sectormap's with each command's, sectoredit's with the keys of its command
+# table: tools/man_page.py), the viewer's written.
 set(MAN_DIR ${CMAKE_BINARY_DIR}/man)
 set(MAN_PAGE ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/man_page.py)
 add_custom_command(
@@ -30,7 +31,7 @@ add_custom_command(
 add_custom_command(
     OUTPUT ${MAN_DIR}/sectoredit.1.gz
     COMMAND ${MAN_PAGE} man $<TARGET_FILE:sectoredit> "edit sector-and-wall maps on a plan and in 3D"
-            ${PROJECT_SOURCE_DIR}/package/sectoredit.h2m ${MAN_DIR}/sectoredit.1.gz
+            ${PROJECT_SOURCE_DIR}/package/sectoredit.h2m ${MAN_DIR}/sectoredit.1.gz --keys
     DEPENDS sectoredit ${PROJECT_SOURCE_DIR}/tools/man_page.py
             ${PROJECT_SOURCE_DIR}/package/sectoredit.h2m
     COMMENT "Making sectoredit's manual page"

@@ -2,13 +2,14 @@
 """Makes the package's compressed documentation: a manual page from a
 program's own --help (help2man), and any file gzipped as Debian wants it.
 
-    man_page.py man PROGRAM NAME-LINE INCLUDE OUTPUT.1.gz [--commands]
+    man_page.py man PROGRAM NAME-LINE INCLUDE OUTPUT.1.gz [--commands | --keys]
     man_page.py gzip INPUT OUTPUT.gz
 
 With --commands the page also has a COMMANDS section made from each
 command's own --help, the commands being those the program's --help lists
 under "Subcommands:", so that a new command is in the page without a word
-here. The date help2man puts on the page is SOURCE_DATE_EPOCH's when set.
+here. With --keys it has a KEYS section made from the program's command table
+(`--list-commands`: the table its keys, menus and F1 help are made from). The date help2man puts on the page is SOURCE_DATE_EPOCH's when set.
 The gzip files carry neither a name nor a time (gzip -9n), so that the same
 input always gives the same bytes.
 """
@@ -72,6 +73,27 @@ def command_section(program, name):
     return "\n".join(lines)
 
 
+def roff(text):
+    """Text as a roff line shows it: backslashes and minus signs escaped, and
+    a leading dot or quote kept from reading as a request."""
+    text = text.replace("\\", "\\e").replace("-", "\\-")
+    return "\\&" + text if text[:1] in (".", "'") else text
+
+
+def key_section(program):
+    """Every command of the table that has keys: its keys, then its help."""
+    listed = subprocess.run([program, "--list-commands"], capture_output=True, text=True,
+                            check=True).stdout
+    lines = []
+    for row in listed.splitlines():
+        name, keys, menu, label, help_text = row.split("\t")
+        if keys:
+            lines += [".TP", ".B " + roff(keys), roff(help_text or label)]
+    if not lines:
+        raise SystemExit(f"man_page.py: {program} --list-commands lists no keys")
+    return "\n".join(lines)
+
+
 def without_command_list(page):
     """The top page less the bare list of command names: COMMANDS has them."""
     return re.sub(r'^\.SS "Subcommands:"\n(?:(?!\.S[HS] ).*\n)*', "", page, flags=re.M)
@@ -82,13 +104,15 @@ def main(argv):
         with open(argv[1], "rb") as f:
             gzip_to(f.read(), argv[2])
         return 0
-    if argv[:1] != ["man"] or len(argv) not in (5, 6) or (len(argv) == 6 and argv[5] != "--commands"):
+    if argv[:1] != ["man"] or len(argv) not in (5, 6) or (len(argv) == 6 and argv[5] not in ("--commands", "--keys")):
         sys.stderr.write(__doc__)
         return 2
     _, program, name_line, include, output = argv[:5]
     with open(include, encoding="utf-8") as f:
         extra = f.read()
-    if len(argv) == 6:
+    if argv[5:] == ["--keys"]:
+        extra = "[KEYS]\n" + key_section(program) + "\n" + extra
+    elif argv[5:] == ["--commands"]:
         sections = [command_section(program, name) for name in command_names(program)]
         extra = "[COMMANDS]\n" + "\n".join(sections) + "\n" + extra
     with tempfile.NamedTemporaryFile("w", suffix=".h2m", encoding="utf-8") as included:
