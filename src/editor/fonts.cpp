@@ -53,6 +53,12 @@ float textWidth(const std::string& text) {
     return ImGui::CalcTextSize(text.c_str()).x;
 }
 
+Fonts::~Fonts() {
+    if (fontconfigStarted_) {
+        FcFini();
+    }
+}
+
 void Fonts::apply(float scale) {
     scale_ = scale;
     ImGuiIO& io = ImGui::GetIO();
@@ -111,6 +117,7 @@ bool Fonts::rebuild() {
     if (!FcInit()) {
         return false;
     }
+    fontconfigStarted_ = true;
     FcCharSet* chars = FcCharSetCreate();
     for (unsigned c : wanted) {
         FcCharSetAddChar(chars, c);

@@ -14,6 +14,12 @@
 
 class Fonts {
   public:
+    Fonts() = default;
+    Fonts(const Fonts&) = delete;
+    Fonts& operator=(const Fonts&) = delete;
+    // Gives back what fontconfig keeps once it has been asked.
+    ~Fonts();
+
     // The atlas at this content scale, with the glyphs found so far.
     void apply(float scale);
     // Whether the atlas draws the code point.
@@ -40,6 +46,7 @@ class Fonts {
     std::vector<unsigned> pending_;
     std::vector<Extra> extras_;
     std::uint64_t revision_ = 0;
+    bool fontconfigStarted_ = false;
 };
 
 // The editor's one font atlas, as ImGui has one.
