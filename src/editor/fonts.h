@@ -53,6 +53,7 @@ class Fonts {
 Fonts& editorFonts();
 
 // Text from outside (names, paths, messages naming them) as one line the
-// atlas draws (shown_text.h), and a text's width in the current font.
+// atlas draws (shown_text.h), what it lacks asked for; and a text's width
+// in the current font.
 std::string drawable(const std::string& text);
 float textWidth(const std::string& text);
