@@ -198,7 +198,7 @@ TEST(EditorCommandTable, EveryRowHasANameALabelAndItsHelp) {
 // Each key the manual lists, pressed where it says, runs a command that has
 // that key there: none is taken by another mode's row or by a Shift that a
 // row does not bind.
-TEST(EditorCommandTable, EachKeyOfTheReadmeRunsTheCommandListingIt) {
+TEST(EditorCommandTable, EachKeyOfTheManualRunsTheCommandListingIt) {
     const auto keys = readme_keys();
     ASSERT_GT(keys.size(), 40u);
     for (const auto& [key, row] : keys) {
@@ -216,7 +216,7 @@ TEST(EditorCommandTable, EachKeyOfTheReadmeRunsTheCommandListingIt) {
 }
 
 // What the manual says a key does, done to the glue and the stand-ins.
-TEST(EditorCommandTable, EachKeyDoesWhatTheReadmeSays) {
+TEST(EditorCommandTable, EachKeyDoesWhatTheManualSays) {
     struct Case {
         const char* key;
         std::function<void(Parts&)> before;
