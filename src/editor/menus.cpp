@@ -134,9 +134,9 @@ void Editor::drawHelp() {
     ImGui::TextWrapped("Points snap to the grid and to existing points. Walls are drawn "
                        "solid (white) or as portals (dashed, yellow); the tick on a wall "
                        "points into its sector.");
-    if (ImGui::Button("Close (Esc)") || !helpShown_) {
+    if (ImGui::Button("Close (Esc)") || !helpOpen_) {
         ImGui::CloseCurrentPopup();
-        helpShown_ = false;
+        helpOpen_ = false;
     }
     ImGui::EndPopup();
 }

@@ -121,7 +121,7 @@ std::string write_preferences(const Preferences& p) {
             << p.window->height << "\n";
     }
     out << "preview_share " << floatText(p.previewShare) << "\n";
-    out << "preview_shown " << (p.previewShown ? 1 : 0) << "\n";
+    out << "preview_shown " << (p.previewVisible ? 1 : 0) << "\n";
     if (p.gridStep) {
         out << "grid_step " << *p.gridStep << "\n";
     }
@@ -173,7 +173,7 @@ bool read_preferences(const std::string& text, Preferences& out, std::string& re
             if (value != "0" && value != "1") {
                 return refuse("preview_shown is neither 0 nor 1");
             }
-            read.previewShown = value == "1";
+            read.previewVisible = value == "1";
         } else if (name == "grid_step") {
             if (!parse_number(value, x) || plan::clamped_grid(x) != x) {
                 return refuse("the grid step is not a power of two from 1/64 to 64");

@@ -29,7 +29,7 @@ struct WindowPlace {
 struct Preferences {
     std::optional<WindowPlace> window;
     float previewShare = 0.5f;
-    bool previewShown = true;
+    bool previewVisible = true;
     std::optional<double> gridStep; // none: each map takes the step that suits its view
     float heightStep = 0.25f;
     std::vector<std::string> recent; // absolute paths, the most recent first

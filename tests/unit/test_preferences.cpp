@@ -51,7 +51,7 @@ TEST(Preferences, ComeBackAsWritten) {
     Preferences kept;
     kept.window = WindowPlace{-20, 35, 1024, 700};
     kept.previewShare = 0.3125f;
-    kept.previewShown = false;
+    kept.previewVisible = false;
     kept.gridStep = 0.125;
     kept.heightStep = 0.1f;
     kept.recent = {"/maps/a b.txt", "/maps/b.txt"};
@@ -62,7 +62,7 @@ TEST(Preferences, ComeBackAsWritten) {
     EXPECT_EQ(read.window->x, -20);
     EXPECT_EQ(read.window->height, 700);
     EXPECT_FLOAT_EQ(read.previewShare, 0.3125f);
-    EXPECT_FALSE(read.previewShown);
+    EXPECT_FALSE(read.previewVisible);
     EXPECT_EQ(read.gridStep, std::optional<double>(0.125));
     EXPECT_FLOAT_EQ(read.heightStep, 0.1f);
     EXPECT_EQ(read.recent, kept.recent);
@@ -71,7 +71,7 @@ TEST(Preferences, ComeBackAsWritten) {
     ASSERT_TRUE(read_preferences(write_preferences(Preferences()), read, reason));
     EXPECT_FALSE(read.window);
     EXPECT_FALSE(read.gridStep);
-    EXPECT_TRUE(read.previewShown);
+    EXPECT_TRUE(read.previewVisible);
 }
 
 TEST(Preferences, ADamagedFileIsRefusedWhole) {
