@@ -69,6 +69,12 @@ PROGRAMS = {
     "dpkg": "tests/e2e/test_package.py (unpacking)",
     "dpkg-deb": "tests/e2e/test_package.py (the control fields)",
     "desktop-file-validate": "tests/e2e/test_package.py, ctest package.desktop_entry",
+    "lintian": "tests/e2e/test_package.py (the package as a maintainer checks it)",
+    "hardening-check": "tests/e2e/test_package.py (the programs' hardening)",
+    "dpkg-parsechangelog": "tests/e2e/test_package.py (the changelog)",
+    "man": "tests/e2e/test_package.py (the manual pages)",
+    "gio": "tests/e2e/test_package.py (the map type)",
+    "update-mime-database": "tests/e2e/test_package.py (the map type)",
 }
 # The folders whose scripts start programs: a literal program name first in
 # a subprocess call there is started too, listed above or not.
