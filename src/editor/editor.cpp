@@ -208,7 +208,8 @@ void Editor::key(const InputEvent& event, bool typing) {
     KeyContext context;
     context.typing = typing;
     context.walking = walk_.walking();
-    context.drawing = plan_.tool() == plan::Tool::Draw;
+    // The rectangle tool takes a typed size, closed by Enter as drawing's corners are.
+    context.drawing = plan_.tool() == plan::Tool::Draw || plan_.tool() == plan::Tool::Rectangle;
     context.starting = plan_.tool() == plan::Tool::Start;
     if (const Command* command = find_command(commands(), event, context)) {
         runCommand(*command);

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -282,6 +283,37 @@ void limitSize(GLFWwindow* window, float scale) {
                             GLFW_DONT_CARE, GLFW_DONT_CARE);
 }
 
+// The default font holds Latin-1 only; the history's steps show changes
+// with an arrow ("floor 0 → 0.25"), drawn here into the font's atlas.
+void addArrowGlyph(ImFont* font, float size) {
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    const int width = std::max(5, int(std::lround(size * 0.55f)));
+    const int height = std::max(5, int(std::lround(size)));
+    const int rect = atlas.AddCustomRectFontGlyph(font, 0x2192, width, height, float(width) + 1.0f);
+    atlas.Build();
+    unsigned char* pixels = nullptr;
+    int atlasWidth = 0, atlasHeight = 0;
+    atlas.GetTexDataAsRGBA32(&pixels, &atlasWidth, &atlasHeight);
+    const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(rect);
+    if (pixels == nullptr || r == nullptr) {
+        return;
+    }
+    const int middle = height / 2 + 1, head = std::max(2, width / 2);
+    auto set = [&](int x, int y) {
+        if (x >= 0 && x < width && y >= 0 && y < height) {
+            unsigned char* p = pixels + 4 * ((r->Y + y) * atlasWidth + r->X + x);
+            p[0] = p[1] = p[2] = p[3] = 255;
+        }
+    };
+    for (int x = 0; x < width; ++x) {
+        set(x, middle);
+    }
+    for (int k = 1; k <= head; ++k) {
+        set(width - 1 - k, middle - k);
+        set(width - 1 - k, middle + k);
+    }
+}
+
 // The default font rasterised at the content scale (a scaled small bitmap
 // would be blurred), and the style's sizes to match.
 void applyScale(float scale) {
@@ -289,7 +321,7 @@ void applyScale(float scale) {
     io.Fonts->Clear();
     ImFontConfig font;
     font.SizePixels = 13.0f * scale;
-    io.Fonts->AddFontDefault(&font);
+    addArrowGlyph(io.Fonts->AddFontDefault(&font), font.SizePixels);
     ImGuiStyle style;
     ImGui::StyleColorsDark(&style);
     style.ScaleAllSizes(scale);

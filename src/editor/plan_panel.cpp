@@ -169,6 +169,20 @@ bool PlanPanel::cancel() {
 }
 
 void PlanPanel::finishDrawing(const doc::DrawOptions& options) {
+    if (tool_ == plan::Tool::Rectangle && !typed_.empty()) {
+        std::string reason;
+        plan::ToolAction action;
+        action.kind = plan::ToolAction::DrawSector;
+        action.outline = plan::typed_rectangle(
+            typed_, plan::snapped_click(context(mods_), mapAt(cursor_)), reason);
+        if (action.outline.empty()) {
+            session_.status("Typed: " + reason, true);
+            return;
+        }
+        typed_.clear();
+        act(action, options);
+        return;
+    }
     if (tool_ != plan::Tool::Draw) {
         return;
     }
@@ -194,7 +208,9 @@ bool PlanPanel::type(unsigned character) {
     constexpr std::size_t LONGEST = 40;
     const bool part = (character >= '0' && character <= '9') || character == '.' ||
                       character == ',' || character == '-';
-    if (tool_ != plan::Tool::Draw || !part || typed_.size() >= LONGEST) {
+    const bool takes = tool_ == plan::Tool::Draw ||
+                       (tool_ == plan::Tool::Rectangle && !rect_.dragging());
+    if (!takes || !part || typed_.size() >= LONGEST) {
         return false;
     }
     typed_ += char(character);
@@ -442,9 +458,18 @@ void PlanPanel::sketch(const doc::DrawOptions& options) {
         // Shift pressed or let go with the pointer still makes the square.
         rect_.move(context(mods_), pointer);
         sketch_ = rect_.corners();
+        if (!typed_.empty()) {
+            std::string reason;
+            sketch_ = plan::typed_rectangle(
+                typed_, plan::snapped_click(context(mods_), pointer), reason);
+        }
         if (!sketch_.empty()) {
             edgeLabel_ = plan::edge_text(sketch_[0], sketch_[1]) + "\n" +
                          plan::edge_text(sketch_[1], sketch_[2]);
+        }
+        if (!typed_.empty()) {
+            edgeLabel_ += (edgeLabel_.empty() ? "" : "\n") + std::string("typed: ") + typed_ +
+                          "  (Enter places it)";
         }
     } else if (tool_ == plan::Tool::Draw && (draw_.drawing() || !typed_.empty())) {
         sketch_ = draw_.corners();
