@@ -185,7 +185,8 @@ const std::vector<Command>& Editor::commands() {
                 .key(EditorKey::Backspace)
                 .in(Scope::Drawing),
             Row("rectangle_tool", "Draw a rectangle",
-                "draw a rectangle: drag from corner to corner; Shift makes it a square",
+                "draw a rectangle: drag from corner to corner; Shift makes it a square; or type w,h and "
+                "Enter for one that size from the cursor",
                 [](E& e) { e.plan_.setTool(plan::Tool::Rectangle); })
                 .key(EditorKey::R)
                 .buttonLabel("Rectangle")
