@@ -122,6 +122,9 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
     for (const InputEvent& event : walked ? std::vector<InputEvent>() : events) {
         route(event);
     }
+    if (plan_.takeShapeClosed()) {
+        tools_.focusFloor();
+    }
     editIn3D();
     showHeightDrag();
     // The preview shown or hidden, or the room shared again.
@@ -187,6 +190,21 @@ void Editor::route(const InputEvent& event) {
         return;
     }
     if (event.kind == InputKind::KeyDown) {
+        // A height being set as a shape closed keeps the keys of a height
+        // and the commands that work in fields (Ctrl+S); any other key
+        // leaves the field and acts as on the plan.
+        const bool heightKey = event.key == EditorKey::None || event.key == EditorKey::Enter ||
+                               event.key == EditorKey::Escape ||
+                               event.key == EditorKey::Backspace;
+        KeyContext inField;
+        inField.typing = true;
+        inField.drawing = plan_.tool() == plan::Tool::Draw || plan_.tool() == plan::Tool::Rectangle;
+        if (typing && tools_.settingHeights() && !heightKey &&
+            find_command(commands(), event, inField) == nullptr) {
+            tools_.leaveHeights();
+            key(event, false);
+            return;
+        }
         key(event, typing);
         return;
     }

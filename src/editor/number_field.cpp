@@ -57,7 +57,10 @@ NumberFields::Entered NumberFields::field(const char* label, const std::string& 
                                                 ImGuiInputTextFlags_EnterReturnsTrue |
                                                     ImGuiInputTextFlags_AutoSelectAll);
     f.active = ImGui::IsItemActive();
-    const bool left = apply == Apply::OnEnterOrLeave && ImGui::IsItemDeactivatedAfterEdit();
+    entered.active = f.active;
+    // Left as it was shown (Escape puts it back): nothing to enter.
+    const bool left = apply == Apply::OnEnterOrLeave && ImGui::IsItemDeactivatedAfterEdit() &&
+                      text != f.text;
     if (enter || left) {
         if (whole) {
             if (parse_whole(f.text, name, entered.whole, entered.refusal)) {

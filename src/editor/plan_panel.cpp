@@ -296,7 +296,10 @@ void PlanPanel::act(const plan::ToolAction& action, const doc::DrawOptions& opti
     if (action.kind == plan::ToolAction::Select) {
         picked_ = glm::vec2(mapAt(cursor_));
     }
-    if (!take_action(session_, action, options) && tool_ == plan::Tool::Draw) {
+    const bool taken = take_action(session_, action, options);
+    shapeClosed_ = shapeClosed_ || (taken && action.kind == plan::ToolAction::DrawSector &&
+                                    !session_.selection().sectors.empty());
+    if (!taken && tool_ == plan::Tool::Draw) {
         // Keep the corners so the author can mend the shape.
         for (const glm::vec2& p : action.outline) {
             draw_.click(context(plan::MOD_ALT), p);
