@@ -1,17 +1,53 @@
 #include "editor/editor.h"
 
-#include "document/clipboard.h"
 #include "editor/command_buttons.h"
+#include "editor/command_parts.h"
 #include "editor/edits.h"
 #include "editor/shaping.h"
 #include "gl/preview.h"
 
 #include <cstdio>
 #include <imgui.h>
+#include <type_traits>
+#include <variant>
+
+// The window's parts, as the command table asks for them.
+class Editor::Parts final : public CommandParts {
+  public:
+    explicit Parts(Editor& e) : CommandParts(e.session_, e.files_, e.plan_, e.shown_), e_(e) {}
+
+    const doc::DrawOptions& drawOptions() const override { return e_.tools_.drawOptions(); }
+    void toggleInnerHoles() override { e_.tools_.toggleInnerHoles(); }
+    const ShapeSettings& shape() const override { return e_.tools_.shape(); }
+    const TransformValues& transformValues() const override { return e_.tools_.transformValues(); }
+    bool previewVisible() const override { return e_.preview_.visible(); }
+    void togglePreview() override { e_.preview_.toggle(); }
+    bool lookAtSelection() override { return e_.preview_.frameSelection(session, shown); }
+    bool walking() const override { return e_.walk_.walking(); }
+    void walkFromHere() override { e_.walkFromHere(); }
+    void stopWalking() override { e_.walk_.stop(); }
+    std::optional<DocSurface> aimedAt() const override {
+        return e_.walk_.walking() ? e_.walk_.atCrosshair() : e_.preview_.hovered();
+    }
+    void putOnClipboard(const std::string& text) override {
+        if (e_.clipboard_.put) {
+            e_.clipboard_.put(text);
+        }
+    }
+    std::optional<std::string> clipboardText() override {
+        return e_.clipboard_.get ? e_.clipboard_.get() : std::nullopt;
+    }
+    void openInViewer() override { e_.openInViewer(); }
+    void openHelp() override { e_.helpShown_ = e_.openHelp_ = true; }
+
+  private:
+    Editor& e_;
+};
 
 Editor::Editor(std::string path, const Preferences& preferences, std::string preferencesPath)
-    : preferencesPath_(std::move(preferencesPath)), window_(preferences.window) {
-    preview_.setShown(preferences.previewShown);
+    : parts_(std::make_unique<Parts>(*this)), preferencesPath_(std::move(preferencesPath)),
+      window_(preferences.window) {
+    preview_.setVisible(preferences.previewShown);
     preview_.setShare(preferences.previewShare);
     if (preferences.gridStep) {
         plan_.chooseGridStep(*preferences.gridStep);
@@ -27,10 +63,12 @@ Editor::Editor(std::string path, const Preferences& preferences, std::string pre
     files_.openLater(path);
 }
 
+Editor::~Editor() = default;
+
 Preferences Editor::preferences() const {
     Preferences kept;
     kept.window = window_;
-    kept.previewShown = preview_.shown();
+    kept.previewShown = preview_.visible();
     kept.previewShare = preview_.share();
     kept.gridStep = plan_.chosenGridStep();
     kept.heightStep = tools_.shape().heightStep;
@@ -87,16 +125,17 @@ Layout Editor::layOut(float scale) const {
     in.scale = scale;
     in.menuHeight = ImGui::GetFrameHeight();
     in.statusHeight = ImGui::GetFrameHeightWithSpacing();
-    in.preview = preview_.shown();
+    in.preview = preview_.visible();
     in.previewShare = preview_.share();
     return layout_frame(in);
 }
 
 bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
-    changed_ = false;
     helpClosing_ = false;
-    const std::uint64_t revision = session_.revision();
-    layout_ = layOut(scale);
+    // What the last frame's drawing asked for, in the order it asked.
+    for (Request& request : requests_.takeAll()) {
+        apply(request);
+    }
     // A question (the window manager's close, a file changed on disk) is
     // for the plan, where its dialog shows: the walk gives way to it.
     if (walk_.walking() && files_.question() != FileSide::Question::None) {
@@ -110,63 +149,91 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
                 selectSurface(walk_.atCrosshair(), (event.mods & plan::MOD_SHIFT) != 0);
             }
         }
-        walk_.refresh(session_.document());
+        followShown();
+        walk_.refresh(shown_);
         if (walk_.walking()) {
             walk_.draw(preview_.renderer());
-            return true;
+            return false;
         }
     }
-    // The events of the frame that ended a walk were the walk's.
-    const bool walked = walk_.ended();
-    plan_.place(layout_.plan, scale);
-    for (const InputEvent& event : walked ? std::vector<InputEvent>() : events) {
-        route(event);
+    // The events of the frame that ended a walk were the walk's. The input
+    // acts on the layout the author saw: the last frame's.
+    if (!walk_.ended()) {
+        for (const InputEvent& event : events) {
+            route(event);
+        }
     }
     if (plan_.takeShapeClosed()) {
         tools_.focusFloor();
     }
     editIn3D();
-    showHeightDrag();
-    // The preview shown or hidden, or the room shared again.
+    derive(scale);
+    const std::uint64_t derived = session_.revision();
+    const bool popup = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+    draw(scale);
+    // Once more when the drawing asked for something, when the file side
+    // changed the document while its dialog was drawn, or when a dialog
+    // opened or closed.
+    return !requests_.empty() || session_.revision() != derived ||
+           popup != ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+}
+
+void Editor::apply(Request& request) {
+    std::visit(
+        [this](auto& r) {
+            using R = std::decay_t<decltype(r)>;
+            if constexpr (std::is_same_v<R, request::RunCommand>) {
+                runCommand(*r.command);
+            } else if constexpr (std::is_same_v<R, request::Edit>) {
+                r.edit(session_);
+            } else if constexpr (std::is_same_v<R, request::FocusProblem>) {
+                const Focus focus = focus_of(session_.document(), r.problem);
+                session_.select(focus.selection);
+                if (focus.centre) {
+                    plan_.centreOn(*focus.centre);
+                }
+            } else if constexpr (std::is_same_v<R, request::ApplyFix>) {
+                apply_fix(session_, r.fix);
+            } else if constexpr (std::is_same_v<R, request::GoToStep>) {
+                session_.goTo(r.step);
+            } else if constexpr (std::is_same_v<R, request::OpenRecent>) {
+                files_.openRecent(r.path);
+            } else if constexpr (std::is_same_v<R, request::ForgetRecent>) {
+                files_.forgetRecent(r.path);
+            }
+        },
+        request);
+}
+
+// What is shown, worked out once a frame after every request is applied:
+// the layout, the plan's drag result and sketch, the heights dragged in 3D,
+// the shown document, the preview's camera.
+void Editor::derive(float scale) {
     layout_ = layOut(scale);
     plan_.place(layout_.plan, scale);
     const bool dialog = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
     plan_.update(!dialog && plan_.over(plan_.pointer()), tools_.drawOptions());
-    preview_.update(plan_.shown(), now_);
+    showHeightDrag();
+    followShown();
+    preview_.update(shown_, now_);
+}
 
+void Editor::followShown() {
+    shown_.follow(plan_.dragged(), {heights_ ? &*heights_ : nullptr, heightsStamp_});
+}
+
+void Editor::draw(float scale) {
     drawMenu();
-    const CommandButtons buttons(commands(), *this);
-    const ToolsPanel::Choice tool =
-        tools_.draw(layout_.left, session_, plan_.tool(), plan_.filter(), buttons);
-    if (!tool.command.empty()) {
-        run(tool.command);
-    }
-    if (tool.edit) {
-        tool.edit(session_);
-    }
-    const ProblemsPanel::Choice problem =
-        problems_.draw(layout_.problems, plan_.shownProblems(), !plan_.showsDragResult(), files_,
-                       session_.document());
-    if (problem.focus) {
-        const Focus focus = focus_of(session_.document(), *problem.focus);
-        session_.select(focus.selection);
-        if (focus.centre) {
-            plan_.centreOn(*focus.centre);
-        }
-        changed_ = true;
-    }
-    if (problem.fix) {
-        apply_fix(session_, *problem.fix);
-    }
-    if (const auto step = history_.draw(layout_.history, session_.history())) {
-        session_.goTo(*step);
-    }
+    const CommandButtons buttons(command_table(), *parts_, requests_);
+    tools_.draw(layout_.left, session_, plan_.tool(), plan_.filter(), buttons, requests_);
+    problems_.draw(layout_.problems, plan_.shownProblems(), !plan_.showsDragResult(), files_,
+                   session_.document(), requests_);
+    history_.draw(layout_.history, session_.history(), requests_);
     drawStatus();
-    plan_.draw(preview_.cameraMark());
-    run(preview_.draw(layout_, plan_.shown(), files_.path(), buttons));
+    plan_.draw(shown_.document(), preview_.cameraMark());
+    preview_.draw(layout_, shown_, files_.path(), buttons);
     fileDialogs_.draw(scale, now_);
     drawHelp();
-    return changed_ || session_.revision() != revision;
 }
 
 void Editor::route(const InputEvent& event) {
@@ -186,7 +253,6 @@ void Editor::route(const InputEvent& event) {
         return;
     }
     if (preview_.input(event, layout_, now_)) {
-        changed_ = true;
         return;
     }
     if (event.kind == InputKind::KeyDown) {
@@ -209,13 +275,13 @@ void Editor::route(const InputEvent& event) {
         return;
     }
     if (event.kind == InputKind::Char) {
-        if (!typing && !walk_.walking() && plan_.type(event.character)) {
-            changed_ = true;
+        if (!typing && !walk_.walking()) {
+            plan_.type(event.character);
         }
         return;
     }
-    if (event.kind != InputKind::KeyUp && plan_.input(event, tools_.drawOptions())) {
-        changed_ = true;
+    if (event.kind != InputKind::KeyUp) {
+        plan_.input(event, tools_.drawOptions());
     }
     if (const std::optional<glm::vec2> at = plan_.takeStartPick()) {
         startHere(*at);
@@ -229,32 +295,13 @@ void Editor::key(const InputEvent& event, bool typing) {
     // The rectangle tool takes a typed size, closed by Enter as drawing's corners are.
     context.drawing = plan_.tool() == plan::Tool::Draw || plan_.tool() == plan::Tool::Rectangle;
     context.starting = plan_.tool() == plan::Tool::Start;
-    if (const Command* command = find_command(commands(), event, context)) {
+    if (const Command* command = find_command(command_table(), event, context)) {
         runCommand(*command);
     }
 }
 
 void Editor::runCommand(const Command& command) {
-    command.run(*this);
-    changed_ = true;
-}
-
-void Editor::run(const std::string& name) {
-    if (const Command* command = command_named(commands(), name)) {
-        runCommand(*command);
-    }
-}
-
-void Editor::raiseOrLower(int times) {
-    const std::optional<DocSurface> at = walk_.walking() ? walk_.atCrosshair() : preview_.hovered();
-    if (at) {
-        shift_surface(session_, *at, times, tools_.shape());
-    } else if (walk_.walking()) {
-        session_.status("Aim the crosshair at a floor, a ceiling or a step to raise or lower it.",
-                        true);
-    } else {
-        shift_selection(session_, doc::Surface::floor, times, tools_.shape());
-    }
+    command.run(*parts_);
 }
 
 void Editor::selectSurface(const std::optional<DocSurface>& surface, bool adding) {
@@ -264,10 +311,9 @@ void Editor::selectSurface(const std::optional<DocSurface>& surface, bool adding
 void Editor::editIn3D() {
     if (const std::optional<PreviewPanel::Click> click = preview_.takeClick()) {
         selectSurface(click->surface, click->adding);
-        changed_ = true;
     }
     if (const int steps = preview_.takeHeightWheel(); steps != 0) {
-        raiseOrLower(steps);
+        raise_or_lower(*parts_, steps);
     }
     if (const auto drop = preview_.takeHeightDrop(); drop && drop->steps != 0) {
         shift_surface(session_, drop->surface, drop->steps, tools_.shape());
@@ -280,81 +326,31 @@ void Editor::showHeightDrag() {
     const std::optional<PreviewPanel::HeightDrag>& drag = preview_.heightDrag();
     const std::optional<SurfaceHeight> height = drag ? surface_height(drag->surface) : std::nullopt;
     if (!height || drag->steps == 0) {
-        plan_.showHeights(std::nullopt);
+        heightsFor_.reset();
+        heights_.reset();
         return;
     }
-    doc::Document trial = session_.document();
-    const doc::Result result =
-        shift_surface_height(trial, drag->surface, drag->steps, tools_.shape());
-    if (!result) {
-        session_.status("Would be refused: " + result.reason, true);
-        plan_.showHeights(std::nullopt);
-        return;
+    const HeightsFor key{drag->surface, drag->steps, session_.revision()};
+    if (!heightsFor_ || !(*heightsFor_ == key)) {
+        heightsFor_ = key;
+        ++heightsStamp_;
+        doc::Document trial = session_.document();
+        const doc::Result result =
+            shift_surface_height(trial, drag->surface, drag->steps, tools_.shape());
+        heightsRefused_ = !result;
+        if (!result) {
+            heightsStatus_ = "Would be refused: " + result.reason;
+            heights_.reset();
+        } else {
+            DocSurface moved;
+            moved.kind =
+                height->surface == doc::Surface::floor ? SurfaceKind::floor : SurfaceKind::ceiling;
+            moved.sector = height->sector;
+            heightsStatus_ = surface_name(trial, moved) + " (let go to keep it)";
+            heights_ = std::move(trial);
+        }
     }
-    DocSurface moved;
-    moved.kind = height->surface == doc::Surface::floor ? SurfaceKind::floor : SurfaceKind::ceiling;
-    moved.sector = height->sector;
-    session_.status(surface_name(trial, moved) + " (let go to keep it)");
-    plan_.showHeights(std::move(trial));
-}
-
-void Editor::nudge(float x, float y) {
-    const float step = float(plan_.gridStep());
-    nudge_selection(session_, {x * step, y * step});
-}
-
-void Editor::copySelection(bool cut) {
-    const std::vector<std::size_t> sectors = session_.selection().sectors;
-    const std::string text = doc::copy_text(session_.document(), sectors);
-    if (text.empty()) {
-        session_.status(std::string("Select sectors to ") + (cut ? "cut" : "copy") + " them.",
-                        true);
-        return;
-    }
-    if (clipboard_.put) {
-        clipboard_.put(text);
-    }
-    const std::size_t n = sectors.size();
-    session_.status(std::to_string(n) + (n == 1 ? " sector" : " sectors") +
-                    " copied to the clipboard as map text.");
-    if (cut) {
-        session_.run([&](doc::Document& d, doc::Selection& selection) {
-            selection = {};
-            doc::Result result = doc::delete_sectors(d, sectors);
-            result.step = "cut " + std::to_string(n) + (n == 1 ? " sector" : " sectors");
-            return result;
-        });
-    }
-}
-
-void Editor::paste() {
-    const std::optional<std::string> text =
-        clipboard_.get ? clipboard_.get() : std::optional<std::string>();
-    if (!text) {
-        session_.status("Cannot paste: the clipboard holds no text.", true);
-        return;
-    }
-    doc::Document pasted;
-    const doc::Result read = doc::read_pasted(*text, pasted);
-    if (!read) {
-        session_.status("Cannot paste: " + read.reason, true);
-        return;
-    }
-    plan_.startPaste(std::move(pasted));
-}
-
-void Editor::duplicate() {
-    doc::Document copies;
-    const std::string text = doc::copy_text(session_.document(), session_.selection().sectors);
-    if (text.empty() || !doc::read_pasted(text, copies)) {
-        session_.status("Select sectors to duplicate them.", true);
-        return;
-    }
-    plan_.startPaste(std::move(copies));
-}
-
-void Editor::transform(const doc::Transform& transform) {
-    transform_selection(session_, transform, float(plan_.gridStep()));
+    session_.status(heightsStatus_, heightsRefused_);
 }
 
 // From the point under the cursor on the plan, facing up the plan as the
@@ -362,11 +358,10 @@ void Editor::transform(const doc::Transform& transform) {
 void Editor::walkFromHere() {
     if (plan_.over(plan_.pointer())) {
         const glm::dvec2 at = plan_.mapAt(plan_.pointer());
-        walk_.start(plan_.shown(), {float(at.x), float(at.y)}, Camera().yaw, now_);
+        walk_.start(shown_, {float(at.x), float(at.y)}, Camera().yaw, now_);
     } else {
         const Camera camera = orbitCamera(preview_.orbit());
-        walk_.start(plan_.shown(), {camera.position.x, camera.position.z}, preview_.orbit().yaw,
-                    now_);
+        walk_.start(shown_, {camera.position.x, camera.position.z}, preview_.orbit().yaw, now_);
     }
     if (walk_.walking()) {
         preview_.stopSteering();

@@ -6,6 +6,7 @@
 // events in the order they came; everything is drawn with ImGui.
 #pragma once
 
+#include "editor/command_parts.h"
 #include "editor/commands.h"
 #include "editor/file_dialogs.h"
 #include "editor/file_side.h"
@@ -16,12 +17,15 @@
 #include "editor/preferences.h"
 #include "editor/preview_panel.h"
 #include "editor/problems_panel.h"
+#include "editor/requests.h"
 #include "editor/session.h"
+#include "editor/shown_document.h"
 #include "editor/tools_panel.h"
 #include "editor/walk_view.h"
 #include "files/viewer_run.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +40,7 @@ class Editor {
     // and at savePreferences().
     explicit Editor(std::string path, const Preferences& preferences = {},
                     std::string preferencesPath = {});
+    ~Editor();
     void openPending();
 
     // The window's place and size as the window system last told them.
@@ -55,8 +60,11 @@ class Editor {
     // The preview's GL objects go while the context is still current.
     void releaseGL() { preview_.releaseGL(); }
 
-    // Builds one frame of the interface from the events since the last one;
-    // true when the document or the view changed (more frames to settle).
+    // One frame: the requests the last one's drawing made applied, the
+    // events since then routed (what each asks applied before the next),
+    // what is shown derived, and the interface drawn, which collects the
+    // requests of its buttons and lists. True when another frame is wanted
+    // at once: the drawing asked for something, or changed what it drew.
     bool frame(const std::vector<InputEvent>& events, float scale);
 
     // Work between frames (the recovery file, the real viewer ending); true
@@ -65,6 +73,11 @@ class Editor {
     // A dialog fades in; walking and flying the preview's camera animate.
     bool animating() const;
     bool dragging() const { return plan_.dragging(); }
+    // The shown document's compiles and mesh builds so far, for the benchmark.
+    std::size_t compiles() const { return shown_.compiles(); }
+    std::size_t meshBuilds() const { return shown_.meshBuilds(); }
+    // The revision of the document shown by the last frame, for the tests.
+    std::uint64_t shownRevision() const { return shown_.revision(); }
 
     // The window's close button: asks first when there are unsaved changes.
     void requestClose() { files_.requestClose(); }
@@ -92,30 +105,24 @@ class Editor {
     };
     void setClipboard(Clipboard clipboard) { clipboard_ = std::move(clipboard); }
 
-    // Every command, one row each (command_table.cpp).
-    static const std::vector<Command>& commands();
-
   private:
     Layout layOut(float scale) const;
     void route(const InputEvent& event);
     void key(const InputEvent& event, bool typing);
     void runCommand(const Command& command);
-    void run(const std::string& name);
-    void nudge(float x, float y);                    // by grid steps
-    void transform(const doc::Transform& transform); // the selection, about its middle on the grid
+    void apply(Request& request);
+    // The derive step: the layout, once a frame, the plan's drag result and
+    // sketch, the heights dragged in 3D, the shown document, the preview's camera.
+    void derive(float scale);
+    void followShown();
+    void draw(float scale);
     void walkFromHere();
-    // PgUp and PgDn: the surface under the pointer in 3D (or at the
-    // crosshair while walking), else the selected sectors' floors.
-    void raiseOrLower(int times);
     // What the 3D panel asked for in this frame's events: a click, Ctrl+wheel
     // steps, a height dragged and let go; and the dragged heights shown.
     void editIn3D();
     void showHeightDrag();
     void selectSurface(const std::optional<DocSurface>& surface, bool adding);
     void startHere(glm::vec2 at); // the start tool's pick
-    void copySelection(bool cut);
-    void paste();
-    void duplicate();
     void openInViewer();
     bool viewerEnded();
     void drawMenu();
@@ -126,6 +133,7 @@ class Editor {
     Session session_;
     FileSide files_{session_};
     FileDialogs fileDialogs_{files_};
+    ShownDocument shown_{session_};
     PlanPanel plan_{session_};
     PreviewPanel preview_;
     WalkView walk_{session_};
@@ -134,10 +142,29 @@ class Editor {
     HistoryPanel history_;
     ViewerRun viewerRun_;
     Clipboard clipboard_;
+    Requests requests_; // what this frame's drawing asked for
+    // The parts as the command table reaches them (editor.cpp).
+    class Parts;
+    std::unique_ptr<CommandParts> parts_;
+
+    // The heights dragged in 3D, as the document they would give, worked
+    // out again only when the drag's steps (or the document) change.
+    struct HeightsFor {
+        DocSurface surface;
+        int steps = 0;
+        std::uint64_t revision = 0;
+        bool operator==(const HeightsFor& o) const {
+            return surface == o.surface && steps == o.steps && revision == o.revision;
+        }
+    };
+    std::optional<HeightsFor> heightsFor_;
+    std::optional<doc::Document> heights_;
+    std::uint64_t heightsStamp_ = 0;
+    std::string heightsStatus_;
+    bool heightsRefused_ = false;
 
     Layout layout_;
     double now_ = 0.0;
-    bool changed_ = false; // the view changed in this frame
     bool helpShown_ = false;
     // The help was closed by a key of this frame: it still shows until it
     // is drawn, but the keys after that one are the editor's again.

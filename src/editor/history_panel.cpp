@@ -2,8 +2,7 @@
 
 #include "editor/panels.h"
 
-std::optional<std::size_t> HistoryPanel::draw(const Rect& area, const doc::History& history) {
-    std::optional<std::size_t> chosen;
+void HistoryPanel::draw(const Rect& area, const doc::History& history, Requests& requests) {
     placePanel(area);
     ImGui::Begin("History", nullptr, PANEL_FLAGS);
     ImGui::TextDisabled("Ctrl+Z undo, Ctrl+Shift+Z or Ctrl+Y redo");
@@ -21,7 +20,7 @@ std::optional<std::size_t> HistoryPanel::draw(const Rect& area, const doc::Histo
             fitted_text(name, ImGui::GetContentRegionAvail().x,
                         [](const std::string& t) { return ImGui::CalcTextSize(t.c_str()).x; });
         if (ImGui::Selectable(shown.c_str(), i == history.current())) {
-            chosen = i;
+            requests.push(request::GoToStep{i});
         }
         if (shown != name && ImGui::IsItemHovered()) {
             ImGui::SetTooltip("%s", name.c_str());
@@ -42,5 +41,4 @@ std::optional<std::size_t> HistoryPanel::draw(const Rect& area, const doc::Histo
     shownCurrent_ = history.current();
     shownSteps_ = steps.size();
     ImGui::End();
-    return chosen;
 }

@@ -3,7 +3,9 @@
 #include "editor/command_buttons.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
+#include "editor/fonts.h"
 #include "editor/panels.h"
+#include "editor/shown_text.h"
 #include "files/folders.h"
 
 #include <algorithm>
@@ -33,23 +35,25 @@ const char* const GESTURES[][2] = {
 
 } // namespace
 
-bool CommandButtons::button(const char* name) const {
+void CommandButtons::button(const char* name) const {
     const Command* command = command_named(table_, name);
     if (command == nullptr) {
-        return false;
+        return;
     }
     const std::string text = button_text(*command);
-    const bool enabled = command->enabled == nullptr || command->enabled(editor_);
+    const bool enabled = command->enabled == nullptr || command->enabled(parts_);
     if (!enabled) {
         ImGui::BeginDisabled();
     }
     const bool pressed = command->checked != nullptr
-                             ? ImGui::RadioButton(text.c_str(), command->checked(editor_))
+                             ? ImGui::RadioButton(text.c_str(), command->checked(parts_))
                              : ImGui::Button(text.c_str());
     if (!enabled) {
         ImGui::EndDisabled();
     }
-    return pressed;
+    if (pressed) {
+        requests_.push(request::RunCommand{command});
+    }
 }
 
 void Editor::drawMenu() {
@@ -61,17 +65,17 @@ void Editor::drawMenu() {
         if (!ImGui::BeginMenu(title)) {
             continue;
         }
-        for (const Command& command : commands()) {
+        for (const Command& command : command_table()) {
             if (command.menu != menu) {
                 continue;
             }
             if (command.separated) {
                 ImGui::Separator();
             }
-            const bool checked = command.checked != nullptr && command.checked(*this);
-            const bool enabled = command.enabled == nullptr || command.enabled(*this);
+            const bool checked = command.checked != nullptr && command.checked(*parts_);
+            const bool enabled = command.enabled == nullptr || command.enabled(*parts_);
             if (ImGui::MenuItem(command.label, keys_text(command).c_str(), checked, enabled)) {
-                runCommand(command);
+                requests_.push(request::RunCommand{&command});
             }
             if (std::string(command.name) == "open") {
                 drawRecentMenu();
@@ -89,29 +93,19 @@ void Editor::drawRecentMenu() {
     if (!ImGui::BeginMenu("Recent files", !recent.empty())) {
         return;
     }
-    std::string open;
-    std::string forget;
     for (const std::string& path : recent) {
         if (path_exists(path)) {
             if (ImGui::MenuItem(path.c_str())) {
-                open = path;
+                requests_.push(request::OpenRecent{path});
             }
         } else if (ImGui::BeginMenu((path + " (missing)").c_str())) {
             if (ImGui::MenuItem("Remove from the list")) {
-                forget = path;
+                requests_.push(request::ForgetRecent{path});
             }
             ImGui::EndMenu();
         }
     }
     ImGui::EndMenu();
-    if (!open.empty()) {
-        files_.openRecent(open);
-        changed_ = true;
-    }
-    if (!forget.empty()) {
-        files_.forgetRecent(forget);
-        changed_ = true;
-    }
 }
 
 void Editor::drawHelp() {
@@ -137,7 +131,7 @@ void Editor::drawHelp() {
             ImGui::TableNextColumn();
             ImGui::TextUnformatted(help);
         };
-        for (const Command& command : commands()) {
+        for (const Command& command : command_table()) {
             if (!command.keys.empty()) {
                 row(keys_text(command).c_str(), command.help);
             }
@@ -165,7 +159,7 @@ void Editor::drawStatus() {
     ImGui::PopStyleVar();
     // Where the pointer is: on the plan, or on a surface in the 3D preview.
     if (const std::optional<DocSurface>& surface = preview_.hovered()) {
-        ImGui::TextUnformatted(surface_name(plan_.shown(), *surface).c_str());
+        ImGui::TextUnformatted(surface_name(shown_.document(), *surface).c_str());
         ImGui::SameLine(
             std::max(220.0f * layout_.scale,
                      ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + 24.0f * layout_.scale));
@@ -175,21 +169,18 @@ void Editor::drawStatus() {
         ImGui::SameLine(220.0f * layout_.scale);
     }
     // While drawing or dragging, why the shape would be refused.
-    const std::string& text = plan_.refusal().empty() ? session_.statusText() : plan_.refusal();
+    // A path in it may hold a newline: one line, escaped.
+    const std::string text =
+        drawable(plan_.refusal().empty() ? session_.statusText() : plan_.refusal());
     const bool refusal = !plan_.refusal().empty() || session_.statusRefusal();
     if (refusal) {
         ImGui::PushStyleColor(ImGuiCol_Text, REFUSAL_INK);
     }
     // What does not fit ends in "...", and shows whole on hover.
     const float room = ImGui::GetContentRegionAvail().x;
-    if (ImGui::CalcTextSize(text.c_str()).x <= room) {
-        ImGui::TextUnformatted(text.c_str());
-    } else {
-        std::string cut = text;
-        while (!cut.empty() && ImGui::CalcTextSize((cut + "...").c_str()).x > room) {
-            cut.pop_back();
-        }
-        ImGui::TextUnformatted((cut + "...").c_str());
+    const std::string cut = cut_to_width(text, room, textWidth);
+    ImGui::TextUnformatted(cut.c_str());
+    if (cut != text) {
         if (ImGui::IsWindowHovered()) {
             ImGui::BeginTooltip();
             ImGui::PushTextWrapPos(480.0f * layout_.scale);

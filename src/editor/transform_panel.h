@@ -3,22 +3,16 @@
 #pragma once
 
 #include "editor/command_buttons.h"
+#include "editor/command_parts.h"
 #include "editor/number_field.h"
 
-#include <glm/vec2.hpp>
 #include <string>
-
-struct TransformValues {
-    glm::vec2 offset{1.0f, 0.0f};
-    float degrees = 45.0f; // counter-clockwise on the plan
-    float factor = 2.0f;
-};
 
 class TransformPanel {
   public:
-    // Draws the fields and their buttons; the command chosen, or "". A
-    // field's refusal goes to `refusal`.
-    std::string draw(const CommandButtons& buttons, std::string& refusal);
+    // Draws the fields and their buttons (a button pressed asks for its
+    // command). A field's refusal goes to `refusal`.
+    void draw(const CommandButtons& buttons, std::string& refusal);
     const TransformValues& values() const { return values_; }
 
   private:
