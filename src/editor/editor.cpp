@@ -266,7 +266,7 @@ void Editor::route(const InputEvent& event) {
         inField.typing = true;
         inField.drawing = plan_.tool() == plan::Tool::Draw || plan_.tool() == plan::Tool::Rectangle;
         if (typing && tools_.settingHeights() && !heightKey &&
-            find_command(commands(), event, inField) == nullptr) {
+            find_command(command_table(), event, inField) == nullptr) {
             tools_.leaveHeights();
             key(event, false);
             return;
