@@ -261,7 +261,13 @@ void Editor::route(const InputEvent& event) {
         // leaves the field and acts as on the plan.
         const bool heightKey = event.key == EditorKey::None || event.key == EditorKey::Enter ||
                                event.key == EditorKey::Escape ||
-                               event.key == EditorKey::Backspace;
+                               event.key == EditorKey::Backspace || event.key == EditorKey::Tab;
+        if (typing && tools_.settingHeights() && event.key == EditorKey::Tab) {
+            // At once, before the fields of this frame: what is typed next
+            // is the ceiling's, not the floor's while the focus moves.
+            tools_.nextHeight();
+            return;
+        }
         KeyContext inField;
         inField.typing = true;
         inField.drawing = plan_.tool() == plan::Tool::Draw || plan_.tool() == plan::Tool::Rectangle;

@@ -98,6 +98,8 @@ EditorKey editorKey(int key) {
         return EditorKey::Delete;
     case GLFW_KEY_BACKSPACE:
         return EditorKey::Backspace;
+    case GLFW_KEY_TAB:
+        return EditorKey::Tab;
     case GLFW_KEY_LEFT:
         return EditorKey::Left;
     case GLFW_KEY_RIGHT:

@@ -18,6 +18,17 @@ void PropertiesPanel::leave() {
     ImGui::SetWindowFocus(nullptr); // the field loses the keyboard, keeping what was typed
 }
 
+void PropertiesPanel::next() {
+    const bool fromFloor = !inCeiling_;
+    const bool keep = settingHeights_;
+    leave();
+    if (fromFloor && keep) {
+        settingHeights_ = true;
+        focusCeiling_ = true;
+        focusFrames_ = 3;
+    }
+}
+
 PropertiesPanel::Edit PropertiesPanel::draw(const doc::Document& d,
                                             const doc::Selection& selection) {
     using Apply = NumberFields::Apply;
@@ -58,11 +69,18 @@ PropertiesPanel::Edit PropertiesPanel::draw(const doc::Document& d,
                 settingHeights_ = true;
                 focusFrames_ = 3;
             }
+            if (focusCeiling_ && surface == doc::Surface::ceiling) {
+                ImGui::SetKeyboardFocusHere();
+                focusCeiling_ = false;
+            }
             // Set as a shape closes, a height is kept when Tab (or another key) leaves it.
             const NumberFields::Entered entered =
                 fields_.height(name, name, shared_value(d, chosen, field), 0.25f,
                                settingHeights_ ? Apply::OnEnterOrLeave : Apply::OnEnter);
             heightActive = heightActive || entered.active;
+            if (surface == doc::Surface::ceiling) {
+                inCeiling_ = entered.active;
+            }
             const doc::HeightValue value{entered.relative, entered.value};
             take(entered, [surface = surface, value](float) {
                 return [surface, value](Session& s) { set_height(s, surface, value); };

@@ -24,10 +24,15 @@ class PropertiesPanel {
     // it does on the plan.
     bool settingHeights() const { return settingHeights_; }
     void leave();
+    // Tab from the floor: the ceiling takes the keyboard (the floor keeps
+    // what was typed); from the ceiling, the keyboard leaves them.
+    void next();
 
   private:
     NumberFields fields_;
     bool focusFloor_ = false;
+    bool focusCeiling_ = false;
+    bool inCeiling_ = false; // the ceiling field has the keyboard
     bool settingHeights_ = false;
     int focusFrames_ = 0; // the frames the focus takes to land
 };

@@ -26,6 +26,7 @@ class ToolsPanel {
     void focusFloor() { inspector_.focusFloor(); }
     bool settingHeights() const { return inspector_.settingHeights(); }
     void leaveHeights() { inspector_.leave(); }
+    void nextHeight() { inspector_.next(); }
     // The heights a drawn sector gets.
     const doc::DrawOptions& drawOptions() const { return drawOptions_; }
     // What a shape drawn inside a sector becomes: a sector of its own, or a pillar.

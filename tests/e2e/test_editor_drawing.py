@@ -121,16 +121,17 @@ class EditorDrawingTest(EditorTestCase):
         editor.key("Return")
         self.saved_until(editor, "heights.txt", lambda sectors, walls: len(sectors) == 1,
                          "the typed rectangle")
-        # Closed: the floor field has the keyboard, Tab goes on to the
-        # ceiling, Enter applies.
+        # Closed: the floor field has the keyboard; Tab keeps what was typed
+        # and goes on to the ceiling, Enter applies.
         editor.type_text("0.5")
         editor.key("Tab")
-        time.sleep(0.3)  # the ceiling takes the keys in the frame after Tab, as a hand waits
+        self.saved_until(editor, "heights.txt",
+                         lambda sectors, walls: sectors[0][3:5] == ["0.5", "4"], "the floor typed")
         editor.type_text("3")
         editor.key("Return")
         sectors, walls = self.saved_until(
             editor, "heights.txt", lambda sectors, walls: sectors[0][3:5] == ["0.5", "3"],
-            "the heights typed")
+            "the ceiling typed")
         self.assertEqual(sorted(outline_of(sectors[0], walls)), [(0, 0), (0, 3), (4, 0), (4, 3)])
         # Another shape: the field has the keyboard again, and a key that is
         # no part of a height (D, the draw tool) leaves it and acts.
