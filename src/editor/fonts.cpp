@@ -83,11 +83,30 @@ Fonts& editorFonts() {
 }
 
 std::string drawable(const std::string& text) {
-    return shown_text(text, [](unsigned c) { return editorFonts().has(c); });
+    // What it lacks is looked for before the next frame (a map opened from
+    // the command line names its path in the status line).
+    std::vector<unsigned> lacking;
+    const std::string shown = shown_text(text, [&lacking](unsigned c) {
+        const bool has = editorFonts().has(c);
+        if (!has) {
+            lacking.push_back(c);
+        }
+        return has;
+    });
+    if (!lacking.empty()) {
+        editorFonts().want(lacking);
+    }
+    return shown;
 }
 
 float textWidth(const std::string& text) {
     return ImGui::CalcTextSize(text.c_str()).x;
+}
+
+Fonts::~Fonts() {
+    if (fontconfigStarted_) {
+        FcFini();
+    }
 }
 
 void Fonts::apply(float scale) {
@@ -149,6 +168,7 @@ bool Fonts::rebuild() {
     if (!FcInit()) {
         return false;
     }
+    fontconfigStarted_ = true;
     FcCharSet* chars = FcCharSetCreate();
     for (unsigned c : wanted) {
         FcCharSetAddChar(chars, c);

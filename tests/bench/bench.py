@@ -297,6 +297,9 @@ RUNS: Dict[str, Callable[[Context], dict]] = {
     ),
     "cat": lambda ctx: timed_run(["cat", ctx.bundled.path(harness.MAP_FILE)]),
     "editor, full map": lambda ctx: editor_run(ctx),
+    "editor's browser, 5,000 maps": lambda ctx: editor.measure_browser(ctx.binary("sectoredit")),
+    "editor's browser, 20 maps": lambda ctx: editor.measure_browser(
+        ctx.binary("sectoredit"), editor.FEW_MAPS),
     "editor with the preview, bundled map": lambda ctx: preview.measure(ctx.binary("sectoredit")),
     "document, full map": lambda ctx: benchmark_run(
         [ctx.binary("tests/bench/bench_document"), "--benchmark_filter=DocumentFrame"]
@@ -358,7 +361,7 @@ ROWS = [
             ("window, context and GL loader", "context"),
             ("shader compile and link", "shader"),
             ("map and mesh: load, build, upload", "map"),
-            ("textures: decode, mip levels, upload", "textures"),
+            ("textures: the wait for their decoding (begun at launch), upload", "textures"),
             ("first frame drawn and swapped", "frame"),
         )
     ],
@@ -375,7 +378,7 @@ ROWS = [
             ("surfaceless context and framebuffer", "context"),
             ("shader compile and link", "shader"),
             ("map and mesh: load, build, upload", "map"),
-            ("textures: decode, mip levels, upload", "textures"),
+            ("textures: the wait for their decoding (begun at launch), upload", "textures"),
             ("the frame drawn and read back", "frame"),
             ("PNG encoded", "png"),
         )
@@ -479,6 +482,13 @@ ROWS = [
         "%",
         ("editor, full map", "idle_cpu_percent"),
         target=2.0,
+    ),
+    Row(
+        "sectoredit's file browser, 200 rows down a folder of 5,000 maps: CPU",
+        "s",
+        ("editor's browser, 5,000 maps", "browser_rows_cpu"),
+        ("editor's browser, 20 maps", "browser_rows_cpu"),
+        floor_name="the same in a folder of 20 maps",
     ),
     Row(
         "sectoredit frame while dragging a point, full map",
