@@ -2,6 +2,7 @@
 // objects go with the GL context when the window system shuts down.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ struct MeshBuffers {
     unsigned int vao = 0;
     unsigned int vbo = 0;
     unsigned int ebo = 0;
+    // The triangles' edges as lines, where the GL has no polygon mode.
+    unsigned int linesVao = 0;
+    unsigned int linesEbo = 0;
+    std::size_t lineIndexCount = 0;
 };
 
 MeshBuffers uploadMapMesh(const std::vector<MapVertex>& mesh);
@@ -32,6 +37,11 @@ unsigned int loadTexture(const char* path);
 // picture's bottom row).
 void flipImagesOnLoad();
 void enableDepthTest();
+
+// The frame's scene of uploaded meshes and textures.
+FrameScene sceneOf(Shader& shader, const MeshBuffers& map, unsigned int mapTexture,
+                   std::size_t mapVertexCount, const MeshBuffers& sphere, unsigned int ballTexture,
+                   std::size_t sphereIndexCount);
 
 // Why a set-up scene would not show the map as the viewer does: the shader
 // program did not link, or a texture has no image. Empty when it would.

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <glad/gl.h>
+#include "gl_api.h"
 #include <iostream>
 #include <stb_image.h>
 
@@ -53,6 +53,26 @@ void uploadMipChain(const Image& image, GLenum format) {
     }
 }
 
+// Where the GL has no polygon mode: a vertex array of the same vertices whose
+// elements are each triangle's three edges, in the triangle's order.
+void addLines(MeshBuffers& buffers, const std::vector<unsigned int>& triangles) {
+    if (glapi::HAS_POLYGON_MODE) {
+        return;
+    }
+    std::vector<unsigned int> lines;
+    lines.reserve(triangles.size() * 2);
+    for (std::size_t t = 0; t + 2 < triangles.size(); t += 3) {
+        const unsigned int* corner = &triangles[t];
+        lines.insert(lines.end(), {corner[0], corner[1], corner[1], corner[2], corner[2], corner[0]});
+    }
+    glGenVertexArrays(1, &buffers.linesVao);
+    glGenBuffers(1, &buffers.linesEbo);
+    glBindVertexArray(buffers.linesVao);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers.vbo);
+    fillBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.linesEbo, lines);
+    buffers.lineIndexCount = lines.size();
+}
+
 } // namespace
 
 MeshBuffers uploadMapMesh(const std::vector<MapVertex>& mesh) {
@@ -63,6 +83,15 @@ MeshBuffers uploadMapMesh(const std::vector<MapVertex>& mesh) {
     fillBuffer(GL_ARRAY_BUFFER, buffers.vbo, mesh);
     floatAttribute(0, 3, sizeof(MapVertex), offsetof(MapVertex, position));
     floatAttribute(2, 2, sizeof(MapVertex), offsetof(MapVertex, uv));
+    if (!glapi::HAS_POLYGON_MODE) {
+        std::vector<unsigned int> triangles(mesh.size());
+        for (std::size_t i = 0; i < triangles.size(); ++i) {
+            triangles[i] = static_cast<unsigned int>(i);
+        }
+        addLines(buffers, triangles);
+        floatAttribute(0, 3, sizeof(MapVertex), offsetof(MapVertex, position));
+        floatAttribute(2, 2, sizeof(MapVertex), offsetof(MapVertex, uv));
+    }
     return buffers;
 }
 
@@ -79,6 +108,12 @@ MeshBuffers uploadSphere(const std::vector<SphereVertex>& vertices,
     floatAttribute(0, 3, sizeof(SphereVertex), offsetof(SphereVertex, position));
     floatAttribute(1, 3, sizeof(SphereVertex), offsetof(SphereVertex, normal));
     floatAttribute(2, 2, sizeof(SphereVertex), offsetof(SphereVertex, uv));
+    if (!glapi::HAS_POLYGON_MODE) {
+        addLines(buffers, indices);
+        floatAttribute(0, 3, sizeof(SphereVertex), offsetof(SphereVertex, position));
+        floatAttribute(1, 3, sizeof(SphereVertex), offsetof(SphereVertex, normal));
+        floatAttribute(2, 2, sizeof(SphereVertex), offsetof(SphereVertex, uv));
+    }
     return buffers;
 }
 
@@ -91,6 +126,8 @@ void deleteMesh(MeshBuffers& buffers) {
     glDeleteVertexArrays(1, &buffers.vao);
     glDeleteBuffers(1, &buffers.vbo);
     glDeleteBuffers(1, &buffers.ebo);
+    glDeleteVertexArrays(1, &buffers.linesVao);
+    glDeleteBuffers(1, &buffers.linesEbo);
     buffers = MeshBuffers();
 }
 
@@ -125,6 +162,14 @@ unsigned int loadTexture(const char* path) {
 
 void enableDepthTest() {
     glEnable(GL_DEPTH_TEST);
+}
+
+FrameScene sceneOf(Shader& shader, const MeshBuffers& map, unsigned int mapTexture,
+                   std::size_t mapVertexCount, const MeshBuffers& sphere, unsigned int ballTexture,
+                   std::size_t sphereIndexCount) {
+    return FrameScene{&shader,         map.vao,        mapTexture,          mapVertexCount,
+                      sphere.vao,      ballTexture,    sphereIndexCount,    map.linesVao,
+                      map.lineIndexCount, sphere.linesVao, sphere.lineIndexCount};
 }
 
 std::string sceneProblem(const Shader& shader, const std::string& vertexPath,
@@ -175,6 +220,6 @@ FrameScene setUpScene(Shader& shader, const std::vector<MapVertex>& mapMesh,
     shader.setUniformInt("textureimg", 0);
     enableDepthTest();
 
-    return FrameScene{&shader,    map.vao,     mapTexture,          mapMesh.size(),
-                      sphere.vao, ballTexture, sphereIndices.size()};
+    return sceneOf(shader, map, mapTexture, mapMesh.size(), sphere, ballTexture,
+                   sphereIndices.size());
 }
