@@ -65,3 +65,15 @@ FrameScene setUpScene(Shader& shader, const std::vector<MapVertex>& mapMesh,
                       const std::string& ballTexturePath, const std::string& mapTexturePath,
                       std::vector<SphereVertex>& sphereVertices,
                       std::vector<unsigned int>& sphereIndices);
+
+// The same, giving the map's and the ball's buffers too, for a program that
+// replaces the map as it runs.
+FrameScene setUpScene(Shader& shader, const std::vector<MapVertex>& mapMesh,
+                      const std::string& ballTexturePath, const std::string& mapTexturePath,
+                      std::vector<SphereVertex>& sphereVertices,
+                      std::vector<unsigned int>& sphereIndices, MeshBuffers& map,
+                      MeshBuffers& sphere);
+
+// The scene with another map mesh: `map`, its buffers, deleted and made again.
+FrameScene withMapMesh(const FrameScene& scene, MeshBuffers& map,
+                       const std::vector<MapVertex>& mapMesh);

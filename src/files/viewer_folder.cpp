@@ -26,6 +26,20 @@ std::vector<std::string> dataFolders(const std::string& mapPath) {
     return folders;
 }
 
+std::vector<std::string> webViewerFolders() {
+    std::error_code failed;
+    const fs::path program = fs::read_symlink("/proc/self/exe", failed);
+    if (failed) {
+        return {};
+    }
+    std::vector<std::string> folders = {
+        (program.parent_path().parent_path() / "share" / "sectorwalk").string()};
+    if (fs::equivalent(program.parent_path(), SECTORWALK_BUILD_TREE, failed)) {
+        folders.push_back(SECTORWALK_BUILD_TREE);
+    }
+    return folders;
+}
+
 std::string findDataFile(const std::vector<std::string>& folders, const std::string& relative,
                          std::string& lookedAt) {
     lookedAt.clear();

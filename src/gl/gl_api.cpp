@@ -14,6 +14,10 @@ bool setPolygonMode(bool) {
     return false;
 }
 
+bool boundTextureHasImage() {
+    return true;
+}
+
 std::string shaderSource(const std::string& source) {
     return toGlslEs(source);
 }
@@ -27,6 +31,12 @@ bool load(GLProcLookup lookup) {
 bool setPolygonMode(bool lines) {
     glPolygonMode(GL_FRONT_AND_BACK, lines ? GL_LINE : GL_FILL);
     return true;
+}
+
+bool boundTextureHasImage() {
+    GLint width = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    return width != 0;
 }
 
 std::string shaderSource(const std::string& source) {

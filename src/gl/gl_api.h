@@ -30,6 +30,10 @@ bool load(GLProcLookup lookup);
 // the lines itself.
 bool setPolygonMode(bool lines);
 
+// Whether the bound 2D texture has an image in level 0; ES cannot tell, and
+// says true.
+bool boundTextureHasImage();
+
 // A shader of the desktop's GLSL as this GL compiles it.
 std::string shaderSource(const std::string& source);
 

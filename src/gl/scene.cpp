@@ -186,10 +186,8 @@ std::string sceneProblem(const Shader& shader, const std::string& vertexPath,
     std::string problem;
     for (const auto& [texture, path] :
          {std::pair(ballTexture, ballPath), std::pair(mapTexture, mapPath)}) {
-        GLint width = 0;
         glBindTexture(GL_TEXTURE_2D, texture);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-        if (width == 0 && problem.empty()) {
+        if (!glapi::boundTextureHasImage() && problem.empty()) {
             problem = "the texture " + path + " has no image";
         }
     }
@@ -209,9 +207,20 @@ FrameScene setUpScene(Shader& shader, const std::vector<MapVertex>& mapMesh,
                       const std::string& ballTexturePath, const std::string& mapTexturePath,
                       std::vector<SphereVertex>& sphereVertices,
                       std::vector<unsigned int>& sphereIndices) {
-    const MeshBuffers map = uploadMapMesh(mapMesh);
+    MeshBuffers map;
+    MeshBuffers sphere;
+    return setUpScene(shader, mapMesh, ballTexturePath, mapTexturePath, sphereVertices,
+                      sphereIndices, map, sphere);
+}
 
-    const MeshBuffers sphere = uploadBall(sphereVertices, sphereIndices);
+FrameScene setUpScene(Shader& shader, const std::vector<MapVertex>& mapMesh,
+                      const std::string& ballTexturePath, const std::string& mapTexturePath,
+                      std::vector<SphereVertex>& sphereVertices,
+                      std::vector<unsigned int>& sphereIndices, MeshBuffers& map,
+                      MeshBuffers& sphere) {
+    map = uploadMapMesh(mapMesh);
+
+    sphere = uploadBall(sphereVertices, sphereIndices);
 
     flipImagesOnLoad();
     const unsigned int ballTexture = loadTexture(ballTexturePath.c_str());
@@ -222,4 +231,16 @@ FrameScene setUpScene(Shader& shader, const std::vector<MapVertex>& mapMesh,
 
     return sceneOf(shader, map, mapTexture, mapMesh.size(), sphere, ballTexture,
                    sphereIndices.size());
+}
+
+FrameScene withMapMesh(const FrameScene& scene, MeshBuffers& map,
+                       const std::vector<MapVertex>& mapMesh) {
+    deleteMesh(map);
+    map = uploadMapMesh(mapMesh);
+    FrameScene next = scene;
+    next.mapVAO = map.vao;
+    next.mapVertexCount = mapMesh.size();
+    next.mapLinesVAO = map.linesVao;
+    next.mapLineIndexCount = map.lineIndexCount;
+    return next;
 }

@@ -11,11 +11,7 @@ int runCheck(const Options& o) {
     if (!check_map(o.map.c_str(), check, reason)) {
         return fail(reason);
     }
-    std::string report;
-    for (const Diagnostic& d : check.diagnostics) {
-        report += format_diagnostic(o.map.c_str(), d) + "\n";
-    }
-    report += format_summary(check) + "\n";
+    const std::string report = format_report(o.map.c_str(), check);
     std::string error;
     if (!emit(o.output, report, {o.map}, error)) {
         return fail(error);

@@ -41,7 +41,11 @@ int main(int argc, char** argv) {
                "other mechanical fix and write the result; one line per change, and one per "
                "problem left for the author, on standard error.");
 
-    for (CLI::App* command : {check, where, obj, svg, shot, walk, fmt, fix}) {
+    CLI::App* page = app.add_subcommand(
+        "page", "Write one self-contained web page that walks the map in a browser (WebGL 2): "
+                "the viewer, the map, its shaders and its textures in one HTML file.");
+
+    for (CLI::App* command : {check, where, obj, svg, shot, walk, fmt, fix, page}) {
         command->add_option("MAP", o.map, "the map file")->required();
     }
     check->add_flag("--strict", o.strict,
@@ -92,7 +96,13 @@ int main(int argc, char** argv) {
                      "folder holding the shaders and sources/textures/ (default: the map's, then "
                      "the program's)");
 
-    const std::vector<CLI::App*> commands = {check, where, obj, svg, shot, walk, fmt, fix};
+    page->add_option("-o,--output", o.output, "write the page to FILE instead of standard output");
+    page->add_option("--title", o.title, "the page's title (default: the map's file name)");
+    page->add_option("--data", o.data,
+                     "folder holding the shaders and sources/textures/ (default: the map's, then "
+                     "the program's)");
+
+    const std::vector<CLI::App*> commands = {check, where, obj, svg, shot, walk, fmt, fix, page};
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -106,7 +116,7 @@ int main(int argc, char** argv) {
             }
         }
         const std::string choices =
-            "check, where, obj, svg, shot, walk, fmt or fix (see sectormap --help)";
+            "check, where, obj, svg, shot, walk, fmt, fix or page (see sectormap --help)";
         if (argc < 2) {
             return fail("a command is needed: " + choices);
         }
@@ -135,6 +145,9 @@ int main(int argc, char** argv) {
     }
     if (fix->parsed()) {
         return runFix(o);
+    }
+    if (page->parsed()) {
+        return runPage(o);
     }
     return runShot(o);
 }
