@@ -62,6 +62,8 @@ PROGRAMS = {
     "dpkg": "tests/e2e/test_package.py (unpacking)",
     "dpkg-deb": "tests/e2e/test_package.py (the control fields)",
     "desktop-file-validate": "tests/e2e/test_package.py, ctest package.desktop_entry",
+    "chromium": "tests/e2e/browser.py (the web page's tests)",
+    "node": "tests/web/compare_meshes.py (the web viewer's mesh), emscripten's tools",
 }
 # Libraries the tests load themselves, through ctypes.
 LIBRARIES = {

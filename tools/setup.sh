@@ -17,6 +17,9 @@ SECTORWALK_PACKAGES=(
     libimgui-dev
     # The Debian package: cpack's dependency list and the menu entry's check.
     dpkg-dev desktop-file-utils
+    # The web viewer (WebAssembly, with node for its tools) and the browser
+    # its page is tested in.
+    emscripten chromium
 )
 
 install_missing_packages() {

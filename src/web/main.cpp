@@ -6,7 +6,8 @@
 // sources/textures/ one level above the working folder, /walk/build. A map
 // opened on the page later (dropped, or chosen with its button) comes in
 // through web_open_map. The pointer is locked by a click on the canvas and
-// released by the browser's own Escape; the view turns only while it is.
+// released by the browser's own Escape; the view turns only while it is
+// (GLFW then reports its cursor as disabled).
 #include "../viewer/frame.h"
 #include "../viewer/input.h"
 #include "gl/render.h"
@@ -122,8 +123,9 @@ int main() {
     glfwMakeContextCurrent(web.window);
     fitCanvas();
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, resized);
-    // A click on the canvas asks for the pointer lock from here on.
-    glfwSetInputMode(web.window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+    // A click on the canvas asks for the pointer lock (the page's
+    // elementPointerLock): asked for now, outside a click, the browser
+    // would refuse it.
     glfwSetCursorPosCallback(web.window, cursorMoved);
     glfwSetScrollCallback(web.window, wheelTurned);
 

@@ -25,6 +25,7 @@ import struct
 import subprocess
 import time
 import urllib.parse
+import unittest
 import urllib.request
 
 import harness
@@ -219,6 +220,9 @@ class Browser:
         self.folder = folder
         profile = os.path.join(folder, "profile")
         os.makedirs(profile, exist_ok=True)
+        # A port file left by an earlier run would name a port now closed.
+        if os.path.exists(os.path.join(profile, "DevToolsActivePort")):
+            os.remove(os.path.join(profile, "DevToolsActivePort"))
         command = [
             CHROMIUM, "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
             "--remote-debugging-port=0", f"--user-data-dir={profile}",
@@ -308,3 +312,138 @@ class Browser:
 
 def available():
     return shutil.which(CHROMIUM) is not None
+
+
+# ------------------------------------------------------------ pictures
+
+# The browser's picture and sectormap shot's are drawn by two rasterisers
+# (SwiftShader, llvmpipe) from the same mesh and shaders: on the bundled map
+# their channels differ by about 0.1 of 255 on average. A view turned by 5
+# degrees differs by about 10, a black page or a missing texture by far more.
+MEAN_TOLERANCE = 3.0
+
+
+def load_png(path):
+    result = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True,
+                            check=True, timeout=harness.TIMEOUT)
+    return harness.Image.from_ppm(result.stdout)
+
+
+def difference(picture, reference, masks=(), step=2):
+    """The mean absolute difference of the two pictures' channels, over
+    pixels sampled every `step` both ways outside the (x, y, width, height)
+    rectangles of `masks` (the page's own controls)."""
+    if (picture.width, picture.height) != (reference.width, reference.height):
+        raise AssertionError(
+            f"a picture of {picture.width}x{picture.height} against one of "
+            f"{reference.width}x{reference.height}")
+    total = 0
+    count = 0
+    for y in range(0, picture.height, step):
+        for x in range(0, picture.width, step):
+            if any(mx <= x < mx + mw and my <= y < my + mh for mx, my, mw, mh in masks):
+                continue
+            a = picture.pixel(x, y)
+            b = reference.pixel(x, y)
+            total += abs(a[0] - b[0]) + abs(a[1] - b[1]) + abs(a[2] - b[2])
+            count += 3
+    return total / count
+
+
+def black(width, height):
+    return harness.Image(width, height, bytes(width * height * 3))
+
+
+class PageTestCase(unittest.TestCase):
+    """A page made by sectormap page in a scratch folder, open in a browser
+    of its own; both go when the test ends, pass or fail."""
+
+    browser_arguments = ()
+
+    def setUp(self):
+        if not available():
+            self.fail("chromium is not installed (tools/setup.sh installs it)")
+        self.folder = harness.scratch_folder(self, "web")
+        self.browser = None
+
+    def tearDown(self):
+        if self.browser:
+            self.browser.stop()
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def write(self, name, content):
+        data = content.encode() if isinstance(content, str) else content
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        return self.path(name)
+
+    def make_page(self, map_path=None, name="page.html", *arguments):
+        """The page of the map (the bundled one by default), as sectormap writes it."""
+        map_path = map_path or os.path.join(harness.source_root(), harness.MAP_FILE)
+        result = harness.run_sectormap("page", map_path, "-o", self.path(name), *arguments)
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        return self.path(name)
+
+    def open_page(self, page_path, walking=True):
+        """Starts the browser on the page and waits for the walk to start
+        (or, with walking=False, for the page's first words)."""
+        self.browser = Browser(self.folder, arguments=self.browser_arguments)
+        self.page = self.browser.page
+        self.page.navigate("file://" + page_path)
+        if walking:
+            self.page.wait_for("document.body && document.body.dataset.state == 'walking'",
+                               "the walk started")
+        else:
+            self.page.wait_for("document.body && document.body.dataset.state", "a state")
+        return self.page
+
+    def viewport(self):
+        return tuple(self.page.evaluate("[innerWidth, innerHeight]"))
+
+    def masks(self):
+        """The rectangles of the page's own controls that are shown."""
+        return [tuple(r) for r in self.page.evaluate(
+            "[...document.querySelectorAll('#controls, #open, #problems')]"
+            ".filter(e => !e.hidden).map(e => { const r = e.getBoundingClientRect(); "
+            "return [Math.floor(r.x) - 2, Math.floor(r.y) - 2, Math.ceil(r.width) + 4, "
+            "Math.ceil(r.height) + 4]; })")]
+
+    def settled_picture(self):
+        """A picture once the view stays still: the eye eased onto the floor,
+        the ball at rest."""
+        last = self.page.screenshot()
+
+        def still():
+            nonlocal last
+            time.sleep(0.3)
+            picture = self.page.screenshot()
+            same = difference(picture, last) < 0.05
+            last = picture
+            return same
+
+        if not harness.wait_for(still, interval=0):
+            raise AssertionError("the page's picture never kept still")
+        return last
+
+    def shot(self, *arguments, map_path=None, size=None):
+        """sectormap shot of the map (the bundled one by default) at the page's size."""
+        map_path = map_path or os.path.join(harness.source_root(), harness.MAP_FILE)
+        width, height = size or self.viewport()
+        out = self.path(f"shot-{len(os.listdir(self.folder))}.png")
+        result = harness.run_sectormap("shot", map_path, "-o", out, "--size",
+                                       f"{width}x{height}", *arguments)
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        return load_png(out)
+
+    def assertLooksLike(self, picture, reference, what):
+        found = difference(picture, reference, self.masks())
+        if found > MEAN_TOLERANCE:
+            picture.save_png(harness.artifact_path(f"{self.id()}-page.png"))
+            reference.save_png(harness.artifact_path(f"{self.id()}-expected.png"))
+        self.assertLessEqual(found, MEAN_TOLERANCE, f"{what}: the pictures differ by {found:.2f}")
+
+    def assertDiffers(self, picture, reference, what):
+        found = difference(picture, reference, self.masks())
+        self.assertGreater(found, MEAN_TOLERANCE, f"{what}: the pictures differ by only {found:.2f}")
