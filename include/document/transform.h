@@ -6,7 +6,10 @@
 // exact: each new coordinate is the centre's plus or minus an old offset
 // from it, and one that a float cannot hold exactly is refused, never
 // rounded. Other angles and scales round each corner to the nearest float;
-// corners that were one stay one.
+// corners that were one stay one. A corner where an outline ran straight on
+// stays convex: rounding that dents it is undone by the least step out, and
+// one that was there only for another sector's corner goes when it meets
+// none after.
 #pragma once
 
 #include "document/operations.h"

@@ -26,6 +26,33 @@ enum class Link {
 bool writeFileAtomically(const std::string& path, const std::string& bytes, Link link,
                          std::string& error, std::string& warning);
 
+// Several files written as writeFileAtomically writes each, all or none:
+// every one is written whole before any replaces what its path holds, and
+// when a later one cannot be put in place, those already put are undone.
+// `warnings` gets each file's warning.
+struct FileToWrite {
+    std::string path;
+    std::string bytes;
+};
+bool writeFilesAtomically(const std::vector<FileToWrite>& files, Link link, std::string& error,
+                          std::vector<std::string>& warnings);
+
+// A path that names one of the program's open streams rather than a file:
+// "-" and "/dev/stdout" standard output, "/dev/stderr" standard error,
+// "/dev/fd/N" descriptor N. Such a stream is written as it is, where the
+// shell left it (after what a file opened with >> holds, into a terminal or a
+// pipe), never replaced: following its link to the file behind it and
+// renaming over that would lose what the stream held. -1 for any other path.
+int streamDescriptor(const std::string& path);
+
+// Why the stream `path` names cannot be written ("cannot write /dev/fd/7: Bad
+// file descriptor"); empty when it can, or when `path` names no stream.
+std::string streamRefusal(const std::string& path);
+
+// Writes `bytes` to the stream `path` names, all of them. False with
+// "cannot write PATH: REASON".
+bool writeToStream(const std::string& path, const std::string& bytes, std::string& error);
+
 // Why writeFileAtomically(path, ..., Link::WriteThrough, ...) would refuse
 // the path before writing anything, in its words; empty when it would not.
 std::string writeRefusal(const std::string& path);

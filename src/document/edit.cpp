@@ -9,6 +9,9 @@
 #include "document/problems.h"
 #include "twin_search.h"
 
+#include "map/float_text.h"
+#include "map/geometry.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -375,6 +378,70 @@ std::string near_fault(const Document& before, const Document& d, const std::vec
 
 // `shaped`: the sectors whose outlines the operation changed. Others may be
 // split at T-junctions, and take part in the pairing.
+// The corner b runs straight on from a to c as every check of the map sees
+// it: the orientation of the three and the cross of the walls a-b and b-c
+// are both 0 (in double they round differently, and a cut point that is
+// straight by one and not the other would be a concave corner to the other).
+namespace {
+
+bool straight(glm::vec2 a, glm::vec2 b, glm::vec2 c) {
+    const double e1x = static_cast<double>(b.x) - a.x, e1y = static_cast<double>(b.y) - a.y;
+    const double e2x = static_cast<double>(c.x) - b.x, e2y = static_cast<double>(c.y) - b.y;
+    return orient(a, b, c) == 0 && e1x * e2y - e1y * e2x == 0;
+}
+
+// How far a cut point may move along its wall to lie exactly on it.
+constexpr double CUT_SHIFT = NEAR_DISTANCE / 2;
+
+} // namespace
+
+// A float point exactly on the wall p-q (as every check sees it), within
+// CUT_SHIFT of the point a fraction t of the way along; false when there is
+// none. A point off the line would bend the wall: a neighbour's wall along
+// it, or one drawn along it later, would then nearly coincide without
+// meeting it. Of the points on it, one of the coarsest binary grid is taken
+// (the nearest of those): moved or pasted by steps of a grid, it stays
+// exact. Walls between points of a grid have such points densely.
+bool point_on_wall(glm::vec2 p, glm::vec2 q, double t, glm::vec2& out) {
+    const double dx = static_cast<double>(q.x) - p.x, dy = static_cast<double>(q.y) - p.y;
+    auto exact = [&](glm::vec2 c) {
+        return inside_wall(c, p, q) && inside_wall(c, q, p) && straight(p, c, q) &&
+               straight(q, c, p);
+    };
+    // The longer axis on a grid, the other one from the line.
+    const bool along_x = std::fabs(dx) >= std::fabs(dy);
+    const double start = along_x ? p.x + t * dx : p.y + t * dy;
+    const float near = to_float(start);
+    const double finest = std::fabs(static_cast<double>(std::nextafter(near, INFINITY)) - near);
+    int tries = 1 << 16; // near 0 the grids go on far finer than any wall needs
+    for (double grid = 1; grid >= finest && tries > 0; grid /= 2) {
+        const double low = std::ceil((start - CUT_SHIFT) / grid);
+        const double high = std::floor((start + CUT_SHIFT) / grid);
+        const double middle = std::round(start / grid);
+        for (double step = 0; (middle - step >= low || middle + step <= high) && tries-- > 0;
+             ++step) {
+            for (double k : {middle - step, middle + step}) {
+                const float major = static_cast<float>(k * grid);
+                if (k < low || k > high || static_cast<double>(major) != k * grid) {
+                    continue;
+                }
+                const double u = along_x ? (major - static_cast<double>(p.x)) / dx
+                                         : (major - static_cast<double>(p.y)) / dy;
+                const float minor = to_float(along_x ? p.y + u * dy : p.x + u * dx);
+                for (float m :
+                     {minor, std::nextafter(minor, -INFINITY), std::nextafter(minor, INFINITY)}) {
+                    const glm::vec2 c = along_x ? glm::vec2{major, m} : glm::vec2{m, major};
+                    if (exact(c)) {
+                        out = c;
+                        return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
+}
+
 Result finish(Document& doc, Document& d, std::vector<bool> shaped, Result result, bool strict) {
     shaped.resize(d.sectors.size(), false);
     for (std::size_t s = 0; s < d.sectors.size(); ++s) {

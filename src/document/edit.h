@@ -74,6 +74,13 @@ void remove_sectors(Document& d, std::vector<std::size_t> gone);
 Result finish(Document& doc, Document& d, std::vector<bool> shaped, Result result,
               bool strict = true);
 
+// A float point exactly on the wall p-q as every check of the map sees it
+// (no bend: a neighbour's wall along it still meets it), within half the
+// near distance of the point a fraction t of the way along; false when there
+// is none. Of those, one of the coarsest binary grid: moved by steps of a
+// grid, it stays exact.
+bool point_on_wall(glm::vec2 p, glm::vec2 q, double t, glm::vec2& out);
+
 // centre + sign * (p - from) as a float, exactly or not at all (false): a
 // coordinate moved, or turned a quarter, and never rounded.
 bool exact_offset(float centre, float from, float p, double sign, float& out);

@@ -34,66 +34,6 @@ struct Corner {
     DocWall wall; // the wall from here along the outline
 };
 
-// The corner b runs straight on from a to c as every check of the map sees
-// it: the orientation of the three and the cross of the walls a-b and b-c
-// are both 0 (in double they round differently, and a cut point that is
-// straight by one and not the other would be a concave corner to the other).
-bool straight(glm::vec2 a, glm::vec2 b, glm::vec2 c) {
-    const double e1x = static_cast<double>(b.x) - a.x, e1y = static_cast<double>(b.y) - a.y;
-    const double e2x = static_cast<double>(c.x) - b.x, e2y = static_cast<double>(c.y) - b.y;
-    return orient(a, b, c) == 0 && e1x * e2y - e1y * e2x == 0;
-}
-
-// How far a cut point may move along its wall to lie exactly on it.
-constexpr double CUT_SHIFT = NEAR_DISTANCE / 2;
-
-// A float point exactly on the wall p-q (as every check sees it), within
-// CUT_SHIFT of the point a fraction t of the way along; false when there is
-// none. A point off the line would bend the wall: a neighbour's wall along
-// it, or one drawn along it later, would then nearly coincide without
-// meeting it. Of the points on it, one of the coarsest binary grid is taken
-// (the nearest of those): moved or pasted by steps of a grid, it stays
-// exact. Walls between points of a grid have such points densely.
-bool point_on_wall(glm::vec2 p, glm::vec2 q, double t, glm::vec2& out) {
-    const double dx = static_cast<double>(q.x) - p.x, dy = static_cast<double>(q.y) - p.y;
-    auto exact = [&](glm::vec2 c) {
-        return inside_wall(c, p, q) && inside_wall(c, q, p) && straight(p, c, q) &&
-               straight(q, c, p);
-    };
-    // The longer axis on a grid, the other one from the line.
-    const bool along_x = std::fabs(dx) >= std::fabs(dy);
-    const double start = along_x ? p.x + t * dx : p.y + t * dy;
-    const float near = to_float(start);
-    const double finest = std::fabs(static_cast<double>(std::nextafter(near, INFINITY)) - near);
-    int tries = 1 << 16; // near 0 the grids go on far finer than any wall needs
-    for (double grid = 1; grid >= finest && tries > 0; grid /= 2) {
-        const double low = std::ceil((start - CUT_SHIFT) / grid);
-        const double high = std::floor((start + CUT_SHIFT) / grid);
-        const double middle = std::round(start / grid);
-        for (double step = 0; (middle - step >= low || middle + step <= high) && tries-- > 0;
-             ++step) {
-            for (double k : {middle - step, middle + step}) {
-                const float major = static_cast<float>(k * grid);
-                if (k < low || k > high || static_cast<double>(major) != k * grid) {
-                    continue;
-                }
-                const double u = along_x ? (major - static_cast<double>(p.x)) / dx
-                                         : (major - static_cast<double>(p.y)) / dy;
-                const float minor = to_float(along_x ? p.y + u * dy : p.x + u * dx);
-                for (float m :
-                     {minor, std::nextafter(minor, -INFINITY), std::nextafter(minor, INFINITY)}) {
-                    const glm::vec2 c = along_x ? glm::vec2{major, m} : glm::vec2{m, major};
-                    if (exact(c)) {
-                        out = c;
-                        return true;
-                    }
-                }
-            }
-        }
-    }
-    return false;
-}
-
 // The sector's corners with the cut points put in, each with its depth; cut
 // points get the depth of their cut exactly, and so do corners that lie
 // within NEAR_DISTANCE of a cut.
@@ -168,6 +108,37 @@ Result cut_outline(const Document& doc, std::size_t sector, std::size_t wall, st
 
 } // namespace
 
+std::string step_fault(const StepOptions& options) {
+    if (options.first.has_value() != options.last.has_value()) {
+        return "stairs between two heights need both the first and the last";
+    }
+    if (options.first) {
+        if (!std::isfinite(*options.first) || !std::isfinite(*options.last)) {
+            return "a height of the stairs is not a finite number";
+        }
+        if (*options.first == *options.last) {
+            return "the first and the last height are both " + floatText(*options.first) +
+                   ": the steps would be flat";
+        }
+        return "";
+    }
+    if (!std::isfinite(options.step)) {
+        return "the step is not a finite number";
+    }
+    if (options.step == 0) {
+        return "a step of 0 makes no stairs: give a step, negative for stairs going down";
+    }
+    return "";
+}
+
+double step_floor(const StepOptions& options, double from, std::size_t j, std::size_t count) {
+    if (options.first && count > 1) {
+        const double first = *options.first, last = *options.last;
+        return first + (last - first) * static_cast<double>(j) / static_cast<double>(count - 1);
+    }
+    return from + static_cast<double>(options.step) * static_cast<double>(j);
+}
+
 Result split_into_steps(Document& doc, std::size_t s, std::size_t wall, std::size_t count,
                         const StepOptions& options) {
     if (s >= doc.sectors.size() || wall >= doc.sectors[s].points.size()) {
@@ -176,8 +147,8 @@ Result split_into_steps(Document& doc, std::size_t s, std::size_t wall, std::siz
     if (count < 2) {
         return refuse("a split needs at least 2 steps");
     }
-    if (!std::isfinite(options.step)) {
-        return refuse("the step is not a finite number");
+    if (const std::string fault = step_fault(options); !fault.empty()) {
+        return refuse(fault);
     }
     const DocSector& sector = doc.sectors[s];
     const std::string name = sector_name(s);
@@ -233,7 +204,7 @@ Result split_into_steps(Document& doc, std::size_t s, std::size_t wall, std::siz
                               "from another wall");
             }
         }
-        const double rise = static_cast<double>(options.step) * static_cast<double>(j);
+        const double rise = step_floor(options, sector.floor, j, count) - sector.floor;
         const std::string fault =
             give_heights(strip, "step " + std::to_string(j + 1), sector.floor + rise,
                          sector.ceiling + (options.raise_ceilings ? rise : 0.0));
@@ -258,8 +229,8 @@ Result split_into_steps(Document& doc, std::size_t s, std::size_t wall, std::siz
 
 Result make_stairs(Document& doc, const std::vector<std::size_t>& sectors,
                    const StepOptions& options) {
-    if (!std::isfinite(options.step)) {
-        return refuse("the step is not a finite number");
+    if (const std::string fault = step_fault(options); !fault.empty()) {
+        return refuse(fault);
     }
     std::vector<std::size_t> chosen;
     const Result valid =
@@ -270,9 +241,9 @@ Result make_stairs(Document& doc, const std::vector<std::size_t>& sectors,
     }
     Document d = doc;
     const double first = d.sectors[chosen[0]].floor;
-    for (std::size_t i = 1; i < chosen.size(); ++i) {
+    for (std::size_t i = options.first ? 0 : 1; i < chosen.size(); ++i) {
         DocSector& sector = d.sectors[chosen[i]];
-        const double floor = first + static_cast<double>(options.step) * static_cast<double>(i);
+        const double floor = step_floor(options, first, i, chosen.size());
         const double ceiling =
             options.raise_ceilings ? sector.ceiling + (floor - sector.floor) : sector.ceiling;
         const std::string fault = give_heights(sector, sector_name(chosen[i]), floor, ceiling);

@@ -7,6 +7,7 @@
 #include "edit.h"
 
 #include "map/float_text.h"
+#include "map/geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,6 +108,149 @@ void reverse_outline(DocSector& s) {
     s.open_ends.clear();
 }
 
+// Wall k-1 and wall k run on along one line the same way.
+bool straight(const Outline& o, std::size_t k) {
+    const std::size_t n = o.size();
+    const glm::vec2 a = o[(k + n - 1) % n], b = o[k], c = o[(k + 1) % n];
+    const glm::dvec2 in = glm::dvec2(b) - glm::dvec2(a), out = glm::dvec2(c) - glm::dvec2(b);
+    return orient(a, b, c) == 0 && in.x * out.x + in.y * out.y > 0;
+}
+
+// Corner k turns the outline's way, or runs straight on, in both of the ways
+// the turn is computed (here and by the checker), which rounding may split.
+bool turns_right_way(const Outline& o, std::size_t k, double sign) {
+    const std::size_t n = o.size();
+    const glm::vec2 a = o[(k + n - 1) % n], b = o[k], c = o[(k + 1) % n];
+    const glm::dvec2 in = glm::dvec2(b) - glm::dvec2(a), out = glm::dvec2(c) - glm::dvec2(b);
+    const double turn = sign * orient(a, b, c), cross = sign * (in.x * out.y - in.y * out.x);
+    const double dot = in.x * out.x + in.y * out.y;
+    return turn >= 0 && cross >= 0 && ((turn > 0 && cross > 0) || dot > 0);
+}
+
+double winding(const Outline& o) {
+    return area2(o) >= 0 ? 1.0 : -1.0;
+}
+
+bool corner_elsewhere(const Document& d, std::size_t s, glm::vec2 p) {
+    for (std::size_t t = 0; t < d.sectors.size(); ++t) {
+        const std::vector<glm::vec2>& points = d.sectors[t].points;
+        if (t != s && closed(d.sectors[t]) &&
+            std::find(points.begin(), points.end(), p) != points.end()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the corners at p may move to `to`: in every sector with a corner
+// there, that corner turns its outline's way after, and its two neighbours
+// do if they did before, but for those on the same straight run (`loose`),
+// which are nudged in their turn.
+bool may_nudge(const Document& d, const std::vector<std::vector<bool>>& loose, glm::vec2 p,
+               glm::vec2 to) {
+    for (std::size_t s = 0; s < d.sectors.size(); ++s) {
+        const DocSector& sector = d.sectors[s];
+        const std::size_t n = sector.points.size();
+        const std::size_t j = static_cast<std::size_t>(
+            std::find(sector.points.begin(), sector.points.end(), p) - sector.points.begin());
+        if (!closed(sector) || j == n) {
+            continue;
+        }
+        Outline moved = sector.points;
+        moved[j] = to;
+        const double sign = winding(sector.points);
+        if (!turns_right_way(moved, j, sign)) {
+            return false;
+        }
+        for (std::size_t i : {(j + n - 1) % n, (j + 1) % n}) {
+            if (!loose[s][i] && turns_right_way(sector.points, i, sign) &&
+                !turns_right_way(moved, i, sign)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Puts corner k of sector s, which a rounded transform pushed a float or so
+// inwards of the line of its neighbours (a dent), back out by the least step
+// that makes it turn the outline's way (in every sector with a corner
+// there); false when none within a few floats does.
+bool nudge_out(Document& d, const std::vector<std::vector<bool>>& loose, std::size_t s,
+               std::size_t k) {
+    const Outline& o = d.sectors[s].points;
+    const std::size_t n = o.size();
+    const glm::vec2 a = o[(k + n - 1) % n], p = o[k], c = o[(k + 1) % n];
+    const glm::dvec2 along = glm::dvec2(c) - glm::dvec2(a);
+    const double length = std::sqrt(along.x * along.x + along.y * along.y);
+    if (!(length > 0)) {
+        return false;
+    }
+    // Outside is to the right of the way round for a counter-clockwise outline.
+    const glm::dvec2 outward = glm::dvec2(along.y, -along.x) * (winding(o) / length);
+    const double reach = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(a.x), std::fabs(a.y),
+                                   std::fabs(c.x), std::fabs(c.y), 1.0f}) *
+                         1e-6;
+    for (double h = std::fabs(orient(a, p, c)) / length; h > 0 && h < reach; h *= 2) {
+        const glm::vec2 to{static_cast<float>(p.x + outward.x * h),
+                           static_cast<float>(p.y + outward.y * h)};
+        if (to != p && may_nudge(d, loose, p, to)) {
+            for (DocSector& sector : d.sectors) {
+                std::replace(sector.points.begin(), sector.points.end(), p, to);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+// The corners of the moved sectors that ran straight on, with both their
+// walls moved whole: one that was there because another sector had a corner
+// there, and that now meets none, goes (a turned room keeps no stray corners
+// where its neighbours were); one that the rounding of a turn, scale or move
+// dented is nudged back out, so that the outline stays convex.
+void settle_straight_corners(const Document& before, Document& d,
+                             const std::vector<std::vector<bool>>& moving) {
+    std::vector<std::vector<bool>> straight_on(d.sectors.size());
+    for (std::size_t s = 0; s < d.sectors.size(); ++s) {
+        const DocSector& old = before.sectors[s];
+        const std::size_t n = old.points.size();
+        straight_on[s].assign(n, false);
+        if (!closed(old) || n <= 3) {
+            continue;
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            straight_on[s][k] = moving[s][(k + n - 1) % n] && moving[s][k] &&
+                                moving[s][(k + 1) % n] && straight(old.points, k);
+        }
+        for (std::size_t k = n; k-- > 0;) {
+            DocSector& sector = d.sectors[s];
+            const std::size_t m = sector.points.size(), prev = (k + m - 1) % m;
+            if (straight_on[s][k] && m > 3 && corner_elsewhere(before, s, old.points[k]) &&
+                !corner_elsewhere(d, s, sector.points[k]) &&
+                sector.walls[prev].sealed == sector.walls[k].sealed) {
+                erase_point(sector, k);
+                straight_on[s].erase(straight_on[s].begin() + static_cast<long>(k));
+            }
+        }
+    }
+    // A nudge can unsettle a neighbour on the same line: go round until none
+    // moves (a run of corners is settled in as many rounds as it is long).
+    bool again = true;
+    for (int round = 0; again && round < 16; ++round) {
+        again = false;
+        for (std::size_t s = 0; s < d.sectors.size(); ++s) {
+            for (std::size_t k = 0; k < straight_on[s].size(); ++k) {
+                const Outline& o = d.sectors[s].points;
+                if (straight_on[s][k] && !turns_right_way(o, k, winding(o)) &&
+                    nudge_out(d, straight_on, s, k)) {
+                    again = true;
+                }
+            }
+        }
+    }
+}
+
 // Moves the corners `moving[s][k]` of `d`; the rest is finish()'s.
 Result apply(Document& doc, Document& d, const std::vector<std::vector<bool>>& moving,
              const Transform& t, glm::vec2 centre, std::string step) {
@@ -146,6 +290,7 @@ Result apply(Document& doc, Document& d, const std::vector<std::vector<bool>>& m
     if (!moved) {
         return refuse("the transform would move nothing");
     }
+    settle_straight_corners(doc, d, moving);
     return finish(doc, d, shaped, done(std::move(step)));
 }
 

@@ -123,13 +123,23 @@ bool writeAll(int fd, const std::string& bytes) {
 
 } // namespace
 
-bool writeFileAtomically(const std::string& path, const std::string& bytes, Link link,
-                         std::string& error, std::string& warning) {
+namespace {
+
+// A file written whole under its temporary name, waiting to be renamed over
+// its target.
+struct Pending {
+    std::string path; // as the caller named it, for messages
+    std::string temp;
     Target target;
-    std::string reason;
     std::string note;
-    warning.clear();
-    if (!examine(path, link, target, reason, note)) {
+};
+
+bool prepare(const std::string& path, const std::string& bytes, Link link, Pending& pending,
+             std::string& error) {
+    Target& target = pending.target;
+    std::string reason;
+    pending.path = path;
+    if (!examine(path, link, target, reason, pending.note)) {
         error = "cannot write " + path + ": " + reason;
         return false;
     }
@@ -161,12 +171,140 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, Link
         ::unlink(temp.c_str());
         return false;
     }
-    if (std::rename(temp.c_str(), target.path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        ::unlink(temp.c_str());
+    pending.temp = temp;
+    return true;
+}
+
+bool commit(const Pending& pending, std::string& error) {
+    if (std::rename(pending.temp.c_str(), pending.target.path.c_str()) != 0) {
+        error = "cannot write " + pending.path + ": " + std::strerror(errno);
+        ::unlink(pending.temp.c_str());
         return false;
     }
-    warning = note;
+    return true;
+}
+
+// A second name for the file a commit is about to replace, so that it can be
+// put back; empty when there is none to keep (or the folder takes no links:
+// then a later failure cannot put it back).
+std::string keepOld(const Pending& pending) {
+    if (!pending.target.exists) {
+        return "";
+    }
+    const fs::path folder = fs::path(pending.target.path).parent_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = (folder.empty() ? fs::path(".") : folder).string() + "/" +
+                           TEMPORARY_NAME;
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) {
+            return "";
+        }
+        ::close(fd);
+        ::unlink(name.c_str());
+        if (::link(pending.target.path.c_str(), name.c_str()) == 0) {
+            return name;
+        }
+        if (errno != EEXIST) {
+            return "";
+        }
+    }
+    return "";
+}
+
+} // namespace
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, Link link,
+                         std::string& error, std::string& warning) {
+    warning.clear();
+    Pending pending;
+    if (!prepare(path, bytes, link, pending, error) || !commit(pending, error)) {
+        return false;
+    }
+    warning = pending.note;
+    return true;
+}
+
+bool writeFilesAtomically(const std::vector<FileToWrite>& files, Link link, std::string& error,
+                          std::vector<std::string>& warnings) {
+    warnings.clear();
+    // Every file written whole first: a full disk or a refusal stops here,
+    // with nothing replaced.
+    std::vector<Pending> pending(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!prepare(files[i].path, files[i].bytes, link, pending[i], error)) {
+            for (std::size_t j = 0; j < i; ++j) {
+                ::unlink(pending[j].temp.c_str());
+            }
+            return false;
+        }
+    }
+    // Then the renames, each old file kept under a second name until all
+    // are done, and put back when one fails.
+    std::vector<std::string> kept(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        kept[i] = keepOld(pending[i]);
+        if (!commit(pending[i], error)) {
+            ::unlink(kept[i].c_str());
+            for (std::size_t j = i + 1; j < files.size(); ++j) {
+                ::unlink(pending[j].temp.c_str());
+            }
+            for (std::size_t j = 0; j < i; ++j) {
+                if (!kept[j].empty()) {
+                    std::rename(kept[j].c_str(), pending[j].target.path.c_str());
+                } else if (!pending[j].target.exists) {
+                    ::unlink(pending[j].target.path.c_str());
+                }
+            }
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!kept[i].empty()) {
+            ::unlink(kept[i].c_str());
+        }
+        if (!pending[i].note.empty()) {
+            warnings.push_back(pending[i].note);
+        }
+    }
+    return true;
+}
+
+int streamDescriptor(const std::string& path) {
+    if (path == "-" || path == "/dev/stdout") {
+        return STDOUT_FILENO;
+    }
+    if (path == "/dev/stderr") {
+        return STDERR_FILENO;
+    }
+    const std::string prefix = "/dev/fd/";
+    if (path.size() <= prefix.size() || path.size() > prefix.size() + 9 ||
+        path.compare(0, prefix.size(), prefix) != 0) {
+        return -1;
+    }
+    int fd = 0;
+    for (std::size_t i = prefix.size(); i < path.size(); ++i) {
+        if (path[i] < '0' || path[i] > '9') {
+            return -1;
+        }
+        fd = fd * 10 + (path[i] - '0');
+    }
+    return fd;
+}
+
+std::string streamRefusal(const std::string& path) {
+    const int fd = streamDescriptor(path);
+    if (fd >= 0 && ::fcntl(fd, F_GETFL) < 0) {
+        return "cannot write " + path + ": " + std::strerror(errno);
+    }
+    return "";
+}
+
+bool writeToStream(const std::string& path, const std::string& bytes, std::string& error) {
+    const int fd = streamDescriptor(path);
+    if (!writeAll(fd, bytes)) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
     return true;
 }
 

@@ -6,11 +6,63 @@
 #include "map/check.h"
 #include "map/map.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
+
+bool mapCoordinate(const std::string& text) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const float value = std::strtof(text.c_str(), &end);
+    return *end == '\0' && errno != ERANGE && std::isfinite(value);
+}
+
+namespace {
+
+// A decimal number from 1 to `limit`, digits only: no sign, no wrap.
+bool sizeNumber(const std::string& text, int limit, int& value) {
+    if (text.empty() || text.size() > 9) {
+        return false;
+    }
+    long n = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        n = n * 10 + (c - '0');
+    }
+    value = static_cast<int>(n);
+    return n >= 1 && n <= limit;
+}
+
+} // namespace
+
+bool pictureSize(const std::string& text, int limit, int& width, int& height) {
+    const std::size_t x = text.find('x');
+    return x != std::string::npos && sizeNumber(text.substr(0, x), limit, width) &&
+           sizeNumber(text.substr(x + 1), limit, height);
+}
 
 int fail(const std::string& reason) {
     std::cerr << "sectormap: " << reason << std::endl;
     return EXIT_UNUSABLE;
+}
+
+int printed(const std::function<int()>& print) {
+    errno = 0;
+    const int status = print();
+    std::cout << std::flush;
+    if (!std::cout) {
+        return fail(std::string("cannot write standard output") +
+                    (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
+    }
+    return status;
 }
 
 void warn(const std::string& text) {
@@ -18,6 +70,9 @@ void warn(const std::string& text) {
 }
 
 std::string overwriteRefusal(const std::string& path, const std::vector<std::string>& inputs) {
+    if (streamDescriptor(path) >= 0) {
+        return streamRefusal(path);
+    }
     const std::string input = overwrittenInput(path, inputs);
     return input.empty() ? writeRefusal(path)
                          : "refusing to write " + path + " over the input " + input;
@@ -25,10 +80,14 @@ std::string overwriteRefusal(const std::string& path, const std::vector<std::str
 
 bool emit(const std::string& path, const std::string& bytes, const std::vector<std::string>& inputs,
           std::string& error) {
-    if (path.empty()) {
-        std::cout << bytes << std::flush;
-        if (!std::cout) {
-            error = "cannot write standard output";
+    if (path.empty() || streamDescriptor(path) >= 0) {
+        // What went to standard output before, through the stream, comes first.
+        std::cout << std::flush;
+        const bool standardOutput = path.empty() || path == "-";
+        if (!writeToStream(standardOutput ? "-" : path, bytes, error)) {
+            if (standardOutput) {
+                error = "cannot write standard output" + error.substr(error.find(": ", 14));
+            }
             return false;
         }
         return true;

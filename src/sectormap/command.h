@@ -7,6 +7,7 @@
 
 #include "files/viewer_folder.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,17 @@ struct Options {
     bool check = false;    // fmt --check
     bool in_place = false; // fix --in-place
 };
+
+// `text` is a finite float, written whole, with nothing around it.
+bool mapCoordinate(const std::string& text);
+
+// "WIDTHxHEIGHT", each a decimal number from 1 to `limit`: true with the two.
+bool pictureSize(const std::string& text, int limit, int& width, int& height);
+
+// The status of `print`, once what it put on standard output has been
+// written; when that could not be (a full disk), the reason, and the status
+// of an unusable input.
+int printed(const std::function<int()>& print);
 
 // Prints the reason and gives the exit status of an unusable input.
 int fail(const std::string& reason);

@@ -3,7 +3,6 @@
 
 #include "document/document.h"
 
-#include <iostream>
 #include <string>
 
 namespace {
@@ -64,9 +63,11 @@ int runFmt(const Options& o) {
             return EXIT_OK;
         }
         const long line = first_difference(text, canonical);
-        std::cout << o.map << ":" << line << ": not in canonical form: "
-                  << difference(line_at(text, line), line_at(canonical, line)) << std::endl;
-        return EXIT_ERRORS_FOUND;
+        const std::string report = o.map + ":" + std::to_string(line) + ": not in canonical form: " +
+                                   difference(line_at(text, line), line_at(canonical, line)) +
+                                   "\n";
+        std::string error;
+        return emit("", report, {o.map}, error) ? EXIT_ERRORS_FOUND : fail(error);
     }
     std::string error;
     if (!emit(o.output, canonical, {o.map}, error)) {

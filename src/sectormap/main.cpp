@@ -50,8 +50,14 @@ int main(int argc, char** argv) {
     }
     check->add_flag("--strict", o.strict,
                     "exit status 1 on warnings too, as on errors (for scripts and CI)");
-    where->add_option("X", o.x, "map x")->required();
-    where->add_option("Z", o.z, "map y, which is world z")->required();
+    // CLI11 reads an empty argument as 0.
+    const CLI::Validator coordinate(
+        [](std::string& text) {
+            return mapCoordinate(text) ? "" : "not a finite number: '" + text + "'";
+        },
+        "NUMBER");
+    where->add_option("X", o.x, "map x")->required()->check(coordinate);
+    where->add_option("Z", o.z, "map y, which is world z")->required()->check(coordinate);
     for (CLI::App* command : {check, where, obj, svg}) {
         command->add_option("-o,--output", o.output, "write to FILE instead of standard output");
     }
@@ -106,9 +112,9 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+        return printed([&] { return app.exit(e); });
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+        return printed([&] { return app.exit(e); });
     } catch (const CLI::ParseError& e) {
         for (CLI::App* command : commands) {
             if (command->parsed()) {

@@ -36,11 +36,7 @@ int runShot(const Options& o) {
     if (!o.at.empty() && o.at.size() != 2) {
         return fail("--at takes two numbers: X,Y");
     }
-    char x = 0;
-    char rest = 0;
-    if (std::sscanf(o.size.c_str(), "%d%c%d%c", &view.width, &x, &view.height, &rest) != 3 ||
-        x != 'x' || view.width < 1 || view.height < 1 || view.width > 16384 ||
-        view.height > 16384) {
+    if (!pictureSize(o.size, 16384, view.width, view.height)) {
         return fail("--size takes WIDTHxHEIGHT, each 1 to 16384: " + o.size);
     }
     view.yaw = o.yaw_given ? o.yaw : yawFacing(o.facing);

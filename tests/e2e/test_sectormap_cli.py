@@ -2,6 +2,7 @@
 command line it cannot run."""
 
 import os
+import subprocess
 import unittest
 
 import harness
@@ -36,12 +37,24 @@ class CommandLineTest(unittest.TestCase):
             (("--verbose",), f"unknown option --verbose: use {CHOICES}"),
             (("check",), "check: MAP is required"),
             (("check", self.map, "extra"), "check: The following argument was not expected: extra"),
-            (("where", self.map, "one", "2"), "where: Could not convert: X = one"),
+            (("where", self.map, "one", "2"), "where: X: not a finite number: 'one'"),
+            # Neither an empty argument nor blanks read as 0.
+            (("where", self.map, "2", ""), "where: Z: not a finite number: ''"),
+            (("where", self.map, "", "2"), "where: X: not a finite number: ''"),
+            (("where", self.map, "2", " "), "where: Z: not a finite number: ' '"),
+            (("where", self.map, "2", "1e99"), "where: Z: not a finite number: '1e99'"),
             (("where", self.map, "1"), "where: Z is required"),
             (("shot", self.map), "shot: --output is required"),
             (("shot", self.map, "-o", "x.png", "--fov", "120"),
              "shot: --fov: Value 120 not in range 1.000000 to 90.000000"),
             (("shot", self.map, "-o", "x.png", "--eye", "1,2"), "--eye takes three numbers: X,Y,Z"),
+        ]
+        # Sizes that would wrap round to small ones, or are no size.
+        cases += [
+            (("shot", self.map, "-o", "x.png", "--size", size),
+             f"--size takes WIDTHxHEIGHT, each 1 to 16384: {size}")
+            for size in ("4294967304x4294967304", "99999x99999", "16385x1", "0x8", "-8x8",
+                         "8x8x8", "8x", "x8", " 8x8", "")
         ]
         for args, reason in cases:
             with self.subTest(args=args):
@@ -50,6 +63,20 @@ class CommandLineTest(unittest.TestCase):
                 self.assertEqual(result.stdout, b"")
                 self.assertEqual(result.stderr, f"sectormap: {reason}\n".encode())
         self.assertEqual(sorted(os.listdir(self.folder)), ["map.txt"])
+
+    def test_a_failed_write_to_standard_output_is_an_error(self):
+        with open(self.map, "w") as f:
+            f.write(ROOM_MAP.replace("\n", "  \n", 1))  # not in canonical form
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        for args in (("--help",), ("--version",), ("fmt", "--help"), ("fmt", "--check", self.map),
+                     ("check", self.map), ("where", self.map, "0", "0"), ("fmt", self.map)):
+            with self.subTest(args=args), open("/dev/full", "wb") as full:
+                result = subprocess.run([harness.sectormap_binary(), *args], env=env,
+                                        stdin=subprocess.DEVNULL, stdout=full,
+                                        stderr=subprocess.PIPE, timeout=harness.TIMEOUT)
+                self.assertEqual(
+                    (result.returncode, result.stderr),
+                    (2, b"sectormap: cannot write standard output: No space left on device\n"))
 
 
 if __name__ == "__main__":

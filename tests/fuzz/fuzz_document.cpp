@@ -17,6 +17,8 @@
 #include "document/document.h"
 #include "document/heights.h"
 #include "document/history.h"
+#include "document/holes.h"
+#include "document/openings.h"
 #include "document/operations.h"
 #include "document/problems.h"
 #include "document/stairs.h"
@@ -117,7 +119,7 @@ class Bytes {
 // order the language leaves to the compiler: an input replays the same
 // steps whatever built the target.
 bool step(doc::Document& d, Bytes& in) {
-    const unsigned op = in.next() % 22;
+    const unsigned op = in.next() % 24;
     const std::size_t n = d.sectors.size();
     auto sector = [&]() { return n == 0 ? 0 : in.next() % n; };
     auto point = [&]() {
@@ -308,6 +310,33 @@ bool step(doc::Document& d, Bytes& in) {
         const glm::vec2 b = in.point() * 0.5f;
         const glm::vec2 low = glm::min(a, b), high = glm::max(a, b);
         return doc::draw_sector(d, {low, {high.x, low.y}, high, {low.x, high.y}}).ok;
+    }
+    case 21: { // a hole: points on a finer grid, often inside a sector
+        std::vector<glm::vec2> points;
+        const unsigned count = 3 + in.next() % 4;
+        for (unsigned i = 0; i < count; ++i) {
+            points.push_back(in.point() * 0.25f);
+        }
+        doc::HoleOptions options;
+        options.inner_sector = in.next() % 2 == 0;
+        options.floor = (static_cast<float>(in.next() % 5) - 2) * 0.5f;
+        const std::size_t s = sector();
+        const auto host = doc::hole_host(d, points);
+        return doc::cut_hole(d, host ? *host : s, points, options).ok;
+    }
+    case 22: { // an opening where the wall's quarter points fall
+        const doc::WallRef w = wall();
+        const float along = static_cast<float>(in.next() % 5) * 0.25f;
+        doc::OpeningOptions options;
+        options.width = static_cast<float>(1 + in.next() % 4) * 0.25f;
+        options.sill = static_cast<float>(in.next() % 3) - 1;
+        options.top = options.sill + static_cast<float>(in.next() % 4);
+        if (!valid({w.sector, w.wall})) {
+            return doc::make_opening(d, w, {0, 0}, options).ok;
+        }
+        const glm::vec2 a = d.sectors[w.sector].points[w.wall];
+        const glm::vec2 b = doc::wall_end(d.sectors[w.sector], w.wall);
+        return doc::make_opening(d, w, a + (b - a) * along, options).ok;
     }
     default: {
         const doc::WallRef w = wall();

@@ -14,6 +14,8 @@
 
 #include "document/heights.h"
 #include "document/history.h"
+#include "document/holes.h"
+#include "document/openings.h"
 #include "document/operations.h"
 #include "document/stairs.h"
 #include "document/start.h"
@@ -23,6 +25,7 @@
 #include "map/reader.h"
 
 #include <fstream>
+#include <glm/common.hpp>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <iterator>
@@ -199,7 +202,9 @@ std::map<std::string, std::pair<int, int>> run(Document start, unsigned seed, in
         // evenly as before (the last of them, seal or open, is the default).
         const auto choose = [&]() {
             if (g.below(4) == 0) {
-                return 12 + g.below(7);
+                // Openings are refused most often (walls too short, no room facing): tried twice as often.
+                const int shaping = g.below(10);
+                return shaping < 7 ? 12 + shaping : shaping == 7 ? 20 : 21;
             }
             const int other = g.below(13);
             return other == 12 ? 19 : other;
@@ -341,6 +346,44 @@ std::map<std::string, std::pair<int, int>> run(Document start, unsigned seed, in
             r = doc::set_start(d, at, static_cast<doc::Facing>(g.below(4)));
             break;
         }
+        case 20: {
+            op = "cut hole";
+            // A shape about the middle of a sector, or across its edge.
+            const doc::DocSector& s = d.sectors[any_sector()];
+            glm::vec2 centre{0, 0};
+            for (glm::vec2 p : s.points) {
+                centre += p / static_cast<float>(s.points.size());
+            }
+            std::vector<glm::vec2> shape;
+            const float grid = 0.125f;
+            for (glm::vec2 p : s.points) {
+                const glm::vec2 half = g.below(4) == 0 ? p : (p + centre) * 0.5f;
+                shape.push_back(glm::round(half / grid) * grid);
+            }
+            if (g.below(3) == 0) { // a small triangle
+                const glm::vec2 c = glm::round(centre / grid) * grid;
+                shape = {c, c + glm::vec2{0.5f, 0}, c + glm::vec2{0.25f, 0.5f}};
+            }
+            doc::HoleOptions options;
+            options.inner_sector = g.below(2) == 0;
+            options.floor = static_cast<float>(g.below(3)) - 1;
+            const auto host = doc::hole_host(d, shape);
+            r = doc::cut_hole(d, host ? *host : any_sector(), shape, options);
+            break;
+        }
+        case 21: {
+            op = "make opening";
+            const doc::WallRef w = g.below(4) != 0 ? shared_wall() : any_wall();
+            const doc::DocSector& s = d.sectors[w.sector];
+            const glm::vec2 a = s.points[w.wall], b = doc::wall_end(s, w.wall);
+            doc::OpeningOptions options;
+            options.width = 0.25f * static_cast<float>(1 + g.below(3));
+            options.sill = static_cast<float>(g.below(2));
+            options.top = options.sill + 2;
+            r = doc::make_opening(d, w, a + (b - a) * (0.25f * static_cast<float>(g.below(5))),
+                                  options);
+            break;
+        }
         default: {
             op = "seal or open";
             r = doc::set_sealed(d, g.below(4) == 0 ? any_wall() : shared_wall(), g.below(2) == 0);
@@ -387,7 +430,8 @@ void expect_each_done(const std::map<std::string, std::pair<int, int>>& tally, i
         "join sectors",  "move points",    "move sectors",     "place point",
         "seal or open",  "set heights",    "set id",           "split wall",
         "transform",     "shift heights",  "typed height",     "make stairs",
-        "ramp",          "tidy",           "split into steps", "set start"};
+        "ramp",          "tidy",           "split into steps", "set start",
+        "cut hole",      "make opening"};
     for (const char* kind : kinds) {
         const auto it = tally.find(kind);
         EXPECT_GE(it == tally.end() ? 0 : it->second.first, at_least) << kind;

@@ -26,6 +26,14 @@ doc::StepOptions steps(float step, bool raise_ceilings = false) {
     return o;
 }
 
+// From the first height to the last.
+doc::StepOptions between(float first, float last, bool raise_ceilings = false) {
+    doc::StepOptions o = steps(0.25f, raise_ceilings);
+    o.first = first;
+    o.last = last;
+    return o;
+}
+
 // Wall `wall` of sector 1.
 auto split(std::size_t wall, std::size_t count, doc::StepOptions options = {}) {
     return [=](Document& d) { return doc::split_into_steps(d, 0, wall, count, options); };
@@ -87,6 +95,25 @@ TEST(DocumentStairs, SplitIntoSteps) {
          nullptr,
          "",
          "0/4 -1/4"},
+        {"from 0 down to -1 in 4 steps, from the north wall",
+         {ROOM},
+         split(2, 4, between(0, -1)),
+         "1: 2,1.5 2,2 0,2 0,1.5 | 0 0 0 2\n2: 2,1 2,1.5 0,1.5 0,1 | 0 1 0 3\n"
+         "3: 2,0.5 2,1 0,1 0,0.5 | 0 2 0 4\n4: 0,0 2,0 2,0.5 0,0.5 | 0 0 3 0\n",
+         nullptr,
+         "",
+         "0/4 -0.33333334/4 -0.6666667/4 -1/4"},
+        {"between two heights, ceilings raised: the first step takes the first height",
+         {ROOM},
+         split(0, 2, between(1, 2, true)),
+         "1: 0,0 2,0 2,1 0,1 | 0 0 2 0\n2: 2,1 2,2 0,2 0,1 | 0 0 0 1\n",
+         nullptr,
+         "",
+         "1/5 2/6"},
+        {"a step of 0", {ROOM}, split(0, 2, steps(0)), nullptr,
+         "a step of 0 makes no stairs: give a step, negative for stairs going down"},
+        {"flat between two heights", {ROOM}, split(0, 2, between(1, 1)), nullptr,
+         "the first and the last height are both 1: the steps would be flat"},
         {"a cut through a corner it nearly meets",
          {{{0, 0}, {2, 0}, {2, 1.005f}, {0, 2}}},
          split(0, 2),
@@ -235,6 +262,15 @@ TEST(DocumentStairs, MakeStairs) {
          nullptr,
          "",
          "1/4 0/4 -1/3"},
+        {"between two heights: the first one's floor is set too",
+         {ROOM, EAST, FAR_EAST},
+         stairs({0, 1, 2}, between(0.5f, -0.5f)),
+         ROW,
+         nullptr,
+         "",
+         "0.5/4 0/4 -0.5/4"},
+        {"a step of 0", {ROOM, EAST}, stairs({0, 1}, steps(0)), nullptr,
+         "a step of 0 makes no stairs"},
         {"one sector", {ROOM}, stairs({0, 0}, steps(1)), nullptr, "stairs need at least 2 sectors"},
         {"into a ceiling",
          {ROOM, EAST, FAR_EAST},

@@ -16,6 +16,9 @@ using operation_table::then;
 
 const std::vector<glm::vec2> WEST = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
 const std::vector<glm::vec2> EAST = {{4, 0}, {8, 0}, {8, 4}, {4, 4}};
+// Two rooms east of WEST, meeting halfway along its east wall.
+const std::vector<glm::vec2> EAST_LOW = {{4, 0}, {8, 0}, {8, 2}, {4, 2}};
+const std::vector<glm::vec2> EAST_HIGH = {{4, 2}, {8, 2}, {8, 4}, {4, 4}};
 const std::vector<glm::vec2> SQUARE3 = {{0, 0}, {3, 0}, {3, 3}, {0, 3}};
 const std::vector<glm::vec2> TRIANGLE = {{0, 0}, {4, 0}, {2, 2}};
 const Transform::Axis VERTICAL = Transform::Axis::vertical;
@@ -119,6 +122,34 @@ TEST(Transform, SectorsAndPoints) {
          "1: 0,0 4,0 5,5 0,4 | 0 2 0 0\n2: 4,0 8,0 8,4 5,5 | 0 0 0 1\n",
          nullptr},
 
+        {"a quarter turn of a room whose east wall its two neighbours split: the corner where "
+         "they meet does not stay behind on the turned wall, and the wall now east is split",
+         {WEST, EAST_LOW, EAST_HIGH},
+         sectors({0}, Transform::rotated(90)),
+         "1: 0,4 0,0 4,0 4,2 4,4 | 0 0 2 3 0\n2: 4,0 8,0 8,2 4,2 | 0 0 3 1\n"
+         "3: 4,2 8,2 8,4 4,4 | 2 0 0 1\n",
+         nullptr},
+        {"the same a quarter turn the other way",
+         {WEST, EAST_LOW, EAST_HIGH},
+         sectors({0}, Transform::rotated(-90)),
+         "1: 4,0 4,2 4,4 0,4 0,0 | 2 3 0 0 0\n2: 4,0 8,0 8,2 4,2 | 0 0 3 1\n"
+         "3: 4,2 8,2 8,4 4,4 | 2 0 0 1\n",
+         nullptr},
+        {"a corner on a straight wall the author drew stays through a quarter turn",
+         {{{0, 0}, {2, 0}, {4, 0}, {4, 4}, {0, 4}}},
+         sectors({0}, Transform::rotated(90)),
+         "1: 0,4 0,2 0,0 4,0 4,4 | 0 0 0 0 0\n",
+         nullptr},
+        {"a turn by 30 degrees of the three rooms about the corner where they meet, which "
+         "rounding leaves a float inside the line of its neighbours: it is moved back out",
+         {WEST, EAST_LOW, EAST_HIGH},
+         sectors({0, 1, 2}, Transform::rotated(-30)),
+         "1: 1.5358983,-1.7320508 5,0.2679492 4.0000005,2.0000002 3,3.732051 "
+         "-0.4641016,1.7320508 | 0 2 3 0 0\n"
+         "2: 5,0.2679492 8.464102,2.267949 7.464102,4 4.0000005,2.0000002 | 0 0 3 1\n"
+         "3: 4.0000005,2.0000002 7.464102,4 6.464102,5.732051 3,3.732051 | 2 0 0 1\n",
+         nullptr},
+
         {"scaled by 2 the room would cover its neighbour",
          {WEST, EAST},
          sectors({0}, Transform::scaled(2)),
@@ -196,6 +227,39 @@ TEST(Transform, SectorsAndPoints) {
          nullptr,
          "the grid step is not a positive number"},
     });
+}
+
+TEST(Transform, TurnsKeepCornersThatRunStraightOn) {
+    // At every whole degree, rooms that pair with a corner halfway along a
+    // wall turn together, and a room with a corner the author put on a
+    // straight wall turns alone: each keeps its corners and stays convex,
+    // however the rounding falls.
+    const std::vector<std::vector<std::vector<glm::vec2>>> maps = {
+        {WEST, EAST_LOW, EAST_HIGH},
+        {{{0, 0}, {1, 0}, {3, 0}, {4, 0}, {4, 4}, {0, 4}}},
+        {{{0.125f, 0.375f}, {2.625f, 0.375f}, {2.625f, 1.875f}, {2.625f, 3.125f}, {0.125f, 3.125f}},
+         {{2.625f, 0.375f}, {5.375f, 0.375f}, {5.375f, 1.875f}, {2.625f, 1.875f}}},
+    };
+    for (const auto& map : maps) {
+        for (int degrees = 1; degrees < 360; ++degrees) {
+            SCOPED_TRACE(std::to_string(degrees) + " degrees, " + std::to_string(map.size()) +
+                         " sectors");
+            Document d = operation_table::drawn(map);
+            const std::size_t corners = d.sectors[0].points.size();
+            std::vector<std::size_t> all;
+            for (std::size_t s = 0; s < d.sectors.size(); ++s) {
+                all.push_back(s);
+            }
+            const Result r = doc::transform_sectors(d, all, Transform::rotated(degrees), 0.5f);
+            ASSERT_TRUE(r.ok) << r.reason;
+            EXPECT_EQ(d.sectors[0].points.size(), corners) << operation_table::layout(d);
+            std::string problems = check_text(d);
+            if (problems.find("the start point") != std::string::npos) { // turned off it
+                problems.erase(0, problems.find('\n') + 1);
+            }
+            EXPECT_EQ(problems, "") << doc::write_document(d);
+        }
+    }
 }
 
 TEST(Transform, QuarterTurnsAreExact) {
