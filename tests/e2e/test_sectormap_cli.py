@@ -8,8 +8,8 @@ import unittest
 import harness
 from harness import ROOM_MAP, run_sectormap
 
-COMMANDS = ("check", "where", "obj", "svg", "shot", "walk", "fmt", "fix")
-CHOICES = "check, where, obj, svg, shot, walk, fmt or fix (see sectormap --help)"
+COMMANDS = ("check", "where", "obj", "svg", "shot", "walk", "fmt", "fix", "page")
+CHOICES = "check, where, obj, svg, shot, walk, fmt, fix or page (see sectormap --help)"
 
 
 class CommandLineTest(unittest.TestCase):

@@ -56,6 +56,8 @@ class Input(browser.PageTestCase):
         self.assertLooksLike(self.page.screenshot(), self.start, "the view before the lock")
         self.page.click(x, y)
         self.page.wait_for("document.pointerLockElement === Module.canvas", "the pointer locked")
+        # The page hears of the lock a moment after the document has it.
+        self.page.frames(5)
         # The first move only starts the look; 50 pixels more turn it 5 degrees right.
         self.page.mouse("mouseMoved", x + 10, y)
         self.page.frames(3)
@@ -76,13 +78,15 @@ class Input(browser.PageTestCase):
         self.assertDiffers(picture, self.start, "the view after walking")
         # At 5 units a second: about 3 units up the plan. The nearest of
         # views half a unit apart, then a tenth apart around it, is the
-        # walked one, far nearer than the start view and well forward of it.
+        # walked one (and a fiftieth apart around that), far nearer than the
+        # start view and well forward of it.
         def nearest(distances):
-            return min((browser.difference(picture, self.shot("--at", f"1,{1 - d:.2f}"),
+            return min((browser.difference(picture, self.shot("--at", f"1,{1 - d:.3f}"),
                                            self.masks()), d) for d in distances)
 
         _, coarse = nearest([0.5 * k for k in range(1, 11)])
-        best, distance = nearest([coarse + 0.1 * k for k in range(-4, 5)])
+        _, fine = nearest([coarse + 0.1 * k for k in range(-4, 5)])
+        best, distance = nearest([fine + 0.02 * k for k in range(-4, 5)])
         away = browser.difference(picture, self.start, self.masks())
         self.assertLess(best, away / 3, f"{distance} units up the plan")
         self.assertGreaterEqual(distance, 5 * held - 1.5)
