@@ -14,7 +14,13 @@ ctest runs it as setup.packages, so a package installed here by hand and
 missing from the list fails the test command on this machine too.
 
 Only Depends and Pre-Depends count as dependencies (an image may be set to
-install no Recommends). The base image is BASE_IMAGE and every package of
+install no Recommends). The Debian package that cpack makes is checked too:
+every library the programs open as they run that ldd does not show, and so
+no Depends that dpkg-shlibdeps writes names, must come with a package its
+Recommends names (CPACK_DEBIAN_PACKAGE_RECOMMENDS, read from the build's
+CPackConfig.cmake), with one of their dependencies or with one every Debian
+system has. The programs the tests start are those of PROGRAMS and every one
+that a script under tests/ or tools/ starts by a literal name. The base image is BASE_IMAGE and every package of
 priority "required", which every Debian system has. It reads a tree built by
 CMake's Makefile generator (the default), which keeps the compiler's
 dependency files.
@@ -41,6 +47,7 @@ BASE_IMAGE = ("g++", "cmake", "libgtest-dev", "libbenchmark-dev", "clang", "valg
 PROGRAMS = {
     "Xvfb": "tests/e2e/harness.py (every display)",
     "xdotool": "tests/e2e/harness.py (input, windows)",
+    "xclip": "tests/e2e/test_editor_clipboard.py (the X clipboard's other end)",
     "import": "tests/e2e/harness.py (screenshots)",
     "openbox": "tests/e2e/harness.py (the window manager)",
     "wmctrl": "tests/e2e/harness.py (the window manager's answers, moves and closes)",
@@ -64,6 +71,16 @@ PROGRAMS = {
     "desktop-file-validate": "tests/e2e/test_package.py, ctest package.desktop_entry",
     "chromium": "tests/e2e/browser.py (the web page's tests)",
     "node": "tests/web/compare_meshes.py (the web viewer's mesh), emscripten's tools",
+}
+# The folders whose scripts start programs: a literal program name first in
+# a subprocess call there is started too, listed above or not.
+SCRIPT_FOLDERS = ("tests", "tools")
+SUBPROCESS_CALL = re.compile(
+    r"subprocess\.(?:run|Popen|call|check_call|check_output)\(\s*\[\s*\"([\w.+-]+)\"")
+# Python modules the tests import from Debian's python3, and who imports them.
+PYTHON = "/usr/bin/python3"
+PYTHON_MODULES = {
+    "numpy": "tests/model/test_float32_model.py (the float32 model)",
 }
 # Libraries the tests load themselves, through ctypes.
 LIBRARIES = {
@@ -154,6 +171,8 @@ class Needs:
         self.trees = [os.path.realpath(t) + os.sep for t in trees]
         self.files = {}  # path -> [why]
         self.seen = {}  # path -> whether it lies outside the trees
+        self.linked = set()  # what ldd shows the built programs load
+        self.opened = {}  # path -> [why]: what they open themselves as they run
         self.problems = []  # what cannot be looked up at all
 
     def outside(self, path):
@@ -249,6 +268,7 @@ def add_ldd(needs, build):
             match = re.search(r"(?:=> )?(/\S+) \(0x", line)
             if match:
                 needs.add(match.group(1), f"loaded by {relative}")
+                needs.linked.add(os.path.realpath(match.group(1)))
 
 
 def traced_libraries(run_it, env):
@@ -286,6 +306,7 @@ def add_runtime(needs, build):
         if os.access(sectormap, os.X_OK):
             for path in traced_libraries(shot, env):
                 needs.add(path, "loaded by sectormap shot")
+                needs.opened.setdefault(path, []).append("sectormap shot")
         # Without them the programs below are missing, which is told.
         if not (os.access(viewer, os.X_OK) and shutil.which("Xvfb") and shutil.which("xdotool")):
             return
@@ -302,6 +323,7 @@ def add_runtime(needs, build):
 
             for path in traced_libraries(window, env):
                 needs.add(path, "loaded by sectorwalk in a window")
+                needs.opened.setdefault(path, []).append("sectorwalk in a window")
         finally:
             display.stop()
     finally:
@@ -322,11 +344,27 @@ def debian_program(name):
     return paths
 
 
-def add_programs(needs):
-    """[(name, where it may be, what starts it)] of PROGRAMS; the files
-    and libraries that tools and tests need go into needs."""
+def started_programs(source):
+    """{name: why} of PROGRAMS and of every program a script under
+    SCRIPT_FOLDERS starts by a literal name."""
+    programs = dict(PROGRAMS)
+    for top in SCRIPT_FOLDERS:
+        for folder, _, names in os.walk(os.path.join(source, top)):
+            for name in sorted(names):
+                if not name.endswith(".py"):
+                    continue
+                path = os.path.join(folder, name)
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    for program in SUBPROCESS_CALL.findall(f.read()):
+                        programs.setdefault(program, os.path.relpath(path, source))
+    return programs
+
+
+def add_programs(needs, source):
+    """[(name, where it may be, what starts it)] of the programs started;
+    the files and libraries that tools and tests need go into needs."""
     programs = []
-    for name, why in PROGRAMS.items():
+    for name, why in started_programs(source).items():
         paths = debian_program(name)
         if not paths:
             needs.problems.append(f"the program {name}, started by {why}, is not installed")
@@ -338,6 +376,12 @@ def add_programs(needs):
                 needs.add(path, why)
             else:
                 needs.problems.append(f"{' '.join(command)} finds nothing ({why})")
+    for module, why in PYTHON_MODULES.items():
+        done = run([PYTHON, "-c", f"import {module}; print({module}.__file__)"])
+        if done.returncode == 0 and os.path.isabs(done.stdout.strip()):
+            needs.add(done.stdout.strip(), f"the Python module {module}, imported by {why}")
+        else:
+            needs.problems.append(f"{PYTHON} cannot import {module}, imported by {why}")
     ldconfig = shutil.which("ldconfig") or "/sbin/ldconfig"
     known = run([ldconfig, "-p"]).stdout
     for library, why in LIBRARIES.items():
@@ -379,7 +423,51 @@ def owners_of(paths):
     return owners
 
 
-def check(build, setup):
+def package_recommends(config):
+    """The Recommends of the Debian package, from CPack's configuration."""
+    try:
+        with open(config, encoding="utf-8") as f:
+            text = f.read()
+    except OSError as error:
+        raise SystemExit(f"check_packages: cannot read {config}: {error}")
+    match = re.search(r'set\(CPACK_DEBIAN_PACKAGE_RECOMMENDS "([^"]*)"\)', text)
+    return [bare(p.split("(")[0]) for p in match.group(1).split(",")] if match else []
+
+
+def recommends_problems(needs, owners, installed, config):
+    """What the package's Recommends lacks: every library the programs open
+    as they run, which ldd does not show (and so no Depends that
+    dpkg-shlibdeps makes names), must come with a package it recommends or
+    depends on, or with one every Debian system has. Each package that does
+    not is named, with what opens it."""
+    recommends = package_recommends(config)
+    problems = [f"the package recommends {p} (in {config}), which is not installed here"
+                for p in recommends if p not in installed]
+
+    def held(path):
+        return set().union(*(owners.get(n, set()) for n in variants(path)))
+
+    depends = set().union(set(), *(held(path) for path in needs.linked))
+    required = {p for p, priority in installed.items() if priority == "required"}
+    opened = {path: whys for path, whys in needs.opened.items()
+              if os.path.realpath(path) not in needs.linked and held(path)}
+    graph = dependency_graph(set(recommends) | depends | required |
+                             set().union(set(), *(held(p) for p in opened)))
+    granted = reached(graph, (set(recommends) & set(installed)) | depends | required)
+    lacking = {}
+    for path, whys in sorted(opened.items()):
+        packages = held(path)
+        if not packages & granted:
+            for package in packages:
+                lacking.setdefault(package, []).append(f"{path}, opened by {', '.join(whys)}")
+    for package, whats in sorted(lacking.items()):
+        more = f" and {len(whats) - 1} more" if len(whats) > 1 else ""
+        problems.append(f"the package's Recommends (in {config}) lacks {package}: "
+                        f"{whats[0]}{more}")
+    return problems
+
+
+def check(build, setup, package_config=None):
     build = os.path.abspath(build)
     cache = cache_entries(build)
     source = cache.get("CMAKE_HOME_DIRECTORY", ("", SOURCE))[1]
@@ -387,7 +475,7 @@ def check(build, setup):
     add_build_files(needs, build, cache)
     add_ldd(needs, build)
     add_runtime(needs, build)
-    programs = add_programs(needs)
+    programs = add_programs(needs, source)
 
     listed = listed_packages(setup)
     installed = installed_packages()
@@ -417,6 +505,8 @@ def check(build, setup):
                 for why in whys:
                     missing.setdefault(package, {}).setdefault(why, []).append(what)
 
+    problems += recommends_problems(
+        needs, owners, installed, package_config or os.path.join(build, "CPackConfig.cmake"))
     if missing:
         # What to add: the missing packages that no other missing one brings in.
         pulled = set()
@@ -434,7 +524,7 @@ def check(build, setup):
                 whats = sorted(whats)
                 more = f" and {len(whats) - 1} more" if len(whats) > 1 else ""
                 print(f"    {why}: {whats[0]}{more}")
-        print("check_packages: add to SECTORWALK_PACKAGES in tools/setup.sh: " + " ".join(to_add))
+        print(f"check_packages: add to SECTORWALK_PACKAGES in {setup}: " + " ".join(to_add))
     for problem in problems:
         print(f"check_packages: {problem}")
     if missing or problems:
@@ -452,12 +542,15 @@ def main():
     parser.add_argument("--build", required=True, help="a build folder, built")
     parser.add_argument("--setup", default=os.path.join(HERE, "setup.sh"),
                         help="the set-up script whose list is checked (default: tools/setup.sh)")
+    parser.add_argument("--package-config",
+                        help="CPack's configuration whose Recommends is checked (default: "
+                             "CPackConfig.cmake in the build folder)")
     args = parser.parse_args()
     for tool in ("dpkg-query", "apt-cache", "ldd"):
         if shutil.which(tool) is None:
             print(f"check_packages: needs {tool} (a Debian system)")
             return 2
-    return check(args.build, args.setup)
+    return check(args.build, args.setup, args.package_config)
 
 
 if __name__ == "__main__":

@@ -20,6 +20,8 @@ SECTORWALK_PACKAGES=(
     # The web viewer (WebAssembly, with node for its tools) and the browser
     # its page is tested in.
     emscripten chromium
+    # The float32 model of the mesh and the lookup (tests/model).
+    python3-numpy
 )
 
 install_missing_packages() {

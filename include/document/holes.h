@@ -38,4 +38,10 @@ std::optional<std::size_t> hole_host(const Document& doc, const std::vector<glm:
 Result cut_hole(Document& doc, std::size_t host, const std::vector<glm::vec2>& points,
                 const HoleOptions& options = {});
 
+// What drawing a closed shape does: wholly inside a sector, a hole cut from
+// it (an inner sector with the options' heights and id when
+// `options.inner_holes`, else a pillar); anywhere else, draw_sector.
+Result draw_shape(Document& doc, const std::vector<glm::vec2>& points,
+                  const DrawOptions& options = {});
+
 } // namespace doc

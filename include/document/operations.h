@@ -45,6 +45,9 @@ struct DrawOptions {
     // A concave outline is split into convex sectors joined by portals
     // instead of being refused (each piece gets the same heights and id).
     bool split_concave = false;
+    // A shape drawn wholly inside a sector (draw_shape, holes.h) becomes a
+    // sector of its own there with these heights, not a pillar.
+    bool inner_holes = false;
 };
 
 // A new sector from clicked points in order (closed automatically; the last

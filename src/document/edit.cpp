@@ -382,8 +382,6 @@ std::string near_fault(const Document& before, const Document& d, const std::vec
 // it: the orientation of the three and the cross of the walls a-b and b-c
 // are both 0 (in double they round differently, and a cut point that is
 // straight by one and not the other would be a concave corner to the other).
-namespace {
-
 bool straight(glm::vec2 a, glm::vec2 b, glm::vec2 c) {
     const double e1x = static_cast<double>(b.x) - a.x, e1y = static_cast<double>(b.y) - a.y;
     const double e2x = static_cast<double>(c.x) - b.x, e2y = static_cast<double>(c.y) - b.y;
@@ -391,6 +389,8 @@ bool straight(glm::vec2 a, glm::vec2 b, glm::vec2 c) {
 }
 
 // How far a cut point may move along its wall to lie exactly on it.
+namespace {
+
 constexpr double CUT_SHIFT = NEAR_DISTANCE / 2;
 
 } // namespace
@@ -440,6 +440,47 @@ bool point_on_wall(glm::vec2 p, glm::vec2 q, double t, glm::vec2& out) {
         }
     }
     return false;
+}
+
+bool exit_point(const std::vector<glm::vec2>& host, glm::dvec2 from, glm::dvec2 dir, double reach, Exit& out) {
+    const std::size_t n = host.size();
+    double best = INFINITY;
+    std::size_t wall = 0;
+    double along = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const glm::dvec2 a(host[k]), b(host[(k + 1) % n]);
+        const glm::dvec2 e = b - a, w = a - from;
+        const double denom = dir.x * e.y - dir.y * e.x;
+        if (denom == 0) {
+            continue;
+        }
+        const double t = (w.x * e.y - w.y * e.x) / denom;
+        const double s = (w.x * dir.y - w.y * dir.x) / denom;
+        if (t > 0 && s >= 0 && s <= 1 && t < best) {
+            best = t;
+            wall = k;
+            along = s;
+        }
+    }
+    if (!std::isfinite(best)) {
+        return false;
+    }
+    const glm::vec2 a = host[wall], b = host[(wall + 1) % n];
+    const double length =
+        std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
+    if (along * length <= reach) {
+        out = {static_cast<double>(wall), a};
+        return true;
+    }
+    if ((1 - along) * length <= reach) {
+        out = {static_cast<double>((wall + 1) % n), b};
+        return true;
+    }
+    if (!point_on_wall(a, b, along, out.at)) {
+        return false;
+    }
+    out.position = static_cast<double>(wall) + along;
+    return true;
 }
 
 Result finish(Document& doc, Document& d, std::vector<bool> shaped, Result result, bool strict) {

@@ -81,6 +81,21 @@ Result finish(Document& doc, Document& d, std::vector<bool> shaped, Result resul
 // grid, it stays exact.
 bool point_on_wall(glm::vec2 p, glm::vec2 q, double t, glm::vec2& out);
 
+// Where a cut from `from` (inside the convex, counter-clockwise outline)
+// along `dir` leaves it: a position along its outline (wall index plus the
+// fraction along it; a whole number for a corner) and a point exactly on the
+// wall (point_on_wall), or the wall's corner when that is within `reach`.
+// False when the cut meets no wall or no float point lies on it there.
+struct Exit {
+    double position;
+    glm::vec2 at;
+};
+bool exit_point(const std::vector<glm::vec2>& outline, glm::dvec2 from, glm::dvec2 dir,
+                double reach, Exit& out);
+
+// The corner b runs straight on from a to c as every check sees it.
+bool straight(glm::vec2 a, glm::vec2 b, glm::vec2 c);
+
 // centre + sign * (p - from) as a float, exactly or not at all (false): a
 // coordinate moved, or turned a quarter, and never rounded.
 bool exact_offset(float centre, float from, float p, double sign, float& out);

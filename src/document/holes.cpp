@@ -76,55 +76,6 @@ std::vector<std::size_t> hull_corners(const Outline& o) {
     return hull;
 }
 
-// Where a cut from `from` along `dir` leaves the convex host: a position
-// along its outline (wall index plus the fraction along it; a whole number
-// for a corner) and the point.
-struct Exit {
-    double position;
-    glm::vec2 at;
-};
-
-bool exit_point(const Outline& host, glm::dvec2 from, glm::dvec2 dir, Exit& out) {
-    const std::size_t n = host.size();
-    double best = INFINITY;
-    std::size_t wall = 0;
-    double along = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        const glm::dvec2 a(host[k]), b(host[(k + 1) % n]);
-        const glm::dvec2 e = b - a, w = a - from;
-        const double denom = dir.x * e.y - dir.y * e.x;
-        if (denom == 0) {
-            continue;
-        }
-        const double t = (w.x * e.y - w.y * e.x) / denom;
-        const double s = (w.x * dir.y - w.y * dir.x) / denom;
-        if (t > 0 && s >= 0 && s <= 1 && t < best) {
-            best = t;
-            wall = k;
-            along = s;
-        }
-    }
-    if (!std::isfinite(best)) {
-        return false;
-    }
-    const glm::vec2 a = host[wall], b = host[(wall + 1) % n];
-    const double length =
-        std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
-    if (along * length <= CORNER_REACH) {
-        out = {static_cast<double>(wall), a};
-        return true;
-    }
-    if ((1 - along) * length <= CORNER_REACH) {
-        out = {static_cast<double>((wall + 1) % n), b};
-        return true;
-    }
-    if (!point_on_wall(a, b, along, out.at)) {
-        return false;
-    }
-    out.position = static_cast<double>(wall) + along;
-    return true;
-}
-
 // The cut's direction at hull corner `at` between the hull's corners `in` and `out`.
 glm::dvec2 cut_direction(glm::vec2 in, glm::vec2 at, glm::vec2 out) {
     const glm::dvec2 a = glm::dvec2(at) - glm::dvec2(in), b = glm::dvec2(out) - glm::dvec2(at);
@@ -182,6 +133,19 @@ std::optional<std::size_t> hole_host(const Document& doc, const std::vector<glm:
     return std::nullopt;
 }
 
+Result draw_shape(Document& doc, const std::vector<glm::vec2>& points,
+                  const DrawOptions& options) {
+    if (const std::optional<std::size_t> host = hole_host(doc, points)) {
+        HoleOptions hole;
+        hole.inner_sector = options.inner_holes;
+        hole.floor = options.floor;
+        hole.ceiling = options.ceiling;
+        hole.id = options.id;
+        return cut_hole(doc, *host, points, hole);
+    }
+    return draw_sector(doc, points, options);
+}
+
 Result cut_hole(Document& doc, std::size_t host_index, const std::vector<glm::vec2>& points,
                 const HoleOptions& options) {
     if (host_index >= doc.sectors.size()) {
@@ -233,7 +197,8 @@ Result cut_hole(Document& doc, std::size_t host_index, const std::vector<glm::ve
     for (std::size_t i = 0; i < m; ++i) {
         const glm::vec2 in = hole[hull[(i + m - 1) % m]], corner = hole[hull[i]],
                         out = hole[hull[(i + 1) % m]];
-        if (!exit_point(host, glm::dvec2(corner), cut_direction(in, corner, out), exits[i])) {
+        if (!exit_point(host, glm::dvec2(corner), cut_direction(in, corner, out), CORNER_REACH,
+                        exits[i])) {
             return refuse("a cut from " + point_text(corner) + " meets " + name +
                           "'s wall where no point a float holds lies exactly on it: draw the "
                           "shape elsewhere");

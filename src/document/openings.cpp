@@ -113,6 +113,84 @@ std::vector<DocSector> room_pieces(const DocSector& room, const DocSector& shape
     return out;
 }
 
+// A convex room, counter-clockwise, with the notch n1, c1, c2, n2 cut into
+// its wall k: three pieces, cut from the notch's inner corners straight on
+// across the room (the fewest convex pieces there are). Empty when the room
+// is not so, or a cut's end would not lie exactly on the line of its side.
+std::vector<DocSector> three_pieces(const DocSector& room, std::size_t k, glm::vec2 n1,
+                                    glm::vec2 c1, glm::vec2 c2, glm::vec2 n2) {
+    glm::vec2 at;
+    const std::size_t n = room.points.size();
+    if (area2(room.points) <= 0 || !convex(room.points, at)) {
+        return {};
+    }
+    Exit e1, e2;
+    const glm::dvec2 into = glm::dvec2(c1) - glm::dvec2(n1);
+    if (!exit_point(room.points, glm::dvec2(c1), into, CORNER_REACH, e1) ||
+        !exit_point(room.points, glm::dvec2(c2), glm::dvec2(c2) - glm::dvec2(n2), CORNER_REACH,
+                    e2) ||
+        e1.at == e2.at || !straight(n1, c1, e1.at) || !straight(n2, c2, e2.at)) {
+        return {};
+    }
+    const double a_pos = static_cast<double>(k), b_pos = static_cast<double>(k + 1);
+    std::vector<bool> noted(n, false);
+    auto wall_at = [&](double position) {
+        const std::size_t w = static_cast<std::size_t>(std::floor(position)) % n;
+        DocWall out;
+        out.portal = room.walls[w].portal;
+        out.sealed = room.walls[w].sealed;
+        out.source = room.walls[w].source;
+        if (!noted[w]) {
+            noted[w] = true;
+            out.notes = room.walls[w].notes;
+        }
+        return out;
+    };
+    // The room's edge from one position to the next, counter-clockwise: the
+    // start, then the corners between.
+    auto edge = [&](DocSector& piece, double from, glm::vec2 start, double to) {
+        piece.points.push_back(start);
+        piece.walls.push_back(wall_at(from));
+        const double span = std::fmod(to - from + 2.0 * n, static_cast<double>(n));
+        for (std::size_t c = static_cast<std::size_t>(std::floor(from)) + 1;
+             static_cast<double>(c) < from + span; ++c) {
+            if (room.points[c % n] != piece.points.back()) {
+                piece.points.push_back(room.points[c % n]);
+                piece.walls.push_back(wall_at(static_cast<double>(c % n)));
+            }
+        }
+    };
+    auto cut = [](DocSector& piece, glm::vec2 p) {
+        if (piece.points.empty() || piece.points.back() != p) {
+            piece.points.push_back(p);
+            piece.walls.push_back({});
+        }
+    };
+    std::vector<DocSector> pieces(3);
+    // Before the notch: its first side and the cut from it, back round to the wall's start.
+    edge(pieces[0], e1.position, e1.at, a_pos);
+    edge(pieces[0], a_pos, room.points[k], a_pos + 0.5);
+    cut(pieces[0], n1);
+    cut(pieces[0], c1);
+    // After it.
+    edge(pieces[1], b_pos - 0.5, n2, e2.position);
+    cut(pieces[1], e2.at);
+    cut(pieces[1], c2);
+    // Behind it, across the room.
+    cut(pieces[2], c1);
+    cut(pieces[2], c2);
+    edge(pieces[2], e2.position, e2.at, e1.position);
+    cut(pieces[2], e1.at);
+    for (DocSector& piece : pieces) {
+        piece.floor = room.floor;
+        piece.ceiling = room.ceiling;
+        piece.id = room.id;
+    }
+    pieces[0].notes = room.notes;
+    pieces[0].source = room.source;
+    return pieces;
+}
+
 // The nearest solid wall of another room that the stretch n1-n2 faces along
 // `out` (away from its room) within reach, and where the two lines from n1
 // and n2 meet it (fractions along it).
@@ -237,8 +315,14 @@ Result make_opening(Document& doc, WallRef wall, glm::vec2 at, const OpeningOpti
         const DocSector& other = doc.sectors[twin.sector];
         const DocSector room_shape = notched(room, wall.wall, {n1, a1, a2, n2});
         const DocSector other_shape = notched(other, twin.wall, {n2, b2, b1, n1});
-        std::vector<DocSector> mine = room_pieces(room, room_shape);
-        std::vector<DocSector> theirs = room_pieces(other, other_shape);
+        std::vector<DocSector> mine = three_pieces(room, wall.wall, n1, a1, a2, n2);
+        if (mine.empty()) {
+            mine = room_pieces(room, room_shape);
+        }
+        std::vector<DocSector> theirs = three_pieces(other, twin.wall, n2, b2, b1, n1);
+        if (theirs.empty()) {
+            theirs = room_pieces(other, other_shape);
+        }
         if (mine.empty() || theirs.empty()) {
             return refuse("the opening would cut through the rooms' other walls: make it "
                           "narrower, or put it further from the corners");

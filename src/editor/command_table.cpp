@@ -301,6 +301,20 @@ const std::vector<Command>& Editor::commands() {
                 .key(EditorKey::T)
                 .on(Menu::Map, true)
                 .checkedWhen([](const E& e) { return e.plan_.tool() == plan::Tool::Start; }),
+            Row("make_opening", "Make an opening",
+                "an opening in the selected wall where it was clicked, to the room beside it or "
+                "across a gap of up to 4 (width, sill and top in the left panel; a door's sill is "
+                "0)",
+                [](E& e) { make_opening(e.session_, e.plan_.lastPick(), e.tools_.shape()); })
+                .key(EditorKey::O)
+                .on(Menu::Map),
+            Row("hole_kind", "Holes become sectors",
+                "a shape drawn wholly inside a sector becomes a sector of its own there (a "
+                "platform, a pit), with the new floor and ceiling; otherwise a pillar",
+                [](E& e) { e.tools_.toggleInnerHoles(); })
+                .key(EditorKey::H)
+                .on(Menu::Map)
+                .checkedWhen([](const E& e) { return e.tools_.drawOptions().inner_holes; }),
             // View
             Row("finer_grid", "Finer grid", "halve the grid step (down to 1/64)",
                 [](E& e) { e.plan_.scaleGrid(0.5); })

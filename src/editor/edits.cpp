@@ -1,5 +1,6 @@
 #include "editor/edits.h"
 
+#include "document/holes.h"
 #include "editor/selection.h"
 #include "map/float_text.h"
 
@@ -87,7 +88,7 @@ bool take_action(Session& session, const plan::ToolAction& action,
         break;
     case plan::ToolAction::DrawSector:
         return session.run([&](doc::Document& d, doc::Selection& selection) {
-            doc::Result result = doc::draw_sector(d, action.outline, options);
+            doc::Result result = doc::draw_shape(d, action.outline, options);
             selection = {};
             selection.sectors = result.created;
             return result;

@@ -2,6 +2,7 @@
 #include "editor/plan_panel.h"
 
 #include "document/clipboard.h"
+#include "document/holes.h"
 #include "editor/selection.h"
 
 #include <cmath>
@@ -276,6 +277,9 @@ bool PlanPanel::takeBack() {
 }
 
 void PlanPanel::act(const plan::ToolAction& action, const doc::DrawOptions& options) {
+    if (action.kind == plan::ToolAction::Select) {
+        picked_ = glm::vec2(mapAt(cursor_));
+    }
     if (!take_action(session_, action, options) && tool_ == plan::Tool::Draw) {
         // Keep the corners so the author can mend the shape.
         for (const glm::vec2& p : action.outline) {
@@ -462,7 +466,8 @@ void PlanPanel::sketch(const doc::DrawOptions& options) {
     }
     const bool sameOptions = options.floor == checkedOptions_.floor &&
                              options.ceiling == checkedOptions_.ceiling &&
-                             options.split_concave == checkedOptions_.split_concave;
+                             options.split_concave == checkedOptions_.split_concave &&
+                             options.inner_holes == checkedOptions_.inner_holes;
     if (sketch_ == checked_ && checkedRevision_ == session_.revision() && sameOptions) {
         return;
     }
@@ -475,7 +480,7 @@ void PlanPanel::sketch(const doc::DrawOptions& options) {
         return;
     }
     doc::Document trial = session_.document();
-    const doc::Result result = doc::draw_sector(trial, sketch_, options);
+    const doc::Result result = doc::draw_shape(trial, sketch_, options);
     if (!result) {
         drawRefusal_ = "Would be refused: " + result.reason;
     } else if (result.created.size() > 1) {

@@ -93,6 +93,8 @@ class PlanPanel {
     doc::Facing startFacing() const { return startFacing_; }
     void setStartFacing(doc::Facing facing) { startFacing_ = facing; }
     std::optional<glm::vec2> takeStartPick();
+    // Where on the map the last click that selected something was.
+    std::optional<glm::vec2> lastPick() const { return picked_; }
     // Another document: the tools start afresh and the view frames it.
     void reset();
     void refit() { framed_ = false; }
@@ -138,6 +140,7 @@ class PlanPanel {
     plan::DrawTool draw_;
     doc::Facing startFacing_ = doc::Facing::up;
     std::optional<glm::vec2> startPick_;
+    std::optional<glm::vec2> picked_;
     plan::RectTool rect_;
     std::string typed_;           // a length or x,y being typed while drawing
     glm::dvec2 cursor_{0.0, 0.0}; // window coordinates

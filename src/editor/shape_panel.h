@@ -13,7 +13,8 @@
 class ShapePanel {
   public:
     // Draws the section; the command of a button pressed, or "".
-    std::string draw(plan::Tool tool, const CommandButtons& buttons);
+    // `wallSelected`: one wall is, and the opening's fields are shown.
+    std::string draw(plan::Tool tool, bool wallSelected, const CommandButtons& buttons);
 
     const ShapeSettings& settings() const { return settings_; }
     void setHeightStep(float step) { settings_.heightStep = step; }

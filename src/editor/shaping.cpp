@@ -1,5 +1,6 @@
 #include "editor/shaping.h"
 
+#include "document/outline.h"
 #include "document/tidy.h"
 #include "editor/edits.h"
 #include "map/float_text.h"
@@ -31,6 +32,17 @@ void shift_selection(Session& session, doc::Surface surface, int times,
                       });
 }
 
+doc::StepOptions step_options(const ShapeSettings& settings) {
+    doc::StepOptions options;
+    options.step = settings.stairStep;
+    options.raise_ceilings = settings.raiseCeilings;
+    if (settings.betweenHeights) {
+        options.first = settings.firstHeight;
+        options.last = settings.lastHeight;
+    }
+    return options;
+}
+
 void split_into_steps(Session& session, const ShapeSettings& settings) {
     const doc::Selection& selected = session.selection();
     if (selected.walls.size() != 1 || !selected.sectors.empty() || !selected.points.empty()) {
@@ -38,9 +50,7 @@ void split_into_steps(Session& session, const ShapeSettings& settings) {
         return;
     }
     const auto [sector, wall] = selected.walls.front();
-    doc::StepOptions options;
-    options.step = settings.heightStep;
-    options.raise_ceilings = settings.raiseCeilings;
+    const doc::StepOptions options = step_options(settings);
     session.run([&](doc::Document& d, doc::Selection& selection) {
         doc::Result result = doc::split_into_steps(d, sector, wall, settings.steps, options);
         selection = {};
@@ -50,12 +60,38 @@ void split_into_steps(Session& session, const ShapeSettings& settings) {
 }
 
 void make_stairs(Session& session, const ShapeSettings& settings) {
-    doc::StepOptions options;
-    options.step = settings.heightStep;
+    const doc::StepOptions options = step_options(settings);
     onSelectedSectors(session, "Shift+click the sectors in the order they climb, then make stairs.",
                       [&](doc::Document& d, const std::vector<std::size_t>& chosen) {
                           return doc::make_stairs(d, chosen, options);
                       });
+}
+
+void make_opening(Session& session, std::optional<glm::vec2> clicked,
+                  const ShapeSettings& settings) {
+    const doc::Selection& selected = session.selection();
+    const doc::Document& d = session.document();
+    if (selected.walls.size() != 1 || !selected.sectors.empty() || !selected.points.empty() ||
+        selected.walls.front().sector >= d.sectors.size() ||
+        selected.walls.front().wall >= d.sectors[selected.walls.front().sector].points.size()) {
+        session.status("Select the one wall to open (click it where the opening goes), then "
+                       "make the opening.",
+                       true);
+        return;
+    }
+    const doc::WallRef wall = selected.walls.front();
+    const doc::DocSector& s = d.sectors[wall.sector];
+    const glm::vec2 a = s.points[wall.wall], b = doc::wall_end(s, wall.wall);
+    // A click elsewhere (another wall, in 3D) says nothing of where on this one.
+    const glm::vec2 at = clicked && doc::distance_to_segment(*clicked, a, b) <= 1.0
+                             ? *clicked
+                             : (a + b) * 0.5f;
+    session.run([&](doc::Document& doc, doc::Selection& selection) {
+        doc::Result result = doc::make_opening(doc, wall, at, settings.opening);
+        selection = {};
+        selection.sectors = result.created;
+        return result;
+    });
 }
 
 void ramp_selection(Session& session, doc::Surface surface) {

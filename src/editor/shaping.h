@@ -6,6 +6,7 @@
 #pragma once
 
 #include "document/heights.h"
+#include "document/openings.h"
 #include "document/stairs.h"
 #include "document/start.h"
 #include "editor/session.h"
@@ -20,7 +21,19 @@ struct ShapeSettings {
     float heightStep = 0.25f;
     std::size_t steps = 4;      // Split into steps
     bool raiseCeilings = false; // the steps' ceilings rise with their floors
+    // The stairs' own step, signed: negative stairs go down from the wall
+    // chosen (or the first sector selected).
+    float stairStep = 0.25f;
+    // Instead: the stairs run from the first height to the last.
+    bool betweenHeights = false;
+    float firstHeight = 0.0f;
+    float lastHeight = -1.0f;
+    // Make an opening: a window's width, sill and top, remembered.
+    doc::OpeningOptions opening{2.0f, 1.0f, 3.0f};
 };
+
+// The stairs' options the settings give.
+doc::StepOptions step_options(const ShapeSettings& settings);
 
 // The selected sectors' floors, ceilings or both, up (`times` 1) or down (-1) a height step.
 void shift_selection(Session& session, doc::Surface surface, int times,
@@ -31,6 +44,10 @@ void split_into_steps(Session& session, const ShapeSettings& settings);
 // The selected sectors, in the order selected, a height step apart.
 void make_stairs(Session& session, const ShapeSettings& settings);
 void ramp_selection(Session& session, doc::Surface surface);
+// The opening in the one selected wall, centred where it was clicked
+// (`clicked`, when that is on the wall), else on its middle.
+void make_opening(Session& session, std::optional<glm::vec2> clicked,
+                  const ShapeSettings& settings);
 // The selected sectors' walls, or the whole map's when no sector is selected.
 void tidy_walls(Session& session);
 // The map moved so that the viewer starts at `at`, facing `facing`; true when it was.

@@ -53,6 +53,10 @@ ToolsPanel::Choice ToolsPanel::draw(const Rect& area, const Session& session, pl
         }
         ImGui::PopItemWidth();
         ImGui::Checkbox("split concave outlines", &drawOptions_.split_concave);
+        ImGui::Checkbox("a shape inside a sector: a sector (H)", &drawOptions_.inner_holes);
+        ImGui::TextDisabled(drawOptions_.inner_holes
+                                ? "drawn inside a sector: a platform or pit, new heights"
+                                : "drawn inside a sector: a pillar (solid)");
         if (tool == plan::Tool::Draw) {
             ImGui::TextWrapped("Type a length (along the edge) or x,y and press Enter for the "
                                "next corner. A concave outline becomes convex sectors joined "
@@ -60,7 +64,7 @@ ToolsPanel::Choice ToolsPanel::draw(const Rect& area, const Session& session, pl
         }
     }
     ImGui::Separator();
-    if (std::string shaping = shape_.draw(tool, buttons); !shaping.empty()) {
+    if (std::string shaping = shape_.draw(tool, session.selection().walls.size() == 1, buttons); !shaping.empty()) {
         choice.command = std::move(shaping);
     }
     ImGui::Separator();

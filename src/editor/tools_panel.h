@@ -26,6 +26,8 @@ class ToolsPanel {
 
     // The heights a drawn sector gets.
     const doc::DrawOptions& drawOptions() const { return drawOptions_; }
+    // What a shape drawn inside a sector becomes: a sector of its own, or a pillar.
+    void toggleInnerHoles() { drawOptions_.inner_holes = !drawOptions_.inner_holes; }
     // The height step and the steps' settings.
     const ShapeSettings& shape() const { return shape_.settings(); }
     void setHeightStep(float step) { shape_.setHeightStep(step); }

@@ -91,6 +91,23 @@ bool openWritableDocument(const std::string& path, doc::Document& document, std:
 // the exit status of an unusable input; EXIT_OK otherwise.
 int findViewData(const Options& o, ViewerData& data);
 
+namespace CLI {
+class App;
+}
+
+// One command of sectormap: `options` declares its arguments (MAP among them)
+// on its subcommand, writing into the one Options; `run` runs it once the
+// command line is parsed and gives the exit status.
+struct Command {
+    const char* name;
+    const char* help; // the line of `sectormap --help`
+    void (*options)(CLI::App& command, Options& o);
+    int (*run)(const Options& o);
+};
+
+// Every command, in the order `sectormap --help` lists them.
+const std::vector<Command>& commandTable();
+
 int runCheck(const Options& o);
 int runWhere(const Options& o);
 int runObj(const Options& o);

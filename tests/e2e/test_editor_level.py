@@ -14,7 +14,7 @@ from editor_app import PLAN_ORIGIN, PLAN_SIZE, BACKGROUND, EditorTestCase
 SECTION = "### Ten more minutes: a level in "
 # The left panel's "Split into steps" button with the select tool on, at
 # content scale 1.
-SPLIT_INTO_STEPS_BUTTON = (66, 327)
+SPLIT_INTO_STEPS_BUTTON = (66, 350)
 
 
 def readme_walk_through():

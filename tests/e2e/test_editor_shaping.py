@@ -16,7 +16,7 @@ from test_editor_preview import differing, preview_pixels, shot
 MAP_MENU = (109, MENU_HEIGHT // 2)
 SPLIT_INTO_STEPS = (150, 139)
 # The inspector's floor field with two sectors selected, the select tool on.
-FLOOR_FIELD = (40, 435)
+FLOOR_FIELD = (40, 458)
 
 # Shaders that paint every surface by its world height: red is height / 4.
 # Looking level, the middle of the picture is at the eye's height.

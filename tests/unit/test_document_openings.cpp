@@ -44,17 +44,16 @@ TEST(DocumentOpenings, MakeOpening) {
          "1: 0,0 4,0 4,3 4,4 0,4 | 0 0 3 0 0\n2: 6,0 10,0 10,4 6,4 6,3 | 0 0 0 3 0\n"
          "3: 4,4 4,3 6,3 6,4 | 1 0 2 0\n",
          nullptr},
-        {"rooms that touch: cut a quarter deep into each, the rooms made convex round it",
+        {"rooms that touch: cut a quarter deep into each, each room cut in three round it",
          {ROOM, square(4, 0, 4)},
          opening({4, 2}),
-         "1: 0,4 0,0 4,0 3.75,1.5 | 0 0 3 4\n2: 4,1.5 4,0 8,0 4.25,1.5 | 3 0 8 9\n"
-         "3: 4,0 4,1.5 3.75,1.5 | 2 9 1\n4: 0,4 3.75,1.5 3.75,2.5 | 1 9 5\n"
-         "5: 0,4 3.75,2.5 4,2.5 4,4 | 4 9 7 0\n6: 8,0 8,4 4,4 4.25,2.5 | 0 0 7 8\n"
-         "7: 4,4 4,2.5 4.25,2.5 | 5 9 6\n8: 8,0 4.25,2.5 4.25,1.5 | 6 9 2\n"
-         "9: 4.25,1.5 4.25,2.5 4,2.5 3.75,2.5 3.75,1.5 4,1.5 | 8 7 5 4 3 2\n",
+         "1: 0,1.5 0,0 4,0 4,1.5 3.75,1.5 | 0 0 5 7 4\n2: 8,2.5 8,4 4,4 4,2.5 4.25,2.5 | 0 0 3 7 6\n"
+         "3: 4,2.5 4,4 0,4 0,2.5 3.75,2.5 | 2 0 0 4 7\n4: 3.75,1.5 3.75,2.5 0,2.5 0,1.5 | 7 3 0 1\n"
+         "5: 4,1.5 4,0 8,0 8,1.5 4.25,1.5 | 1 0 0 6 7\n6: 4.25,2.5 4.25,1.5 8,1.5 8,2.5 | 7 5 0 2\n"
+         "7: 4.25,1.5 4.25,2.5 4,2.5 3.75,2.5 3.75,1.5 4,1.5 | 6 2 3 4 1 5\n",
          nullptr,
          "",
-         "0/4 0/4 0/4 0/4 0/4 0/4 0/4 0/4 1/3"},
+         "0/4 0/4 0/4 0/4 0/4 0/4 1/3"},
         {"a room too far", {ROOM, square(9, 0, 4)}, opening({4, 2}), nullptr,
          "wall 1 of sector 1 is shared with no room and faces none within 4"},
         {"a room beside, but not across from the opening", {ROOM, square(6, 1.5f, 4)},

@@ -85,8 +85,12 @@ TEST(EditorShaping, CommandsOnTheSelection) {
     const char* const unchanged = "";
     ShapeSettings two;
     two.steps = 2;
-    two.heightStep = 0.5f;
+    two.stairStep = 0.5f;
     two.raiseCeilings = true;
+    ShapeSettings down = STEP;
+    down.betweenHeights = true; // from 0 down to -1
+    ShapeSettings level = STEP;
+    level.stairStep = 0;
     const Case cases[] = {
         {"PgUp: both floors a step up", sectors({0, 1}),
          [](Session& s) { shift_selection(s, doc::Surface::floor, 1, STEP); },
@@ -112,6 +116,36 @@ TEST(EditorShaping, CommandsOnTheSelection) {
          "0/3: 4,2 4,4 0,4 0,2\n0.5/3: 4,0 6,0 8,0 8,4 4,4 4,2\n0.5/3.5: 0,0 4,0 4,2 0,2\n"
          "selected 0 2",
          "Done: split into 2 steps."},
+        {"split from the other end, down between two heights", wall(0, 0),
+         [&](Session& s) { split_into_steps(s, down); },
+         "0/3: 0,0 4,0 4,1 0,1\n0.5/3: 4,0 6,0 8,0 8,4 4,4 4,3 4,2 4,1\n"
+         "-0.33333334/3: 4,1 4,2 0,2 0,1\n-0.6666667/3: 4,2 4,3 0,3 0,2\n"
+         "-1/3: 4,3 4,4 0,4 0,3\nselected 0 2 3 4",
+         "Done: split into 4 steps."},
+        {"stairs with no step", sectors({0, 1}), [&](Session& s) { make_stairs(s, level); },
+         unchanged,
+         "Refused: a step of 0 makes no stairs: give a step, negative for stairs going down"},
+        {"an opening in the shared wall, where it was clicked", wall(0, 1),
+         [](Session& s) { make_opening(s, glm::vec2{4.1f, 1.5f}, STEP); },
+         "0/3: 0,0.5 0,0 4,0 4,0.5 3.75,0.5\n0.5/3: 8,2.5 8,4 4,4 4,2.5 4.25,2.5\n"
+         "0/3: 4,2.5 4,4 0,4 0,2.5 3.75,2.5\n0/3: 3.75,0.5 3.75,2.5 0,2.5 0,0.5\n"
+         "0.5/3: 4,0.5 4,0 6,0 8,0 8,0.5 4.25,0.5\n0.5/3: 4.25,2.5 4.25,0.5 8,0.5 8,2.5\n"
+         "1/3: 4.25,0.5 4.25,2.5 4,2.5 3.75,2.5 3.75,0.5 4,0.5\nselected 6",
+         "Done: make an opening between sector 1 and sector 2."},
+        {"an opening clicked elsewhere: on the wall's middle", wall(0, 1),
+         [](Session& s) { make_opening(s, glm::vec2{0, 0}, STEP); },
+         "0/3: 0,1 0,0 4,0 4,1 3.75,1\n0.5/3: 8,3 8,4 4,4 4,3 4.25,3\n"
+         "0/3: 4,3 4,4 0,4 0,3 3.75,3\n0/3: 3.75,1 3.75,3 0,3 0,1\n"
+         "0.5/3: 4,1 4,0 6,0 8,0 8,1 4.25,1\n0.5/3: 4.25,3 4.25,1 8,1 8,3\n"
+         "1/3: 4.25,1 4.25,3 4,3 3.75,3 3.75,1 4,1\nselected 6",
+         "Done: make an opening between sector 1 and sector 2."},
+        {"an opening in a wall facing no room", wall(0, 3),
+         [](Session& s) { make_opening(s, std::nullopt, STEP); }, unchanged,
+         "Refused: wall 3 of sector 1 is shared with no room and faces none within 4"},
+        {"an opening with a sector selected", sectors({0}),
+         [](Session& s) { make_opening(s, std::nullopt, STEP); }, unchanged,
+         "Select the one wall to open (click it where the opening goes), then make the "
+         "opening."},
         {"split with a sector selected", sectors({0}),
          [](Session& s) { split_into_steps(s, STEP); }, unchanged,
          "Select the one wall the steps climb from (click it), then split."},
