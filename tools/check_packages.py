@@ -71,6 +71,12 @@ PROGRAMS = {
     "desktop-file-validate": "tests/e2e/test_package.py, ctest package.desktop_entry",
     "chromium": "tests/e2e/browser.py (the web page's tests)",
     "node": "tests/web/compare_meshes.py (the web viewer's mesh), emscripten's tools",
+    "lintian": "tests/e2e/test_package.py (the package as a maintainer checks it)",
+    "hardening-check": "tests/e2e/test_package.py (the programs' hardening)",
+    "dpkg-parsechangelog": "tests/e2e/test_package.py (the changelog)",
+    "man": "tests/e2e/test_package.py (the manual pages)",
+    "gio": "tests/e2e/test_package.py (the map type)",
+    "update-mime-database": "tests/e2e/test_package.py (the map type)",
 }
 # The folders whose scripts start programs: a literal program name first in
 # a subprocess call there is started too, listed above or not.

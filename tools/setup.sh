@@ -15,8 +15,11 @@ SECTORWALK_PACKAGES=(
     clang libclang-rt-14-dev
     libbenchmark-dev
     libimgui-dev
-    # The Debian package: cpack's dependency list and the menu entry's check.
-    dpkg-dev desktop-file-utils
+    # The Debian package: cpack's dependency list and the menu entry's check,
+    # its manual pages, and the checks a maintainer makes of it (lintian,
+    # hardening-check, the pages shown by man, the map type seen by GIO).
+    dpkg-dev desktop-file-utils help2man lintian devscripts man-db
+    libglib2.0-bin shared-mime-info
     # The web viewer (WebAssembly, with node for its tools) and the browser
     # its page is tested in.
     emscripten chromium

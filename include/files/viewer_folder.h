@@ -14,6 +14,11 @@ inline const char* const FRAGMENT_SHADER = "fragmentshader.glsl";
 inline const char* const BALL_TEXTURE = "sources/textures/w65b_2.png";
 inline const char* const MAP_TEXTURE = "sources/textures/brks_y.png";
 
+// The file CMake writes beside the programs of a build tree, naming the
+// repository it was configured from: the programs of that tree alone also
+// look there. Nothing installs it.
+inline const char* const BUILD_TREE_MARKER = "sectorwalk-build-tree";
+
 // The four files of a view, as found.
 struct ViewerData {
     std::string vertex_shader;
@@ -25,7 +30,7 @@ struct ViewerData {
 // Where the data of the map at `mapPath` is looked for, in order: beside the
 // map, then the data that came with the running program: share/sectorwalk/
 // beside the folder of an installed program, and the repository for the
-// programs of the build tree alone. An empty map path looks only in the
+// programs of a build tree alone (BUILD_TREE_MARKER). An empty map path looks only in the
 // program's data.
 std::vector<std::string> dataFolders(const std::string& mapPath);
 

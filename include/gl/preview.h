@@ -12,8 +12,10 @@
 #include "world/camera.h"
 #include "world/sphere.h"
 
+#include <cstdint>
 #include <glm/vec3.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,9 +42,10 @@ class Preview {
     // printed as the viewer prints them); the preview then draws what it has.
     bool load(const ViewerData& data, std::string& error);
 
-    // The map to show; its mesh is built again on the next draw only when the
-    // tables differ from the last ones.
-    void setMap(const MapState& map);
+    // The map's mesh to show, as the owner built it, and the revision of the
+    // map it was built from: it goes to the GPU only when the revision
+    // differs from the last one's, and the next draw shows it.
+    void setMesh(const std::vector<MapVertex>& mesh, std::uint64_t revision);
 
     // Draws the frame when anything differs from the last one drawn (the map,
     // the view, the size, the ball, the polygon mode); true when it drew. A
@@ -54,13 +57,12 @@ class Preview {
     unsigned int texture() const { return colour_; }
     // The last picture read back: opaque pixels, top row first.
     void readPixels(std::vector<unsigned char>& rgba) const;
-    // Mesh builds and draws so far, for the tests and the benchmark.
-    std::size_t meshBuilds() const { return meshBuilds_; }
+    // Meshes taken to the GPU and draws so far, for the tests and the benchmark.
+    std::size_t meshUploads() const { return meshUploads_; }
     std::size_t draws() const { return draws_; }
 
   private:
     void resize(int width, int height);
-    void buildMesh();
 
     std::unique_ptr<Shader> shader_;
     unsigned int ballTexture_ = 0;
@@ -70,8 +72,7 @@ class Preview {
     std::vector<unsigned int> sphereIndices_;
     MeshBuffers map_;
     std::size_t mapVertexCount_ = 0;
-    MapState shown_{};
-    bool meshStale_ = true;
+    std::optional<std::uint64_t> meshRevision_;
 
     unsigned int framebuffer_ = 0;
     unsigned int colour_ = 0;
@@ -81,6 +82,6 @@ class Preview {
 
     bool drawn_ = false;
     PreviewFrame last_;
-    std::size_t meshBuilds_ = 0;
+    std::size_t meshUploads_ = 0;
     std::size_t draws_ = 0;
 };

@@ -333,7 +333,7 @@ const std::vector<Command>& Editor::commands() {
                 [](E& e) { e.preview_.toggle(); })
                 .key(EditorKey::P)
                 .on(Menu::View)
-                .checkedWhen([](const E& e) { return e.preview_.shown(); })
+                .checkedWhen([](const E& e) { return e.preview_.visible(); })
                 .once(),
             Row("walk", "Walk from here",
                 "walk from the point under the cursor, or from the preview's camera",
@@ -344,7 +344,7 @@ const std::vector<Command>& Editor::commands() {
             Row("frame_in_3d", "Look at the selection in 3D",
                 "the 3D preview looks at the selection from inside the map, at eye height",
                 [](E& e) {
-                    if (!e.preview_.frameSelection(e.session_, e.plan_.shown())) {
+                    if (!e.preview_.frameSelection(e.session_, e.shown_)) {
                         e.session_.status("Select something to look at it in 3D.", true);
                     }
                 })

@@ -11,7 +11,7 @@
 
 Editor::Editor(std::string path, const Preferences& preferences, std::string preferencesPath)
     : preferencesPath_(std::move(preferencesPath)), window_(preferences.window) {
-    preview_.setShown(preferences.previewShown);
+    preview_.setVisible(preferences.previewShown);
     preview_.setShare(preferences.previewShare);
     if (preferences.gridStep) {
         plan_.chooseGridStep(*preferences.gridStep);
@@ -30,7 +30,7 @@ Editor::Editor(std::string path, const Preferences& preferences, std::string pre
 Preferences Editor::preferences() const {
     Preferences kept;
     kept.window = window_;
-    kept.previewShown = preview_.shown();
+    kept.previewShown = preview_.visible();
     kept.previewShare = preview_.share();
     kept.gridStep = plan_.chosenGridStep();
     kept.heightStep = tools_.shape().heightStep;
@@ -87,7 +87,7 @@ Layout Editor::layOut(float scale) const {
     in.scale = scale;
     in.menuHeight = ImGui::GetFrameHeight();
     in.statusHeight = ImGui::GetFrameHeightWithSpacing();
-    in.preview = preview_.shown();
+    in.preview = preview_.visible();
     in.previewShare = preview_.share();
     return layout_frame(in);
 }
@@ -110,7 +110,8 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
                 selectSurface(walk_.atCrosshair(), (event.mods & plan::MOD_SHIFT) != 0);
             }
         }
-        walk_.refresh(session_.document());
+        derive();
+        walk_.refresh(shown_);
         if (walk_.walking()) {
             walk_.draw(preview_.renderer());
             return true;
@@ -123,13 +124,13 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
         route(event);
     }
     editIn3D();
-    showHeightDrag();
     // The preview shown or hidden, or the room shared again.
     layout_ = layOut(scale);
     plan_.place(layout_.plan, scale);
     const bool dialog = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
     plan_.update(!dialog && plan_.over(plan_.pointer()), tools_.drawOptions());
-    preview_.update(plan_.shown(), now_);
+    derive();
+    preview_.update(shown_, now_);
 
     drawMenu();
     const CommandButtons buttons(commands(), *this);
@@ -159,8 +160,8 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
         session_.goTo(*step);
     }
     drawStatus();
-    plan_.draw(preview_.cameraMark());
-    run(preview_.draw(layout_, plan_.shown(), files_.path(), buttons));
+    plan_.draw(shown_.document(), preview_.cameraMark());
+    run(preview_.draw(layout_, shown_, files_.path(), buttons));
     fileDialogs_.draw(scale, now_);
     drawHelp();
     return changed_ || session_.revision() != revision;
@@ -255,28 +256,42 @@ void Editor::editIn3D() {
     }
 }
 
+void Editor::derive() {
+    showHeightDrag();
+    shown_.follow(plan_.dragged(), {heights_ ? &*heights_ : nullptr, heightsStamp_});
+}
+
 // The height being dragged in 3D, live in both views; a drag that would be
 // refused shows the document as it is and says why.
 void Editor::showHeightDrag() {
     const std::optional<PreviewPanel::HeightDrag>& drag = preview_.heightDrag();
     const std::optional<SurfaceHeight> height = drag ? surface_height(drag->surface) : std::nullopt;
     if (!height || drag->steps == 0) {
-        plan_.showHeights(std::nullopt);
+        heightsFor_.reset();
+        heights_.reset();
         return;
     }
-    doc::Document trial = session_.document();
-    const doc::Result result =
-        shift_surface_height(trial, drag->surface, drag->steps, tools_.shape());
-    if (!result) {
-        session_.status("Would be refused: " + result.reason, true);
-        plan_.showHeights(std::nullopt);
-        return;
+    const HeightsFor key{drag->surface, drag->steps, session_.revision()};
+    if (!heightsFor_ || !(*heightsFor_ == key)) {
+        heightsFor_ = key;
+        ++heightsStamp_;
+        doc::Document trial = session_.document();
+        const doc::Result result =
+            shift_surface_height(trial, drag->surface, drag->steps, tools_.shape());
+        heightsRefused_ = !result;
+        if (!result) {
+            heightsStatus_ = "Would be refused: " + result.reason;
+            heights_.reset();
+        } else {
+            DocSurface moved;
+            moved.kind =
+                height->surface == doc::Surface::floor ? SurfaceKind::floor : SurfaceKind::ceiling;
+            moved.sector = height->sector;
+            heightsStatus_ = surface_name(trial, moved) + " (let go to keep it)";
+            heights_ = std::move(trial);
+        }
     }
-    DocSurface moved;
-    moved.kind = height->surface == doc::Surface::floor ? SurfaceKind::floor : SurfaceKind::ceiling;
-    moved.sector = height->sector;
-    session_.status(surface_name(trial, moved) + " (let go to keep it)");
-    plan_.showHeights(std::move(trial));
+    session_.status(heightsStatus_, heightsRefused_);
 }
 
 void Editor::nudge(float x, float y) {
@@ -343,11 +358,10 @@ void Editor::transform(const doc::Transform& transform) {
 void Editor::walkFromHere() {
     if (plan_.over(plan_.pointer())) {
         const glm::dvec2 at = plan_.mapAt(plan_.pointer());
-        walk_.start(plan_.shown(), {float(at.x), float(at.y)}, Camera().yaw, now_);
+        walk_.start(shown_, {float(at.x), float(at.y)}, Camera().yaw, now_);
     } else {
         const Camera camera = orbitCamera(preview_.orbit());
-        walk_.start(plan_.shown(), {camera.position.x, camera.position.z}, preview_.orbit().yaw,
-                    now_);
+        walk_.start(shown_, {camera.position.x, camera.position.z}, preview_.orbit().yaw, now_);
     }
     if (walk_.walking()) {
         preview_.stopSteering();

@@ -17,6 +17,7 @@
 #include "editor/preview_panel.h"
 #include "editor/problems_panel.h"
 #include "editor/session.h"
+#include "editor/shown_document.h"
 #include "editor/tools_panel.h"
 #include "editor/walk_view.h"
 #include "files/viewer_run.h"
@@ -65,6 +66,9 @@ class Editor {
     // A dialog fades in; walking and flying the preview's camera animate.
     bool animating() const;
     bool dragging() const { return plan_.dragging(); }
+    // The shown document's compiles and mesh builds so far, for the benchmark.
+    std::size_t compiles() const { return shown_.compiles(); }
+    std::size_t meshBuilds() const { return shown_.meshBuilds(); }
 
     // The window's close button: asks first when there are unsaved changes.
     void requestClose() { files_.requestClose(); }
@@ -110,6 +114,9 @@ class Editor {
     // What the 3D panel asked for in this frame's events: a click, Ctrl+wheel
     // steps, a height dragged and let go; and the dragged heights shown.
     void editIn3D();
+    // The derive step: what is shown, from the session, the plan's drag and
+    // the heights dragged in 3D.
+    void derive();
     void showHeightDrag();
     void selectSurface(const std::optional<DocSurface>& surface, bool adding);
     void startHere(glm::vec2 at); // the start tool's pick
@@ -126,6 +133,7 @@ class Editor {
     Session session_;
     FileSide files_{session_};
     FileDialogs fileDialogs_{files_};
+    ShownDocument shown_{session_};
     PlanPanel plan_{session_};
     PreviewPanel preview_;
     WalkView walk_{session_};
@@ -134,6 +142,22 @@ class Editor {
     HistoryPanel history_;
     ViewerRun viewerRun_;
     Clipboard clipboard_;
+
+    // The heights dragged in 3D, as the document they would give, worked
+    // out again only when the drag's steps (or the document) change.
+    struct HeightsFor {
+        DocSurface surface;
+        int steps = 0;
+        std::uint64_t revision = 0;
+        bool operator==(const HeightsFor& o) const {
+            return surface == o.surface && steps == o.steps && revision == o.revision;
+        }
+    };
+    std::optional<HeightsFor> heightsFor_;
+    std::optional<doc::Document> heights_;
+    std::uint64_t heightsStamp_ = 0;
+    std::string heightsStatus_;
+    bool heightsRefused_ = false;
 
     Layout layout_;
     double now_ = 0.0;

@@ -20,7 +20,8 @@ void FileBrowser::start(Purpose purpose, const std::string& current,
     recent_ = purpose == Purpose::Open ? recent : std::vector<std::string>();
     message_.clear();
     const std::string path = current.empty() ? std::string() : absolute_path(current, cwd);
-    name_ = path.empty() ? "untitled.txt" : name_of(path);
+    // A new map is offered the name the map type knows (*.map.txt).
+    name_ = path.empty() ? "untitled.map.txt" : name_of(path);
     std::string folder = path.empty() ? absolute_path(".", cwd) : folder_of(path);
     if (!is_folder(folder)) {
         folder = absolute_path(".", cwd);

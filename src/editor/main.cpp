@@ -3,7 +3,7 @@
 //
 //     sectoredit [MAP]
 //     sectoredit --list-commands   (the command table: name, keys, menu, label, help)
-//     sectoredit --version
+//     sectoredit --help | --version
 //
 // The editor itself (editor.h) sees input as a queue of events in the order
 // they came, so that a click whose press and release arrive in one event
@@ -299,7 +299,24 @@ void applyScale(float scale) {
 
 } // namespace
 
+// Its manual page is made from this (help2man), as the other programs' are.
+const char* const HELP =
+    "Usage: sectoredit [MAP]\n"
+    "Draw and edit a sector-and-wall map on a plan beside a 3D preview of it, as the\n"
+    "viewer shows it. MAP is opened, or started as a new map under that name when\n"
+    "there is no such file; without MAP, an untitled map.\n"
+    "\n"
+    "Options:\n"
+    "  --list-commands   print the command table (name, keys, menu, label, help)\n"
+    "  --help            print this help and exit\n"
+    "  --version         print the version and exit\n";
+
 int main(int argc, char** argv) {
+    // Before any window system is touched: these work without a display.
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::fputs(HELP, stdout);
+        return 0;
+    }
     if (argc == 2 && std::string(argv[1]) == "--list-commands") {
         std::fputs(list_commands(Editor::commands()).c_str(), stdout);
         return 0;
@@ -310,6 +327,12 @@ int main(int argc, char** argv) {
     }
     if (argc > 2) {
         std::fprintf(stderr, "sectoredit: one map at most\nusage: sectoredit [MAP]\n");
+        return 2;
+    }
+    // A map whose name starts with a dash is opened as ./-name.
+    if (argc == 2 && argv[1][0] == '-') {
+        std::fprintf(stderr, "sectoredit: unknown option %s\nusage: sectoredit [MAP] (sectoredit --help)\n",
+                     argv[1]);
         return 2;
     }
     const std::string preferencesPath =
@@ -423,8 +446,9 @@ int main(int argc, char** argv) {
     float scale = contentScale(window);
     applyScale(scale);
     limitSize(window, scale);
-    // For the benchmark: one line a drawn frame, "DRAGGING SECONDS", the
-    // time from the frame's start to its buffer swap.
+    // For the benchmark: one line a drawn frame, "DRAGGING SECONDS COMPILES
+    // MESHES": the time from the frame's start to its buffer swap, and the
+    // shown document's compiles and mesh builds in the frame.
     FILE* frameTimes = nullptr;
     if (const char* log = std::getenv("SECTOREDIT_FRAME_TIMES"); log != nullptr && *log != '\0') {
         frameTimes = std::fopen(log, "w");
@@ -500,6 +524,8 @@ int main(int argc, char** argv) {
         --framesLeft;
 
         const auto started = std::chrono::steady_clock::now();
+        const std::size_t compiles = editor.compiles();
+        const std::size_t meshBuilds = editor.meshBuilds();
         glfwGetFramebufferSize(window, &width, &height);
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
@@ -516,7 +542,9 @@ int main(int argc, char** argv) {
         glfwSwapBuffers(window);
         if (frameTimes != nullptr) {
             const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
-            std::fprintf(frameTimes, "%d %.6f\n", editor.dragging() ? 1 : 0, spent.count());
+            std::fprintf(frameTimes, "%d %.6f %zu %zu\n", editor.dragging() ? 1 : 0, spent.count(),
+                         editor.compiles() - compiles, editor.meshBuilds() - meshBuilds);
+
             std::fflush(frameTimes);
         }
         // The map is read once the window shows: a large one takes a while.

@@ -155,7 +155,7 @@ void Editor::drawStatus() {
     ImGui::PopStyleVar();
     // Where the pointer is: on the plan, or on a surface in the 3D preview.
     if (const std::optional<DocSurface>& surface = preview_.hovered()) {
-        ImGui::TextUnformatted(surface_name(plan_.shown(), *surface).c_str());
+        ImGui::TextUnformatted(surface_name(shown_.document(), *surface).c_str());
         ImGui::SameLine(
             std::max(220.0f * layout_.scale,
                      ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + 24.0f * layout_.scale));

@@ -77,7 +77,7 @@ void drawStartMark(ImDrawList* list, ImVec2 c, float r, doc::Facing facing, ImU3
 // Where the preview's camera stands on the plan, and what it sees.
 template <typename Screen>
 void drawCameraMark(ImDrawList* list, const CameraMark& mark, const Screen& screen, float scale) {
-    if (!mark.shown) {
+    if (!mark.visible) {
         return;
     }
     const Camera& cam = mark.camera;
@@ -105,7 +105,7 @@ unsigned floor_colour(const std::vector<float>& floors, float floor) {
     return ramp(floors.size() > 1 ? rank / double(floors.size() - 1) : 0.5);
 }
 
-void PlanPanel::draw(const CameraMark& camera) const {
+void PlanPanel::draw(const doc::Document& shown, const CameraMark& camera) const {
     const ImVec2 origin(float(area_.at.x), float(area_.at.y));
     const ImVec2 size(float(area_.size.x), float(area_.size.y));
     ImGui::SetNextWindowPos(origin);
@@ -155,7 +155,6 @@ void PlanPanel::draw(const CameraMark& camera) const {
 
     const Session::Derived& derived = session_.derived();
     const bool dragging = drag_.has_value();
-    const doc::Document& shown = this->shown();
     const plan::Geometry& geometry = dragging ? drag_->geometry : derived.geometry;
     const std::vector<doc::Problem>& problems = shownProblems();
     const bool refusedDrag = dragging && !drag_->refusal.empty();

@@ -79,6 +79,7 @@ void PlanPanel::sync() {
         revision_ = session_.revision();
         select_.cancel();
         drag_.reset();
+        checked_.reset();
     }
 }
 
@@ -393,6 +394,7 @@ void PlanPanel::update(bool hovered, const doc::DrawOptions& options) {
             drag_.reset();
         } else if (!drag_ || select_.dragDelta() != drag_->delta) {
             drag_ = drag_result(session_, select_.dragged(), select_.dragDelta());
+            ++dragStamp_;
         }
     }
 
@@ -468,11 +470,10 @@ void PlanPanel::sketch(const doc::DrawOptions& options) {
                              options.ceiling == checkedOptions_.ceiling &&
                              options.split_concave == checkedOptions_.split_concave &&
                              options.inner_holes == checkedOptions_.inner_holes;
-    if (sketch_ == checked_ && checkedRevision_ == session_.revision() && sameOptions) {
+    if (checked_ && sketch_ == *checked_ && sameOptions) {
         return;
     }
     checked_ = sketch_;
-    checkedRevision_ = session_.revision();
     checkedOptions_ = options;
     drawRefusal_.clear();
     pieces_.clear();
@@ -490,8 +491,8 @@ void PlanPanel::sketch(const doc::DrawOptions& options) {
     }
 }
 
-const doc::Document& PlanPanel::shown() const {
-    return drag_ ? drag_->document : heights_ ? *heights_ : session_.document();
+ShownDocument::Over PlanPanel::dragged() const {
+    return {drag_ ? &drag_->document : nullptr, dragStamp_};
 }
 
 const std::vector<doc::Problem>& PlanPanel::shownProblems() const {

@@ -11,6 +11,7 @@
 #include "editor/input.h"
 #include "editor/layout.h"
 #include "editor/session.h"
+#include "editor/shown_document.h"
 #include "plan/tools.h"
 #include "plan/view.h"
 #include "world/camera.h"
@@ -21,7 +22,7 @@
 
 // Where the 3D preview's camera stands, marked on the plan.
 struct CameraMark {
-    bool shown = false;
+    bool visible = false;
     Camera camera;
     double aspect = 1.0; // the preview's picture, width over height
 };
@@ -46,7 +47,8 @@ class PlanPanel {
     // and whether it would be refused. `hovered`: the pointer is on the plan
     // with no dialog over it.
     void update(bool hovered, const doc::DrawOptions& options);
-    void draw(const CameraMark& camera) const;
+    // The shown document's floors and portals over the plan's geometry.
+    void draw(const doc::Document& shown, const CameraMark& camera) const;
 
     // For the commands.
     plan::Tool tool() const { return tool_; }
@@ -105,10 +107,10 @@ class PlanPanel {
     glm::dvec2 windowAt(glm::dvec2 map) const;
     glm::dvec2 pointer() const { return cursor_; }
     bool dragging() const { return select_.dragging(); }
-    // The drag result while a drag lasts, else the heights being dragged in
-    // 3D (set each frame; none once it ends), else the session's document.
-    const doc::Document& shown() const;
-    void showHeights(std::optional<doc::Document> heights) { heights_ = std::move(heights); }
+    // The document the drag gives while it lasts, for the shown document; a
+    // new stamp with each new one.
+    ShownDocument::Over dragged() const;
+    // The problems of the drag result while a drag lasts, else the session's.
     const std::vector<doc::Problem>& shownProblems() const;
     bool showsDragResult() const { return drag_.has_value(); }
     // Why the shape being drawn or the drag would be refused; empty when not.
@@ -150,7 +152,7 @@ class PlanPanel {
     glm::dvec2 panFrom_{0.0, 0.0};
 
     std::optional<DragResult> drag_;
-    std::optional<doc::Document> heights_;
+    std::uint64_t dragStamp_ = 0;
     std::vector<glm::vec2> sketch_; // the outline being drawn, to the snapped pointer
     std::string drawRefusal_;
     std::optional<doc::Document> pasting_;
@@ -166,8 +168,9 @@ class PlanPanel {
     void label(const std::string& text, unsigned colour, bool wrapped) const;
     // The convex sectors the sketch would make, when it makes more than one.
     std::vector<std::vector<glm::vec2>> pieces_;
-    std::vector<glm::vec2> checked_; // the sketch the refusal and pieces are for
-    std::uint64_t checkedRevision_ = ~std::uint64_t(0);
+    // The sketch the refusal and pieces are for; none after a change of the
+    // session's document.
+    std::optional<std::vector<glm::vec2>> checked_;
     doc::DrawOptions checkedOptions_;
     std::string edgeLabel_; // the edge being drawn, and what is typed
 };

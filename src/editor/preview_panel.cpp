@@ -38,16 +38,6 @@ bool clipNear(glm::vec4& a, glm::vec4& b) {
     return true;
 }
 
-// The viewer's tables of the document, or empty ones when it does not fit them.
-MapState compiled(const doc::Document& d) {
-    doc::Compiled out;
-    std::string reason;
-    if (!doc::compile_document(d, out, reason)) {
-        return MapState{};
-    }
-    return out.map;
-}
-
 } // namespace
 
 PreviewPanel::PreviewPanel() = default;
@@ -84,7 +74,7 @@ void PreviewPanel::resetOrbit(const MapState& map) {
     orbitSet_ = true;
 }
 
-bool PreviewPanel::frameSelection(const Session& session, const doc::Document& shown) {
+bool PreviewPanel::frameSelection(const Session& session, const ShownDocument& shown) {
     const doc::Selection& selection = session.selection();
     glm::vec2 low(1e30f);
     glm::vec2 high(-1e30f);
@@ -99,9 +89,9 @@ bool PreviewPanel::frameSelection(const Session& session, const doc::Document& s
     if (!any) {
         return false;
     }
-    orbit_ = framedFromInside(compiled(shown), low, high, orbit_);
+    orbit_ = framedFromInside(shown.tables()->compiled.map, low, high, orbit_);
     orbitSet_ = true;
-    shown_ = true;
+    visible_ = true;
     return true;
 }
 
@@ -123,15 +113,6 @@ std::optional<PreviewPanel::HeightDrag> PreviewPanel::takeHeightDrop() {
     return drop;
 }
 
-void PreviewPanel::setPickMap(const doc::Compiled& compiled) {
-    if (!mesh_.empty() && same_tables(compiled.map, picked_.map)) {
-        picked_ = compiled; // the mesh stands; which record each wall is may not
-        return;
-    }
-    picked_ = compiled;
-    build_map_mesh(picked_.map, mesh_, surfaces_);
-}
-
 // The surface on the camera's ray through the pointer, while the pointer is
 // on the picture and the camera is not being steered.
 void PreviewPanel::pick() {
@@ -140,16 +121,16 @@ void PreviewPanel::pick() {
     }
     under_.reset();
     hovered_.reset();
-    if (!shown_ || !orbitSet_ || !picture_.contains(pointer_)) {
+    if (!visible_ || !orbitSet_ || !drawn_ || !picture_.contains(pointer_)) {
         return;
     }
     const glm::vec2 at(float(pointer_.x - picture_.at.x), float(pointer_.y - picture_.at.y));
     const glm::vec2 size(float(picture_.size.x), float(picture_.size.y));
     const std::optional<SurfaceHit> hit =
-        pick_surface(mesh_, surfaces_, pixelRay(orbitCamera(orbit_), at, size));
+        pick_surface(drawn_->mesh, drawn_->surfaces, pixelRay(orbitCamera(orbit_), at, size));
     if (hit) {
         under_ = hit->surface;
-        hovered_ = doc_surface(picked_, hit->surface);
+        hovered_ = doc_surface(drawn_->compiled, hit->surface);
     }
 }
 
@@ -168,7 +149,7 @@ bool PreviewPanel::input(const InputEvent& event, const Layout& layout, double n
         }
         return false;
     }
-    const bool overPicture = shown_ && picture_.contains(event.at);
+    const bool overPicture = visible_ && picture_.contains(event.at);
     const glm::dvec2 delta = event.at - dragFrom_;
     if (event.kind != InputKind::Focus && event.kind != InputKind::Char) {
         pointer_ = event.at;
@@ -185,7 +166,7 @@ bool PreviewPanel::input(const InputEvent& event, const Layout& layout, double n
     }
     switch (event.kind) {
     case InputKind::ButtonDown:
-        if (shown_ && layout.splitter.contains(event.at) && event.button == MouseButton::Left) {
+        if (visible_ && layout.splitter.contains(event.at) && event.button == MouseButton::Left) {
             splitting_ = true;
         } else if (overPicture && event.button == MouseButton::Left &&
                    (event.mods & plan::MOD_CONTROL) != 0) {
@@ -259,9 +240,9 @@ bool PreviewPanel::input(const InputEvent& event, const Layout& layout, double n
     }
 }
 
-void PreviewPanel::update(const doc::Document& shown, double now) {
+void PreviewPanel::update(const ShownDocument& shown, double now) {
     if (!orbitSet_) {
-        resetOrbit(compiled(shown));
+        resetOrbit(shown.tables()->compiled.map);
     }
     if (flying_ &&
         std::find(std::begin(flyKeys_), std::end(flyKeys_), true) != std::end(flyKeys_)) {
@@ -271,7 +252,7 @@ void PreviewPanel::update(const doc::Document& shown, double now) {
     flownAt_ = now;
 }
 
-std::string PreviewPanel::draw(const Layout& layout, const doc::Document& shown,
+std::string PreviewPanel::draw(const Layout& layout, const ShownDocument& shown,
                                const std::string& mapPath, const CommandButtons& buttons) {
     const Rect& area = layout.preview;
     const float scale = layout.scale;
@@ -290,7 +271,7 @@ std::string PreviewPanel::draw(const Layout& layout, const doc::Document& shown,
             problem_ = error;
         }
     }
-    if (!shown_) {
+    if (!visible_) {
         under_.reset();
         hovered_.reset();
         return {};
@@ -318,15 +299,13 @@ std::string PreviewPanel::draw(const Layout& layout, const doc::Document& shown,
         request = "open_in_viewer";
     }
     const ImVec2 imageAt = ImGui::GetCursorScreenPos();
-    std::string problem;
     picture_.at = {imageAt.x, imageAt.y};
     picture_.size = {size.x, std::max(1.0f, origin.y + size.y - imageAt.y)};
 
-    if (doc::Compiled out; doc::compile_document(shown, out, problem)) {
-        scene_->setMap(out.map);
-        setPickMap(out);
-    } else {
-        setPickMap(doc::Compiled{});
+    // A document that does not fit the tables leaves the last picture's mesh.
+    drawn_ = shown.tables();
+    if (drawn_->fits) {
+        scene_->setMesh(drawn_->mesh, drawn_->revision);
     }
     pick();
     PreviewFrame frame;
@@ -358,7 +337,7 @@ std::string PreviewPanel::draw(const Layout& layout, const doc::Document& shown,
 
 CameraMark PreviewPanel::cameraMark() const {
     CameraMark mark;
-    mark.shown = shown_ && orbitSet_;
+    mark.visible = visible_ && orbitSet_;
     mark.camera = orbitCamera(orbit_);
     mark.aspect = picture_.size.y > 0.0 ? picture_.size.x / picture_.size.y : 1.0;
     return mark;
@@ -368,7 +347,7 @@ CameraMark PreviewPanel::cameraMark() const {
 // filled over it and outlined along the edges they do not share.
 void PreviewPanel::drawHighlight(const Rect& picture) const {
     const std::optional<MeshSurface>& surface = under_;
-    if (!surface || picture.size.x <= 0.0 || picture.size.y <= 0.0) {
+    if (!surface || !drawn_ || picture.size.x <= 0.0 || picture.size.y <= 0.0) {
         return;
     }
     const Camera camera = orbitCamera(orbit_);
@@ -379,10 +358,10 @@ void PreviewPanel::drawHighlight(const Rect& picture) const {
                       float(picture.at.y + (1.0 - c.y / c.w) * 0.5 * picture.size.y));
     };
     std::vector<glm::vec3> corners;
-    for (std::size_t t = 0; t < surfaces_.size(); ++t) {
-        if (surfaces_[t] == *surface) {
+    for (std::size_t t = 0; t < drawn_->surfaces.size(); ++t) {
+        if (drawn_->surfaces[t] == *surface) {
             for (int v = 0; v < 3; ++v) {
-                corners.push_back(mesh_[3 * t + v].position);
+                corners.push_back(drawn_->mesh[3 * t + v].position);
             }
         }
     }

@@ -19,7 +19,7 @@
 #include "editor/plan_panel.h"
 #include "editor/session.h"
 #include "editor/shaping.h"
-#include "map/mesh.h"
+#include "editor/shown_document.h"
 #include "world/orbit.h"
 
 #include <memory>
@@ -36,10 +36,10 @@ class PreviewPanel {
     PreviewPanel(const PreviewPanel&) = delete;
     PreviewPanel& operator=(const PreviewPanel&) = delete;
 
-    bool shown() const { return shown_; }
+    bool visible() const { return visible_; }
     float share() const { return share_; }
-    void toggle() { shown_ = !shown_; }
-    void setShown(bool shown) { shown_ = shown; }
+    void toggle() { visible_ = !visible_; }
+    void setVisible(bool visible) { visible_ = visible; }
     void setShare(float share);
     bool flying() const { return flying_; }
 
@@ -48,12 +48,14 @@ class PreviewPanel {
     bool input(const InputEvent& event, const Layout& layout, double now);
     // Once a frame before the plan is drawn: the first camera, a step of the
     // flight.
-    void update(const doc::Document& shown, double now);
+    void update(const ShownDocument& shown, double now);
     // Looks at the selection from inside the map, at the eye height; false
     // when nothing is selected.
-    bool frameSelection(const Session& session, const doc::Document& shown);
-    // Draws into its area (when shown); the command of a button pressed, or "".
-    std::string draw(const Layout& layout, const doc::Document& shown, const std::string& mapPath,
+    bool frameSelection(const Session& session, const ShownDocument& shown);
+    // Draws into its area (when visible): the shown document's mesh, given to
+    // the renderer when its revision is new, and picked from until the next
+    // draw. The command of a button pressed, or "".
+    std::string draw(const Layout& layout, const ShownDocument& shown, const std::string& mapPath,
                      const CommandButtons& buttons);
 
     // The surface under the pointer, as of the last pick.
@@ -91,15 +93,13 @@ class PreviewPanel {
 
   private:
     void resetOrbit(const MapState& map);
-    // The tables shown, their mesh and its surfaces, for picking.
-    void setPickMap(const doc::Compiled& compiled);
     void pick();
     void drawHighlight(const Rect& picture) const;
 
     std::unique_ptr<Preview> scene_;
     std::optional<std::string> dataFor_; // the map path whose data the renderer has
     std::string problem_;
-    bool shown_ = true;
+    bool visible_ = true;
     float share_ = 0.5f; // of the room between the side panels
     Rect picture_;       // under the buttons, where it was last drawn
     OrbitView orbit_;
@@ -111,9 +111,7 @@ class PreviewPanel {
     double flownAt_ = 0.0;
     glm::dvec2 dragFrom_{0.0, 0.0};
 
-    doc::Compiled picked_{};
-    std::vector<MapVertex> mesh_;
-    std::vector<MeshSurface> surfaces_;
+    std::shared_ptr<const ShownTables> drawn_; // what the picture shows, for picking
     glm::dvec2 pointer_{-1.0, -1.0};
     std::optional<MeshSurface> under_; // by the tables' slots
     std::optional<DocSurface> hovered_;

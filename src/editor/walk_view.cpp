@@ -16,21 +16,11 @@ const ImU32 CROSSHAIR_SHADOW = IM_COL32(0, 0, 0, 160);
 
 } // namespace
 
-bool WalkView::compile(const doc::Document& shown) {
-    doc::Compiled compiled;
-    std::string reason;
-    if (!doc::compile_document(shown, compiled, reason)) {
-        return false;
-    }
-    compiled_ = compiled;
-    build_map_mesh(compiled_.map, mesh_, surfaces_);
-    revision_ = session_.revision();
-    return true;
-}
-
-void WalkView::refresh(const doc::Document& shown) {
-    if (walking_ && session_.revision() != revision_ && !compile(shown)) {
-        revision_ = session_.revision(); // walked on as it was
+void WalkView::refresh(const ShownDocument& shown) {
+    if (walking_ && shown.revision() != walked_->revision) {
+        if (std::shared_ptr<const ShownTables> tables = shown.tables(); tables->fits) {
+            walked_ = std::move(tables);
+        }
     }
 }
 
@@ -39,16 +29,18 @@ std::optional<DocSurface> WalkView::atCrosshair() const {
         return std::nullopt;
     }
     const Ray ray{walk_.camera.position, walk_.camera.front};
-    const std::optional<SurfaceHit> hit = pick_surface(mesh_, surfaces_, ray);
-    return hit ? doc_surface(compiled_, hit->surface) : std::nullopt;
+    const std::optional<SurfaceHit> hit = pick_surface(walked_->mesh, walked_->surfaces, ray);
+    return hit ? doc_surface(walked_->compiled, hit->surface) : std::nullopt;
 }
 
-void WalkView::start(const doc::Document& shown, glm::vec2 at, float yaw, double now) {
-    if (!compile(shown)) {
+void WalkView::start(const ShownDocument& shown, glm::vec2 at, float yaw, double now) {
+    std::shared_ptr<const ShownTables> tables = shown.tables();
+    if (!tables->fits) {
         session_.status("Nothing to walk: the map does not fit the viewer's tables.", true);
         return;
     }
-    startWalking(compiled_.map, walk_, at, yaw);
+    walked_ = std::move(tables);
+    startWalking(walked_->compiled.map, walk_, at, yaw);
     // The first step runs from the frame that began the walk.
     walk_.clock.last = float(now);
     walking_ = true;
@@ -77,7 +69,7 @@ void WalkView::frame(const KeyStates& keys, double now) {
         return;
     }
     advanceClock(walk_.clock, now);
-    const InputActions actions = stepWalking(compiled_.map, walk_, keys);
+    const InputActions actions = stepWalking(walked_->compiled.map, walk_, keys);
     if (actions.polygonMode != PolygonMode::Unchanged) {
         wireframe_ = actions.polygonMode == PolygonMode::Line;
     }
@@ -112,7 +104,7 @@ void WalkView::draw(Preview* renderer) const {
         frame.camera = walk_.camera;
         frame.ballPosition = walk_.ball.position;
         frame.wireframe = wireframe_;
-        renderer->setMap(compiled_.map);
+        renderer->setMesh(walked_->mesh, walked_->revision);
         renderer->draw(frame);
         if (renderer->texture() != 0) {
             ImGui::Image(ImTextureID(std::intptr_t(renderer->texture())), io.DisplaySize,

@@ -1,19 +1,18 @@
 // Walking the map in the whole window, as the viewer does: its camera,
 // walking, floor following, jump, wireframe toggle and ball (world/walk.h),
-// on the tables of the document, taken again when the document changes
+// on the shown document's tables, taken again when its revision changes
 // under the walk (an edit at the crosshair: the eye follows the new floor).
 // A crosshair in the middle marks the surface the edits there act on.
 #pragma once
 
 #include "editor/session.h"
 #include "editor/shaping.h"
-#include "map/map.h"
-#include "map/mesh.h"
+#include "editor/shown_document.h"
 #include "world/walk.h"
 
 #include <glm/vec2.hpp>
+#include <memory>
 #include <optional>
-#include <vector>
 
 class Preview;
 
@@ -25,7 +24,7 @@ class WalkView {
     // From the map point `at` facing `yaw` (the camera's degrees), at the
     // timer's `now`; refused in the status line when the document does not
     // fit the viewer's tables.
-    void start(const doc::Document& shown, glm::vec2 at, float yaw, double now);
+    void start(const ShownDocument& shown, glm::vec2 at, float yaw, double now);
     void stop();
     // True once, in the frame after the walk ended: that frame's events
     // were the walk's.
@@ -38,23 +37,19 @@ class WalkView {
     void cursor(double x, double y);
     void wheel(double yoffset);
 
-    // The document's tables again, the walk going on where it is.
-    void refresh(const doc::Document& shown);
+    // The shown document's tables again when they changed and fit, the walk
+    // going on where it is (on the last that fit when they do not).
+    void refresh(const ShownDocument& shown);
     // The surface at the crosshair: the camera's ray.
     std::optional<DocSurface> atCrosshair() const;
 
     void draw(Preview* renderer) const;
 
   private:
-    bool compile(const doc::Document& shown);
-
     Session& session_;
     bool walking_ = false;
     bool ended_ = false;
     WalkState walk_;
     bool wireframe_ = false;
-    doc::Compiled compiled_{};
-    std::vector<MapVertex> mesh_;
-    std::vector<MeshSurface> surfaces_;
-    std::uint64_t revision_ = 0; // of the document walked
+    std::shared_ptr<const ShownTables> walked_;
 };

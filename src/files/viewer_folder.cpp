@@ -1,9 +1,27 @@
 #include "files/viewer_folder.h"
 
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The repository a build tree was configured from, as its marker beside the
+// programs names it (the first line); empty beside an installed program.
+// The path is read at run time rather than compiled in, so that the same
+// source built in two folders gives the same programs.
+std::string repositoryOfBuildTree(const fs::path& programFolder) {
+    std::ifstream marker(programFolder / BUILD_TREE_MARKER);
+    std::string repository;
+    if (!marker || !std::getline(marker, repository) || !fs::path(repository).is_absolute()) {
+        return "";
+    }
+    return repository;
+}
+
+} // namespace
 
 std::vector<std::string> dataFolders(const std::string& mapPath) {
     std::vector<std::string> folders;
@@ -17,11 +35,12 @@ std::vector<std::string> dataFolders(const std::string& mapPath) {
         return folders;
     }
     folders.push_back((program.parent_path().parent_path() / "share" / "sectorwalk").string());
-    // The repository only for the programs of the build tree: an installed
+    // The repository only for the programs of a build tree: an installed
     // or packaged copy has its own data, and the folder it was built from
     // may hold anything on the machine it runs on, or nothing.
-    if (fs::equivalent(program.parent_path(), SECTORWALK_BUILD_TREE, failed)) {
-        folders.push_back(SECTORWALK_BUNDLED_DATA);
+    if (const std::string repository = repositoryOfBuildTree(program.parent_path());
+        !repository.empty()) {
+        folders.push_back(repository);
     }
     return folders;
 }

@@ -135,21 +135,17 @@ bool Preview::load(const ViewerData& data, std::string& error) {
     return error.empty();
 }
 
-void Preview::setMap(const MapState& map) {
-    if (meshStale_ || !same_tables(map, shown_)) {
-        shown_ = map;
-        meshStale_ = true;
+void Preview::setMesh(const std::vector<MapVertex>& mesh, std::uint64_t revision) {
+    if (meshRevision_ == revision) {
+        return;
     }
-}
-
-void Preview::buildMesh() {
-    std::vector<MapVertex> mesh;
-    build_map_mesh(shown_, mesh);
+    const SavedState saved;
     deleteMesh(map_);
     map_ = uploadMapMesh(mesh);
     mapVertexCount_ = mesh.size();
-    meshStale_ = false;
-    ++meshBuilds_;
+    meshRevision_ = revision;
+    drawn_ = false;
+    ++meshUploads_;
 }
 
 void Preview::resize(int width, int height) {
@@ -180,12 +176,12 @@ bool Preview::draw(const PreviewFrame& frame) {
     if (frame.width < 1 || frame.height < 1 || !shader_) {
         return false;
     }
-    if (drawn_ && !meshStale_ && sameFrame(frame, last_)) {
+    if (drawn_ && sameFrame(frame, last_)) {
         return false;
     }
     const SavedState saved;
-    if (meshStale_) {
-        buildMesh();
+    if (map_.vao == 0) {
+        map_ = uploadMapMesh({}); // no mesh given yet: the ball alone
     }
     resize(frame.width, frame.height);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);

@@ -446,6 +446,12 @@ ROWS = [
         floor_name="its frames with the pointer on the plan",
     ),
     Row(
+        "sectoredit compiles and mesh builds a frame while the pointer moves over the preview, nothing changing",
+        "count",
+        ("editor with the preview, bundled map", "hover_builds_per_frame"),
+        target=0.0,
+    ),
+    Row(
         "a change (a nudge key) → the frame showing it in the preview swapped",
         "s",
         ("editor with the preview, bundled map", "change_to_preview"),

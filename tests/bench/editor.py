@@ -94,8 +94,8 @@ def measure(binary):
         time.sleep(1.0)
         with open(log) as f:
             lines = [line.split() for line in f]
-        frames = [float(t) for d, t in lines if d == "1"]
-        others = sorted(float(t) for d, t in lines if d == "0")
+        frames = [float(line[1]) for line in lines if line[0] == "1"]
+        others = sorted(float(line[1]) for line in lines if line[0] == "0")
         if len(frames) < 10:
             raise RuntimeError(f"only {len(frames)} frames were drawn while dragging")
         frames.sort()

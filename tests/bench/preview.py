@@ -13,7 +13,9 @@ private Xvfb, the window sized so that the preview's picture is 800 × 600:
 - hover: the time of each frame drawn while the pointer sweeps across the
   preview's picture (each picks the surface under it and outlines it over
   the picture, which is not drawn again), beside the frames drawn while it
-  sweeps across the plan;
+  sweeps across the plan; and the compiles and mesh builds of the shown
+  document a frame meanwhile, which nothing changes (the log's last two
+  columns);
 - the most resident memory the editor has had by the end (VmHWM).
 
     python3 tests/bench/preview.py [SECTOREDIT]
@@ -110,7 +112,7 @@ def measure(binary):
             time.sleep(0.01)
         display.xdotool("mouseup", 1)
         time.sleep(1.0)
-        drag = sorted(float(t) for d, t in log_lines(log) if d == "1")
+        drag = sorted(float(line[1]) for line in log_lines(log) if line[0] == "1")
         if len(drag) < 10:
             raise RuntimeError(f"only {len(drag)} frames were drawn while dragging")
 
@@ -141,13 +143,16 @@ def measure(binary):
                 k += 1
                 time.sleep(0.01)
             time.sleep(0.5)
-            frames = sorted(float(t) for _, t in log_lines(log)[first:])
-            if len(frames) < 10:
-                raise RuntimeError(f"only {len(frames)} frames were drawn in a sweep")
-            return frames
+            lines = log_lines(log)[first:]
+            if len(lines) < 10:
+                raise RuntimeError(f"only {len(lines)} frames were drawn in a sweep")
+            frames = sorted(float(line[1]) for line in lines)
+            # The shown document's compiles and mesh builds, a frame.
+            builds = sum(int(line[2]) + int(line[3]) for line in lines) / len(lines)
+            return frames, builds
 
-        still = sweep(editor_app.LEFT_WIDTH, editor_app.MENU_HEIGHT, PLAN[0], PLAN[1])
-        hover = sweep(editor_app.LEFT_WIDTH + PLAN[0] + editor_app.SPLITTER_WIDTH,
+        still, _ = sweep(editor_app.LEFT_WIDTH, editor_app.MENU_HEIGHT, PLAN[0], PLAN[1])
+        hover, hover_builds = sweep(editor_app.LEFT_WIDTH + PLAN[0] + editor_app.SPLITTER_WIDTH,
                       editor_app.MENU_HEIGHT + editor_app.BUTTON_ROW, *PREVIEW)
         return {
             "idle_frames": float(idle_frames),
@@ -157,6 +162,7 @@ def measure(binary):
             "drag_frame_p95": drag[int(0.95 * (len(drag) - 1))],
             "change_to_preview": statistics.median(latencies),
             "hover_frame_median": statistics.median(hover),
+            "hover_builds_per_frame": hover_builds,
             "still_frame_median": statistics.median(still),
             "peak_rss_mib": peak_resident_mib(process.process.pid),
         }

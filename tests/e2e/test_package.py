@@ -4,9 +4,16 @@ programs unpacked from it with `dpkg -x` into another, run from there: their
 versions, and `sectormap check` and `shot` on the bundled map with the data
 of the package's own share/ (a copy without share/ finds none: the programs
 never fall back on the repository they were built from).
+
+As a maintainer checks it: lintian (no error, no warning), hardening-check
+on each program, the copyright, the changelog and the manual pages, and the
+map type as GIO sees it once the package's file is installed. Last, the same
+package built in two other folders is the same bytes.
 """
 
+import gzip
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -20,14 +27,24 @@ PROGRAMS = ("sectorwalk", "sectormap", "sectoredit")
 DATA = (MAP_FILE, VERTEX_SHADER, FRAGMENT_SHADER, BALL_TEXTURE, MAP_TEXTURE)
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 DESKTOP_ENTRY = "usr/share/applications/sectoredit.desktop"
+MIME_PACKAGE = "usr/share/mime/packages/sectorwalk.xml"
+MAP_TYPE = "text/x-sectorwalk-map"
+DOC = "usr/share/doc/sectorwalk"
 # What the package installs, and nothing else (no test program, no build file).
 FILES = sorted(
     [f"usr/bin/{program}" for program in PROGRAMS]
+    + [f"usr/share/man/man1/{program}.1.gz" for program in PROGRAMS]
     + [f"usr/share/sectorwalk/{relative}" for relative in DATA]
     + ["usr/share/sectorwalk/web/page.html", "usr/share/sectorwalk/web/sectorwalk.js"]
+    + [f"{DOC}/copyright", f"{DOC}/changelog.gz", MIME_PACKAGE]
     + [DESKTOP_ENTRY, "usr/share/icons/hicolor/scalable/apps/sectoredit.svg"]
     + [f"usr/share/icons/hicolor/{n}x{n}/apps/sectoredit.png" for n in ICON_SIZES]
 )
+# The information tags lintian may still give, each for a reason the README
+# gives; the others, hardening's among them, are fixed.
+FIXED_INFORMATION_TAGS = ("hardening-no-bindnow", "hardening-no-fortify-functions",
+                          "hardening-no-relro", "hardening-no-pie", "binary-has-unneeded-section",
+                          "extended-description-is-probably-too-short")
 
 
 def build_folder():
@@ -53,9 +70,11 @@ def restore(path, content):
             f.write(content)
 
 
-def run(*command, cwd=None, timeout=None):
-    """The finished process, output as text, with no window system in reach."""
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+def run(*command, cwd=None, timeout=None, env=None):
+    """The finished process, output as text, with no window system in reach
+    (and `env` added to the environment)."""
+    env = {**{k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")},
+           **(env or {})}
     return subprocess.run(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
                           capture_output=True, text=True,
                           timeout=harness.TIMEOUT if timeout is None else timeout)
@@ -118,8 +137,10 @@ class PackageTest(unittest.TestCase):
         self.assertEqual((validated.returncode, validated.stdout + validated.stderr), (0, ""))
         with open(self.unpacked(DESKTOP_ENTRY), encoding="utf-8") as f:
             entry = dict(line.split("=", 1) for line in f.read().splitlines() if "=" in line)
-        # The menu starts the editor on the file it is given, with its own icon.
+        # The menu starts the editor on the file it is given, with its own
+        # icon, and file managers offer it for maps.
         self.assertEqual(entry["Exec"], "sectoredit %f")
+        self.assertEqual(entry["MimeType"], f"{MAP_TYPE};")
         self.assertEqual(entry["Icon"], "sectoredit")
         self.assertEqual(entry["StartupWMClass"], "sectoredit")
 
@@ -143,6 +164,124 @@ class PackageTest(unittest.TestCase):
                 said = run(self.unpacked(f"usr/bin/{program}"), "--version")
                 self.assertEqual((said.returncode, said.stdout, said.stderr),
                                  (0, f"{program} {self.version}\n", ""))
+
+    def test_lintian_finds_no_error_and_no_warning(self):
+        checked = run("lintian", "--display-info", "--pedantic", self.deb,
+                      timeout=5 * harness.TIMEOUT)
+        tags = checked.stdout.splitlines()
+        self.assertEqual([t for t in tags if not t.startswith(("I:", "P:"))], [], checked.stdout)
+        self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
+        named = {t.split()[2] for t in tags}
+        self.assertEqual(named & set(FIXED_INFORMATION_TAGS), set(), checked.stdout)
+
+    def test_hardening_check_passes_on_each_program(self):
+        if cache_value("SECTORWALK_HARDENING") != "ON":
+            self.skipTest("this build is not hardened (sanitized builds never are)")
+        for program in PROGRAMS:
+            with self.subTest(program):
+                checked = run("hardening-check", self.unpacked(f"usr/bin/{program}"))
+                self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
+                for line in ("Position Independent Executable: yes", "Stack protected: yes",
+                             "Fortify Source functions: yes", "Read-only relocations: yes",
+                             "Immediate binding: yes", "Control flow integrity: yes"):
+                    self.assertIn(line, checked.stdout)
+
+    def test_the_copyright_is_machine_readable_and_says_where_the_textures_come_from(self):
+        with open(self.unpacked(f"{DOC}/copyright"), encoding="utf-8") as f:
+            paragraphs = [p for p in f.read().split("\n\n") if p.strip()]
+        fields = [dict(re.findall(r"^([A-Za-z-]+): ?(.*)$", p, re.M)) for p in paragraphs]
+        self.assertEqual(
+            fields[0]["Format"], "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
+        files = {f["Files"]: f for f in fields if "Files" in f}
+        self.assertIn("*", files)
+        textures = files["sources/textures/brks_y.png sources/textures/w65b_2.png"]
+        self.assertIn("tools/gen_textures.cpp", paragraphs[fields.index(textures)])
+        # Every licence a Files paragraph names has its text in one of its own.
+        texts = {f["License"] for f in fields if set(f) == {"License"}}
+        for name, paragraph in files.items():
+            with self.subTest(name):
+                for licence in re.split(r"\s+(?:and|or)\s+", paragraph["License"].strip("()")):
+                    self.assertIn(licence.strip("()"), texts)
+
+    def test_the_changelog_gives_the_package_s_version(self):
+        changelog = os.path.join(self.scratch, "changelog")
+        with gzip.open(self.unpacked(f"{DOC}/changelog.gz"), "rb") as packed, \
+                open(changelog, "wb") as f:
+            f.write(packed.read())
+        parsed = run("dpkg-parsechangelog", "-l", changelog, "-S", "Version")
+        self.assertEqual((parsed.returncode, parsed.stdout, parsed.stderr),
+                         (0, f"{self.version}\n", ""))
+
+    def manual(self, program):
+        """The page as man shows it, and what man warned of."""
+        shown = run("man", "--warnings", "-l", self.unpacked(f"usr/share/man/man1/{program}.1.gz"),
+                    env={"MANWIDTH": "200", "LC_ALL": "C.UTF-8"})
+        self.assertEqual((shown.returncode, shown.stderr), (0, ""), program)
+        return shown.stdout
+
+    def test_each_program_has_a_manual_page_and_sectormap_s_has_every_command_and_option(self):
+        for program in PROGRAMS:
+            with self.subTest(program):
+                page = self.manual(program)
+                self.assertIn(f"{program} {self.version}", page)
+                self.assertIn("--version", page)
+        page = self.manual("sectormap")
+        sectormap = self.unpacked("usr/bin/sectormap")
+        listed = run(sectormap, "--help").stdout
+        commands = re.findall(r"^  (\S+) ", listed.split("Subcommands:")[1], re.M)
+        self.assertGreaterEqual(len(commands), 8, listed)
+        sections = re.split(r"^   (\S+)$", page.split("\nCOMMANDS\n")[1], flags=re.M)
+        described = dict(zip(sections[1::2], sections[2::2]))
+        self.assertEqual(list(described), commands)
+        for command in commands:
+            with self.subTest(command):
+                helped = run(sectormap, command, "--help").stdout
+                options = set(re.findall(r"(?<![\w-])(--?[a-z][\w-]*)", helped.split("Options:")[1]))
+                options -= {"-h", "--help"}
+                for option in options:
+                    self.assertIn(option, described[command])
+
+    def test_the_editor_says_its_help_and_version_without_a_display(self):
+        sectoredit = self.unpacked("usr/bin/sectoredit")
+        helped = run(sectoredit, "--help")
+        self.assertEqual((helped.returncode, helped.stderr), (0, ""))
+        self.assertTrue(helped.stdout.startswith("Usage: sectoredit [MAP]\n"), helped.stdout)
+        for option in ("--list-commands", "--help", "--version"):
+            self.assertIn(f"  {option} ", helped.stdout)
+        unknown = run(sectoredit, "--helpp")
+        self.assertEqual((unknown.returncode, unknown.stdout, unknown.stderr),
+                         (2, "", "sectoredit: unknown option --helpp\n"
+                                 "usage: sectoredit [MAP] (sectoredit --help)\n"))
+
+    def test_gio_knows_maps_by_name_once_the_map_type_is_installed(self):
+        data_home = harness.scratch_folder(self, "mime")
+        os.makedirs(os.path.join(data_home, "mime", "packages"))
+        shutil.copy(self.unpacked(MIME_PACKAGE), os.path.join(data_home, "mime", "packages"))
+        env = {"XDG_DATA_HOME": data_home, "XDG_DATA_DIRS": "/usr/share", "GIO_USE_VFS": "local"}
+        updated = run("update-mime-database", os.path.join(data_home, "mime"), env=env)
+        self.assertEqual(updated.returncode, 0, updated.stderr)
+        files = os.path.join(data_home, "files")
+        os.makedirs(files)
+        with open(os.path.join(harness.source_root(), MAP_FILE), "rb") as f:
+            bundled = f.read()
+        cases = [
+            # (file, content, the type GIO gives)
+            ("map.txt", bundled, MAP_TYPE),
+            ("level.map.txt", bundled, MAP_TYPE),
+            ("LEVEL.MAP.TXT", bundled, MAP_TYPE),
+            ("notes.txt", b"shopping: bread, milk\n", "text/plain"),
+            # A name that says nothing: the content does, past the comments.
+            ("level", b"# a map\n" * 100 + b"[SECTOR]\n", MAP_TYPE),
+            ("words", b"[SECTION]\nplain words\n", "text/plain"),
+        ]
+        for name, content, expected in cases:
+            with self.subTest(name):
+                path = os.path.join(files, name)
+                with open(path, "wb") as f:
+                    f.write(content)
+                shown = run("gio", "info", "-a", "standard::content-type", path, env=env)
+                self.assertEqual(shown.returncode, 0, shown.stderr)
+                self.assertIn(f"standard::content-type: {expected}\n", shown.stdout)
 
     def test_the_unpacked_sectormap_checks_and_renders_the_bundled_map_with_the_package_s_data(self):
         sectormap = self.unpacked("usr/bin/sectormap")
@@ -204,6 +343,40 @@ class PackageTest(unittest.TestCase):
         self.assertIn(f"no web/page.html: looked for {os.path.join(share, 'web/page.html')}\n",
                       missing.stderr)
         self.assertFalse(os.path.exists(os.path.join(elsewhere, "none.html")))
+
+
+class ReproducibleTest(unittest.TestCase):
+    """The same source built into two folders, with SOURCE_DATE_EPOCH, makes
+    the same package byte for byte: no path of the build's own is in it."""
+
+    def test_two_build_folders_make_the_same_package(self):
+        if os.environ.get("SECTORWALK_SANITIZED"):
+            self.skipTest("the release build's test: these builds are not sanitized")
+        scratch = harness.scratch_folder(self, "reproducible")
+        cmake = cache_value("CMAKE_COMMAND")
+        # The Maintainer comes from DEBFULLNAME and DEBEMAIL at the first configure.
+        env = {"SOURCE_DATE_EPOCH": "1766306471", "DEBFULLNAME": "Ada Lovelace",
+               "DEBEMAIL": "ada@example.org"}
+        jobs = str(min(4, os.cpu_count() or 1))
+        packages = []
+        for folder in ("first", "second/deeper"):
+            build = os.path.join(scratch, folder)
+            for step in ([cmake, "-S", harness.source_root(), "-B", build,
+                          "-DCMAKE_BUILD_TYPE=Release", "-DSECTORWALK_TESTS=OFF"],
+                         [cmake, "--build", build, "-j", jobs],
+                         [cache_value("CMAKE_CPACK_COMMAND"), "-G", "DEB",
+                          "--config", os.path.join(build, "CPackConfig.cmake"),
+                          "-B", os.path.join(build, "out")]):
+                done = run(*step, env=env, timeout=30 * harness.TIMEOUT)
+                self.assertEqual(done.returncode, 0, f"{step}:\n{done.stdout}{done.stderr}")
+            [deb] = [os.path.join(build, "out", name) for name in os.listdir(os.path.join(build, "out"))
+                     if name.endswith(".deb")]
+            packages.append(deb)
+        maintainer = run("dpkg-deb", "-f", packages[0], "Maintainer").stdout.strip()
+        self.assertEqual(maintainer, "Ada Lovelace <ada@example.org>")
+        with open(packages[0], "rb") as first, open(packages[1], "rb") as second:
+            self.assertTrue(first.read() == second.read(),
+                            f"{packages[0]} and {packages[1]} differ")
 
 
 if __name__ == "__main__":

@@ -30,6 +30,13 @@ MapState bundledMap() {
     return map;
 }
 
+// Its mesh, as the editor builds it for the preview.
+std::vector<MapVertex> meshOf(const MapState& map) {
+    std::vector<MapVertex> mesh;
+    build_map_mesh(map, mesh);
+    return mesh;
+}
+
 Camera cameraAt(glm::vec3 eye, float yaw, float pitch, float fov) {
     Camera cam;
     cam.position = eye;
@@ -87,7 +94,7 @@ TEST_P(SameAsShot, PictureMatchesRenderShot) {
     {
         Preview preview;
         ASSERT_TRUE(preview.load(data, error)) << error;
-        preview.setMap(map);
+        preview.setMesh(meshOf(map), 1);
         ASSERT_TRUE(
             preview.draw(frameOf(cameraAt(c.eye, c.yaw, c.pitch, c.fov), c.width, c.height)));
         preview.readPixels(previewed);
@@ -121,7 +128,7 @@ TEST(Preview, PutsBackTheStateItChanges) {
     std::string error;
     Preview preview;
     ASSERT_TRUE(preview.load(bundledData(), error)) << error;
-    preview.setMap(map);
+    preview.setMesh(meshOf(map), 1);
 
     GLuint framebuffer = 0;
     GLuint colour = 0;
@@ -194,7 +201,7 @@ TEST(Preview, PutsBackTheStateItChanges) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     Preview clean;
     ASSERT_TRUE(clean.load(bundledData(), error)) << error;
-    clean.setMap(map);
+    clean.setMesh(meshOf(map), 1);
     ASSERT_TRUE(clean.draw(frame));
     std::vector<unsigned char> drawnClean;
     clean.readPixels(drawnClean);
@@ -213,30 +220,30 @@ struct ChangeCase {
     const char* name;
     std::function<void(MapState&, PreviewFrame&)> change;
     bool draws;
-    bool rebuildsMesh;
+    bool newMap; // the owner gives a new revision with the mesh
 };
 
 class Redraw : public testing::TestWithParam<ChangeCase> {};
 
 // The editor calls draw in every frame it makes: the preview draws only what
-// changed, and builds the mesh only for a changed map.
+// changed, and takes the mesh to the GPU only for a new revision of the map.
 TEST_P(Redraw, DrawsOnlyWhenSomethingChanged) {
     const ChangeCase& c = GetParam();
     MapState map = bundledMap();
     std::string error;
     Preview preview;
     ASSERT_TRUE(preview.load(bundledData(), error)) << error;
-    preview.setMap(map);
+    preview.setMesh(meshOf(map), 1);
     PreviewFrame frame = frameOf(Camera(), 120, 90);
     ASSERT_TRUE(preview.draw(frame));
     std::vector<unsigned char> before;
     preview.readPixels(before);
-    const std::size_t builds = preview.meshBuilds();
+    const std::size_t uploads = preview.meshUploads();
 
     c.change(map, frame);
-    preview.setMap(map);
+    preview.setMesh(meshOf(map), c.newMap ? 2 : 1);
     EXPECT_EQ(preview.draw(frame), c.draws);
-    EXPECT_EQ(preview.meshBuilds() - builds, c.rebuildsMesh ? 1u : 0u);
+    EXPECT_EQ(preview.meshUploads() - uploads, c.newMap ? 1u : 0u);
     std::vector<unsigned char> after;
     preview.readPixels(after);
     if (c.draws && frame.width == 120) {
@@ -249,11 +256,9 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, Redraw,
     testing::Values(
         ChangeCase{"nothing", [](MapState&, PreviewFrame&) {}, false, false},
-        ChangeCase{"same_map_copied",
-                   [](MapState& map, PreviewFrame&) {
-                       const MapState copy = map;
-                       map = copy;
-                   },
+        // The same revision with another mesh: the owner says nothing changed.
+        ChangeCase{"same_revision",
+                   [](MapState& map, PreviewFrame&) { map.sectors.items[1].floor_height += 0.6f; },
                    false, false},
         // The hall's north-east corner, in view from the start, moves.
         ChangeCase{"a_wall_moves",
@@ -315,7 +320,7 @@ TEST(Preview, ReportsDataThatDoesNotLoad) {
         EXPECT_FALSE(loaded);
         EXPECT_EQ(error, c.error);
         EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
-        preview.setMap(bundledMap());
+        preview.setMesh(meshOf(bundledMap()), 1);
         EXPECT_TRUE(preview.draw(frameOf(Camera(), 32, 24)));
     }
 }

@@ -19,6 +19,7 @@ const char* const ROOM = "[SECTOR]\n"
 struct Plan {
     Session session{open_text(ROOM)};
     PlanPanel plan{session};
+    ShownDocument shown{session};
     doc::DrawOptions options;
 
     Plan() {
@@ -41,6 +42,11 @@ struct Plan {
         plan.input(event, options);
         plan.update(true, options);
     }
+    // What the frame's derive step shows now.
+    const doc::Document& shownNow() {
+        shown.follow(plan.dragged(), {});
+        return shown.document();
+    }
     void click(glm::dvec2 map) {
         pointer(InputKind::Move, map);
         pointer(InputKind::ButtonDown, map);
@@ -53,10 +59,10 @@ TEST(EditorPlan, CtrlZInTheMiddleOfADragCancelsTheDragOnly) {
     p.pointer(InputKind::ButtonDown, {4, 4});
     p.pointer(InputKind::Move, {5, 6});
     ASSERT_TRUE(p.plan.dragging());
-    ASSERT_NE(p.plan.shown(), p.session.document()) << "the drag result";
+    ASSERT_NE(p.shownNow(), p.session.document()) << "the drag result";
     EXPECT_TRUE(p.plan.takeBack());
     EXPECT_FALSE(p.plan.dragging());
-    EXPECT_EQ(p.plan.shown(), p.session.document());
+    EXPECT_EQ(p.shownNow(), p.session.document());
     EXPECT_EQ(p.session.statusText(), "Drag cancelled.");
     // The rest of the gesture moves nothing; the next Ctrl+Z is the document's.
     p.pointer(InputKind::Move, {6, 6});

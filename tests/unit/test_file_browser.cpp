@@ -255,7 +255,7 @@ TEST_F(Folder, SaveAsKeepsTheNameWhileFoldersAreShown) {
     FileBrowser untitled;
     untitled.start(FileBrowser::Purpose::SaveAs, "", {}, root + "/maps");
     EXPECT_EQ(untitled.folder(), root + "/maps");
-    EXPECT_EQ(untitled.field(), "untitled.txt");
+    EXPECT_EQ(untitled.field(), "untitled.map.txt");
 }
 
 TEST_F(Folder, RecentFilesFollowTheFolderAndAMissingOneOnlyGoes) {
