@@ -53,8 +53,9 @@ std::vector<std::string> webViewerFolders() {
     }
     std::vector<std::string> folders = {
         (program.parent_path().parent_path() / "share" / "sectorwalk").string()};
-    if (fs::equivalent(program.parent_path(), SECTORWALK_BUILD_TREE, failed)) {
-        folders.push_back(SECTORWALK_BUILD_TREE);
+    // A build tree makes its web viewer beside its programs.
+    if (!repositoryOfBuildTree(program.parent_path()).empty()) {
+        folders.push_back(program.parent_path().string());
     }
     return folders;
 }
