@@ -34,6 +34,10 @@ const std::vector<Command>& Editor::commands() {
                 .key(EditorKey::S, CTRL | SHIFT)
                 .on(Menu::File)
                 .alsoInFields(),
+            Row("publish", "Publish as web page...",
+                "write the map as one web page that walks it in a browser",
+                [](E& e) { e.files_.publish(); })
+                .on(Menu::File),
             Row("open_in_viewer", "Open in the viewer",
                 "open the map in the viewer (a copy: the file is left alone)",
                 [](E& e) { e.openInViewer(); })
