@@ -15,6 +15,9 @@ SECTORWALK_PACKAGES=(
     clang libclang-rt-14-dev
     libbenchmark-dev
     libimgui-dev
+    # sectormap's merge falls back to git merge-file; the tests drive git's
+    # diff and merge drivers in scratch repositories.
+    git
     # The Debian package: cpack's dependency list and the menu entry's check,
     # its manual pages, and the checks a maintainer makes of it (lintian,
     # hardening-check, the pages shown by man, the map type seen by GIO).

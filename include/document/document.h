@@ -83,6 +83,13 @@ struct DocSector {
     std::optional<Source> source;
 };
 
+// The one place a sector's values cross between the table's record and the
+// document: the record of `sector` with its walls from slot `first_wall`
+// (0 when it has none), and the record's values but its walls' range taken
+// into `sector`.
+Sector sector_record(const DocSector& sector, std::size_t first_wall);
+void set_record_values(DocSector& sector, const Sector& record);
+
 // A wall record that no sector's range covers: the viewer ignores it, the
 // document keeps it and writes it after the sectors' walls.
 struct LooseWall {

@@ -41,21 +41,26 @@ struct MapState {
     } walls;
 };
 
-// Reads the map file into `map`. Prints why it could not open or read the
-// file (only a regular file of at most MAP_FILE_LIMIT bytes is read) or why
-// the map's references leave the tables; report_map_failure() then says how
-// far it got. Slots the file does not fill keep what `map` held there.
-bool load_map(MapState& map, const char* path);
+// Reads the map file into `map`. `message` gets the loader's one line
+// (without its newline) on why it could not open or read the file (only a
+// regular file of at most MAP_FILE_LIMIT bytes is read) or why the map's
+// references leave the tables; it stays empty for a record that stops the
+// load without one, which map_failure_report() then tells by how far the
+// load got. Slots the file does not fill keep what `map` held there. Nothing
+// is printed: the viewer prints the message, sectormap words its own.
+bool load_map(MapState& map, const char* path, std::string& message);
 
-// The same from the file's bytes; `path` names it in the messages.
-bool load_map_text(MapState& map, const std::string& text, const char* path);
+// The same from the file's bytes; `path` names it in the message.
+bool load_map_text(MapState& map, const std::string& text, const char* path,
+                   std::string& message);
 
 // The same from a stream opened by the caller, which also closes it. A read
 // error fails the load.
-bool load_map_stream(MapState& map, FILE* file, const char* path);
+bool load_map_stream(MapState& map, FILE* file, const char* path, std::string& message);
 
-// The counts as they stand, then "Failed to parse map file!".
-void report_map_failure(const MapState& map);
+// The viewer's words after a failed load: the counts as they stand, then
+// "Failed to parse map file!" and a newline.
+std::string map_failure_report(const MapState& map);
 
 // The two tables hold the same sectors and walls in their used slots.
 bool same_tables(const MapState& a, const MapState& b);

@@ -1,7 +1,8 @@
 // The reading of a map file that the loader and the checker share, so that
 // the two cannot disagree about a file: its line pieces and their numbers, how
 // a piece is classified, the record conversions, and which references leave
-// the tables. Not for other readers of the map: they use the loaded tables.
+// the tables; and the record line's text as the document writes it. Not for
+// other readers of the map: they use the loaded tables.
 #pragma once
 
 #include "map/map.h"
@@ -69,13 +70,29 @@ struct Record {
     RecordResult result;
     std::size_t slot; // claimed unless the table is full
     int field;        // 0 to 4, in the order of the record line
+    // When all five values converted: the characters of the text they take.
+    // What follows is the author's (a comment, say), which the loader skips
+    // and the document keeps. 0 when they did not.
+    std::size_t end;
 };
 
 constexpr int RECORD_FIELDS = 5;
 extern const char* const SECTOR_FIELDS[RECORD_FIELDS];
 extern const char* const WALL_FIELDS[RECORD_FIELDS];
 
-// Claim the next slot of `map` and convert the record line straight into it;
+// The one reading of a record line (from its first non-whitespace character)
+// into its values; `slot` is 0. Every reader of records goes through these,
+// so that none can read a record differently.
+Record parse_sector(const char* text, Sector& sector);
+Record parse_wall(const char* text, Wall& wall);
+
+// A record line's values as the canonical writer puts them, each number in
+// the shortest form that reads back as itself, one space apart: what the
+// parse above reads back into the same values.
+std::string sector_record_text(const Sector& sector);
+std::string wall_record_text(const Wall& wall);
+
+// Claim the next slot of `map` and parse the record line straight into it;
 // a failed record keeps its slot and whatever the conversions stored.
 Record read_sector(MapState& map, const char* text);
 Record read_wall(MapState& map, const char* text);

@@ -28,6 +28,7 @@ extern float& lastY;
 extern float& deltaTime;
 extern float& lastFrame;
 
+// The loader's message and the failure report go to standard output.
 bool load_map(const char* path);
 void report_map_failure();
 int get_sector_at(float x, float z);

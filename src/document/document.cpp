@@ -47,6 +47,17 @@ bool Document::operator==(const Document& o) const {
     return true;
 }
 
+Sector sector_record(const DocSector& sector, std::size_t first_wall) {
+    const std::size_t n = sector.points.size();
+    return {sector.id, sector.floor, sector.ceiling, n == 0 ? 0 : first_wall, n};
+}
+
+void set_record_values(DocSector& sector, const Sector& record) {
+    sector.id = record.id;
+    sector.floor = record.floor_height;
+    sector.ceiling = record.ceiling_height;
+}
+
 std::size_t wall_total(const Document& doc) {
     std::size_t n = doc.loose_walls.size();
     for (const DocSector& s : doc.sectors) {

@@ -14,8 +14,6 @@
 #include "map/reader.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace doc {
@@ -84,28 +82,23 @@ std::string after_values(const std::string& raw, bool sector) {
     while (lead < upto_nul.size() && is_space(upto_nul[lead])) {
         ++lead;
     }
-    int consumed = -1;
-    int i1;
-    std::size_t z1, z2;
-    float f1, f2, f3, f4;
-    if (sector) {
-        std::sscanf(upto_nul.c_str() + lead, "%d %zu %zu %f %f%n", &i1, &z1, &z2, &f1, &f2,
-                    &consumed);
-    } else {
-        std::sscanf(upto_nul.c_str() + lead, "%f %f %f %f %d%n", &f1, &f2, &f3, &f4, &i1,
-                    &consumed);
-    }
-    if (consumed < 0) {
+    Sector sector_values;
+    Wall wall_values;
+    const char* text = upto_nul.c_str() + lead;
+    const std::size_t end = (sector ? map_reader::parse_sector(text, sector_values)
+                                    : map_reader::parse_wall(text, wall_values))
+                                .end;
+    if (end == 0) {
         return "";
     }
     // Two spaces between the values and what follows them: no number of the
     // record runs into it, and the gap is the same on every line.
-    const std::string after = rstrip(raw.substr(lead + static_cast<std::size_t>(consumed)));
-    std::size_t text = 0;
-    while (text < after.size() && is_space(after[text])) {
-        ++text;
+    const std::string after = rstrip(raw.substr(lead + end));
+    std::size_t gap = 0;
+    while (gap < after.size() && is_space(after[gap])) {
+        ++gap;
     }
-    return text == after.size() ? "" : "  " + after.substr(text);
+    return gap == after.size() ? "" : "  " + after.substr(gap);
 }
 
 // A section line's text but for its section's name, trimmed.
@@ -134,16 +127,8 @@ struct RawWall {
 
 bool open_document(const std::string& text, const std::string& path, Document& out,
                    std::string& reason) {
-    static char empty[1];
-    FILE* file = fmemopen(text.empty() ? empty : const_cast<char*>(text.data()), text.size(), "r");
-    if (file == nullptr) {
-        reason = "cannot read " + path + ": " + std::strerror(errno);
-        return false;
-    }
     MapCheck check;
-    const bool read = check_map_stream(file, path.c_str(), check, reason);
-    std::fclose(file);
-    if (!read) {
+    if (!check_map_text(text, path.c_str(), check, reason)) {
         return false;
     }
     for (const Diagnostic& d : check.diagnostics) {
@@ -245,9 +230,7 @@ bool open_document(const std::string& text, const std::string& path, Document& o
     for (std::size_t slot = 1; slot < map.sectors.count; ++slot) {
         const Sector& s = map.sectors.items[slot];
         DocSector sector;
-        sector.id = s.id;
-        sector.floor = s.floor_height;
-        sector.ceiling = s.ceiling_height;
+        set_record_values(sector, s);
         if (slot - 1 < sector_notes.size()) {
             sector.notes = sector_notes[slot - 1];
         }

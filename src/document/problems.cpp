@@ -200,13 +200,8 @@ long candidate_line(const Compiled& c, const Candidate& cand) {
 MapCheck check_document(const Document& doc) {
     const std::string text = write_document(doc);
     MapCheck check;
-    static char empty[1];
-    FILE* file = fmemopen(text.empty() ? empty : const_cast<char*>(text.data()), text.size(), "r");
-    std::string reason;
-    if (file != nullptr) {
-        check_map_stream(file, "map", check, reason);
-        std::fclose(file);
-    }
+    std::string reason; // a stream that cannot be made leaves the check empty
+    check_map_text(text, "map", check, reason);
     return check;
 }
 

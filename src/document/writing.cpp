@@ -4,9 +4,9 @@
 #include "text_layout.h"
 
 #include "files/output_file.h"
+#include "map/reader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
 namespace doc {
@@ -15,42 +15,13 @@ using namespace layout;
 
 namespace {
 
-void put_float(std::string& out, float value) {
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    out.append(text, result.ptr);
-}
-
-template <typename Integer> void put_integer(std::string& out, Integer value) {
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    out.append(text, result.ptr);
-}
-
 // `first`: the slot of the sector's first wall, as the walls are written.
 std::string sector_values(const DocSector& sector, std::size_t first) {
-    std::string out;
-    const std::size_t n = sector.points.size();
-    put_integer(out, sector.id);
-    out += ' ';
-    put_integer(out, n == 0 ? 0 : first);
-    out += ' ';
-    put_integer(out, n);
-    out += ' ';
-    put_float(out, sector.floor);
-    out += ' ';
-    put_float(out, sector.ceiling);
-    return out;
+    return map_reader::sector_record_text(sector_record(sector, first));
 }
 
 std::string wall_values(glm::vec2 a, glm::vec2 b, int32_t portal) {
-    std::string out;
-    for (float v : {a.x, a.y, b.x, b.y}) {
-        put_float(out, v);
-        out += ' ';
-    }
-    put_integer(out, portal);
-    return out;
+    return map_reader::wall_record_text({a, b, portal});
 }
 
 // The text of a record's `after`, without the gap before it.
@@ -257,7 +228,7 @@ bool compile_document(const Document& doc, Compiled& out, std::string& reason) {
     for (std::size_t s = 0; s < doc.sectors.size(); ++s) {
         const DocSector& sector = doc.sectors[s];
         const std::size_t n = sector.points.size();
-        map.sectors.items[s + 1] = {sector.id, sector.floor, sector.ceiling, n == 0 ? 0 : slot, n};
+        map.sectors.items[s + 1] = sector_record(sector, slot);
         for (std::size_t k = 0; k < n; ++k) {
             map.walls.items[slot++] = {sector.points[k], wall_end(sector, k),
                                        sector.walls[k].portal};

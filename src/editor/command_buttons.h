@@ -7,13 +7,13 @@
 
 class CommandButtons {
   public:
-    CommandButtons(const std::vector<Command>& table, const Editor& editor)
-        : table_(table), editor_(editor) {}
+    CommandButtons(const std::vector<Command>& table, const CommandParts& parts)
+        : table_(table), parts_(parts) {}
 
     // Draws the command's button; true when it was pressed.
     bool button(const char* name) const;
 
   private:
     const std::vector<Command>& table_;
-    const Editor& editor_;
+    const CommandParts& parts_;
 };

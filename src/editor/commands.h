@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-class Editor;
+class CommandParts;
 
 // Where a command's keys act.
 enum class Scope {
@@ -42,12 +42,12 @@ struct Command {
     bool separated = false; // a line before its menu entry
     const char* label = ""; // the menu entry, and a button's text before its key
     const char* help = "";  // the F1 help's line, and the README's
-    void (*run)(Editor&) = nullptr;
+    void (*run)(CommandParts&) = nullptr;
     // Whether the menu entry and the button can be chosen; none: always. A
     // key runs the command anyway, which then says why there is nothing to do.
-    bool (*enabled)(const Editor&) = nullptr;
+    bool (*enabled)(const CommandParts&) = nullptr;
     // A menu entry or button with a check mark: whether it is checked.
-    bool (*checked)(const Editor&) = nullptr;
+    bool (*checked)(const CommandParts&) = nullptr;
     const char* button = nullptr; // a shorter label for a button
     bool repeats = true;          // a key held down runs it again
     bool inFields = false;        // its Ctrl keys act while a text field has the keys
@@ -56,7 +56,7 @@ struct Command {
 // A row as the table spells it: the name, label, help and action, then what
 // the command has besides (keys, menu, ...).
 struct Row : Command {
-    Row(const char* name, const char* label, const char* help, void (*run)(Editor&)) {
+    Row(const char* name, const char* label, const char* help, void (*run)(CommandParts&)) {
         this->name = name;
         this->label = label;
         this->help = help;
@@ -75,11 +75,11 @@ struct Row : Command {
         separated = afterALine;
         return *this;
     }
-    Row& enabledWhen(bool (*when)(const Editor&)) {
+    Row& enabledWhen(bool (*when)(const CommandParts&)) {
         enabled = when;
         return *this;
     }
-    Row& checkedWhen(bool (*when)(const Editor&)) {
+    Row& checkedWhen(bool (*when)(const CommandParts&)) {
         checked = when;
         return *this;
     }
@@ -96,6 +96,14 @@ struct Row : Command {
         return *this;
     }
 };
+
+// The editor's commands, every one (command_table.cpp), acting on the
+// parts through command_parts.h.
+const std::vector<Command>& command_table();
+
+// PgUp and PgDn: the surface at the crosshair while walking or under the
+// pointer in 3D, else the selected sectors' floors, by the height step.
+void raise_or_lower(CommandParts& parts, int times);
 
 // What decides which keys act.
 struct KeyContext {

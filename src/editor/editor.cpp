@@ -1,7 +1,7 @@
 #include "editor/editor.h"
 
-#include "document/clipboard.h"
 #include "editor/command_buttons.h"
+#include "editor/command_parts.h"
 #include "editor/edits.h"
 #include "editor/shaping.h"
 #include "files/output_file.h"
@@ -13,8 +13,42 @@
 #include <imgui.h>
 #include <iostream>
 
+// The window's parts, as the command table asks for them.
+class Editor::Parts final : public CommandParts {
+  public:
+    explicit Parts(Editor& e) : CommandParts(e.session_, e.files_, e.plan_, e.shown_), e_(e) {}
+
+    const doc::DrawOptions& drawOptions() const override { return e_.tools_.drawOptions(); }
+    void toggleInnerHoles() override { e_.tools_.toggleInnerHoles(); }
+    const ShapeSettings& shape() const override { return e_.tools_.shape(); }
+    const TransformValues& transformValues() const override { return e_.tools_.transformValues(); }
+    bool previewVisible() const override { return e_.preview_.visible(); }
+    void togglePreview() override { e_.preview_.toggle(); }
+    bool lookAtSelection() override { return e_.preview_.frameSelection(session, shown); }
+    bool walking() const override { return e_.walk_.walking(); }
+    void walkFromHere() override { e_.walkFromHere(); }
+    void stopWalking() override { e_.walk_.stop(); }
+    std::optional<DocSurface> aimedAt() const override {
+        return e_.walk_.walking() ? e_.walk_.atCrosshair() : e_.preview_.hovered();
+    }
+    void putOnClipboard(const std::string& text) override {
+        if (e_.clipboard_.put) {
+            e_.clipboard_.put(text);
+        }
+    }
+    std::optional<std::string> clipboardText() override {
+        return e_.clipboard_.get ? e_.clipboard_.get() : std::nullopt;
+    }
+    void openInViewer() override { e_.openInViewer(); }
+    void openHelp() override { e_.helpShown_ = e_.openHelp_ = true; }
+
+  private:
+    Editor& e_;
+};
+
 Editor::Editor(std::string path, const Preferences& preferences, std::string preferencesPath)
-    : preferencesPath_(std::move(preferencesPath)), window_(preferences.window) {
+    : parts_(std::make_unique<Parts>(*this)), preferencesPath_(std::move(preferencesPath)),
+      window_(preferences.window) {
     preview_.setVisible(preferences.previewShown);
     preview_.setShare(preferences.previewShare);
     if (preferences.gridStep) {
@@ -33,6 +67,8 @@ Editor::Editor(std::string path, const Preferences& preferences, std::string pre
     };
     files_.openLater(path);
 }
+
+Editor::~Editor() = default;
 
 Preferences Editor::preferences() const {
     Preferences kept;
@@ -140,7 +176,7 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
     preview_.update(shown_, now_);
 
     drawMenu();
-    const CommandButtons buttons(commands(), *this);
+    const CommandButtons buttons(command_table(), *parts_);
     const ToolsPanel::Choice tool =
         tools_.draw(layout_.left, session_, plan_.tool(), plan_.filter(), buttons);
     if (!tool.command.empty()) {
@@ -218,31 +254,19 @@ void Editor::key(const InputEvent& event, bool typing) {
     context.walking = walk_.walking();
     context.drawing = plan_.tool() == plan::Tool::Draw;
     context.starting = plan_.tool() == plan::Tool::Start;
-    if (const Command* command = find_command(commands(), event, context)) {
+    if (const Command* command = find_command(command_table(), event, context)) {
         runCommand(*command);
     }
 }
 
 void Editor::runCommand(const Command& command) {
-    command.run(*this);
+    command.run(*parts_);
     changed_ = true;
 }
 
 void Editor::run(const std::string& name) {
-    if (const Command* command = command_named(commands(), name)) {
+    if (const Command* command = command_named(command_table(), name)) {
         runCommand(*command);
-    }
-}
-
-void Editor::raiseOrLower(int times) {
-    const std::optional<DocSurface> at = walk_.walking() ? walk_.atCrosshair() : preview_.hovered();
-    if (at) {
-        shift_surface(session_, *at, times, tools_.shape());
-    } else if (walk_.walking()) {
-        session_.status("Aim the crosshair at a floor, a ceiling or a step to raise or lower it.",
-                        true);
-    } else {
-        shift_selection(session_, doc::Surface::floor, times, tools_.shape());
     }
 }
 
@@ -256,7 +280,7 @@ void Editor::editIn3D() {
         changed_ = true;
     }
     if (const int steps = preview_.takeHeightWheel(); steps != 0) {
-        raiseOrLower(steps);
+        raise_or_lower(*parts_, steps);
     }
     if (const auto drop = preview_.takeHeightDrop(); drop && drop->steps != 0) {
         shift_surface(session_, drop->surface, drop->steps, tools_.shape());
@@ -299,65 +323,6 @@ void Editor::showHeightDrag() {
         }
     }
     session_.status(heightsStatus_, heightsRefused_);
-}
-
-void Editor::nudge(float x, float y) {
-    const float step = float(plan_.gridStep());
-    nudge_selection(session_, {x * step, y * step});
-}
-
-void Editor::copySelection(bool cut) {
-    const std::vector<std::size_t> sectors = session_.selection().sectors;
-    const std::string text = doc::copy_text(session_.document(), sectors);
-    if (text.empty()) {
-        session_.status(std::string("Select sectors to ") + (cut ? "cut" : "copy") + " them.",
-                        true);
-        return;
-    }
-    if (clipboard_.put) {
-        clipboard_.put(text);
-    }
-    const std::size_t n = sectors.size();
-    session_.status(std::to_string(n) + (n == 1 ? " sector" : " sectors") +
-                    " copied to the clipboard as map text.");
-    if (cut) {
-        session_.run([&](doc::Document& d, doc::Selection& selection) {
-            selection = {};
-            doc::Result result = doc::delete_sectors(d, sectors);
-            result.step = "cut " + std::to_string(n) + (n == 1 ? " sector" : " sectors");
-            return result;
-        });
-    }
-}
-
-void Editor::paste() {
-    const std::optional<std::string> text =
-        clipboard_.get ? clipboard_.get() : std::optional<std::string>();
-    if (!text) {
-        session_.status("Cannot paste: the clipboard holds no text.", true);
-        return;
-    }
-    doc::Document pasted;
-    const doc::Result read = doc::read_pasted(*text, pasted);
-    if (!read) {
-        session_.status("Cannot paste: " + read.reason, true);
-        return;
-    }
-    plan_.startPaste(std::move(pasted));
-}
-
-void Editor::duplicate() {
-    doc::Document copies;
-    const std::string text = doc::copy_text(session_.document(), session_.selection().sectors);
-    if (text.empty() || !doc::read_pasted(text, copies)) {
-        session_.status("Select sectors to duplicate them.", true);
-        return;
-    }
-    plan_.startPaste(std::move(copies));
-}
-
-void Editor::transform(const doc::Transform& transform) {
-    transform_selection(session_, transform, float(plan_.gridStep()));
 }
 
 // From the point under the cursor on the plan, facing up the plan as the

@@ -6,6 +6,7 @@
 // events in the order they came; everything is drawn with ImGui.
 #pragma once
 
+#include "editor/command_parts.h"
 #include "editor/commands.h"
 #include "editor/file_dialogs.h"
 #include "editor/file_side.h"
@@ -23,6 +24,7 @@
 #include "files/viewer_run.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +39,7 @@ class Editor {
     // and at savePreferences().
     explicit Editor(std::string path, const Preferences& preferences = {},
                     std::string preferencesPath = {});
+    ~Editor();
     void openPending();
 
     // The window's place and size as the window system last told them.
@@ -96,21 +99,13 @@ class Editor {
     };
     void setClipboard(Clipboard clipboard) { clipboard_ = std::move(clipboard); }
 
-    // Every command, one row each (command_table.cpp).
-    static const std::vector<Command>& commands();
-
   private:
     Layout layOut(float scale) const;
     void route(const InputEvent& event);
     void key(const InputEvent& event, bool typing);
     void runCommand(const Command& command);
     void run(const std::string& name);
-    void nudge(float x, float y);                    // by grid steps
-    void transform(const doc::Transform& transform); // the selection, about its middle on the grid
     void walkFromHere();
-    // PgUp and PgDn: the surface under the pointer in 3D (or at the
-    // crosshair while walking), else the selected sectors' floors.
-    void raiseOrLower(int times);
     // What the 3D panel asked for in this frame's events: a click, Ctrl+wheel
     // steps, a height dragged and let go; and the dragged heights shown.
     void editIn3D();
@@ -123,9 +118,6 @@ class Editor {
     // File > Publish as web page: the map as it stands (as Save would write
     // it) as the page `sectormap page` makes, written at `path`.
     bool publishPage(const std::string& path, std::string& told);
-    void copySelection(bool cut);
-    void paste();
-    void duplicate();
     void openInViewer();
     bool viewerEnded();
     void drawMenu();
@@ -145,6 +137,9 @@ class Editor {
     HistoryPanel history_;
     ViewerRun viewerRun_;
     Clipboard clipboard_;
+    // The parts as the command table reaches them (editor.cpp).
+    class Parts;
+    std::unique_ptr<CommandParts> parts_;
 
     // The heights dragged in 3D, as the document they would give, worked
     // out again only when the drag's steps (or the document) change.

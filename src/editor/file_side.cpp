@@ -1,6 +1,8 @@
 #include "editor/file_side.h"
 
 #include "editor/preferences.h"
+
+#include "document/differences.h"
 #include "files/folders.h"
 #include "files/output_file.h"
 
@@ -288,13 +290,38 @@ void FileSide::saveThenCarryOut(const std::string& path, bool over) {
 
 void FileSide::askChanged(bool saving) {
     changedOnSave_ = saving;
-    ask(Question::Changed, {},
-        {path_ +
-             (read_.present ? " was changed by another program since it was read"
-                            : " was written by another program since it was opened as a new map") +
-             (session_.edited() ? ", and the map here has unsaved changes." : "."),
-         "Reload it (your work stays one undo away), save your map over it, save your map "
-         "under another name, or cancel?"});
+    std::vector<std::string> text = {
+        path_ +
+        (read_.present ? " was changed by another program since it was read"
+                       : " was written by another program since it was opened as a new map") +
+        (session_.edited() ? ", and the map here has unsaved changes." : ".")};
+    for (std::string& line : changedInWords()) {
+        text.push_back(std::move(line));
+    }
+    text.push_back("Reload it (your work stays one undo away), save your map over it, save your "
+                   "map under another name, or cancel?");
+    ask(Question::Changed, {}, std::move(text));
+}
+
+// What the other program changed, as sectormap diff says it: from the map
+// as it was read (none for a new map) to the disk's.
+std::vector<std::string> FileSide::changedInWords() const {
+    doc::Document was, now;
+    std::string reason;
+    if (read_.present && !doc::open_document(read_.bytes, path_, was, reason)) {
+        return {};
+    }
+    if (!disk_.error.empty()) {
+        return {disk_.error};
+    }
+    if (!doc::open_document(disk_.bytes, path_, now, reason)) {
+        return {"It holds no map the viewer loads now: " + reason};
+    }
+    std::vector<std::string> lines = doc::in_words(doc::differences(was, now));
+    if (!lines.empty()) {
+        lines.front() = "What changed: " + lines.front();
+    }
+    return lines;
 }
 
 std::string FileSide::recoveryPath() const {

@@ -119,6 +119,7 @@ class FileSide {
     bool refusedAtOpen(const std::string& path);
     void askChanged(bool saving);
     void tell(const std::string& text, bool refusal = false);
+    std::vector<std::string> changedInWords() const;
     void writeRecovery();
     void removeRecovery();
     void ask(Question question, std::string suggested = {}, std::vector<std::string> text = {});

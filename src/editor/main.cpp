@@ -318,7 +318,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 2 && std::string(argv[1]) == "--list-commands") {
-        std::fputs(list_commands(Editor::commands()).c_str(), stdout);
+        std::fputs(list_commands(command_table()).c_str(), stdout);
         return 0;
     }
     if (argc == 2 && std::string(argv[1]) == "--version") {

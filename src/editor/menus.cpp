@@ -29,12 +29,12 @@ bool CommandButtons::button(const char* name) const {
         return false;
     }
     const std::string text = button_text(*command);
-    const bool enabled = command->enabled == nullptr || command->enabled(editor_);
+    const bool enabled = command->enabled == nullptr || command->enabled(parts_);
     if (!enabled) {
         ImGui::BeginDisabled();
     }
     const bool pressed = command->checked != nullptr
-                             ? ImGui::RadioButton(text.c_str(), command->checked(editor_))
+                             ? ImGui::RadioButton(text.c_str(), command->checked(parts_))
                              : ImGui::Button(text.c_str());
     if (!enabled) {
         ImGui::EndDisabled();
@@ -51,15 +51,15 @@ void Editor::drawMenu() {
         if (!ImGui::BeginMenu(title)) {
             continue;
         }
-        for (const Command& command : commands()) {
+        for (const Command& command : command_table()) {
             if (command.menu != menu) {
                 continue;
             }
             if (command.separated) {
                 ImGui::Separator();
             }
-            const bool checked = command.checked != nullptr && command.checked(*this);
-            const bool enabled = command.enabled == nullptr || command.enabled(*this);
+            const bool checked = command.checked != nullptr && command.checked(*parts_);
+            const bool enabled = command.enabled == nullptr || command.enabled(*parts_);
             if (ImGui::MenuItem(command.label, keys_text(command).c_str(), checked, enabled)) {
                 runCommand(command);
             }
@@ -127,7 +127,7 @@ void Editor::drawHelp() {
             ImGui::TableNextColumn();
             ImGui::TextUnformatted(help);
         };
-        for (const Command& command : commands()) {
+        for (const Command& command : command_table()) {
             if (!command.keys.empty()) {
                 row(keys_text(command).c_str(), command.help);
             }

@@ -3,16 +3,10 @@
 #pragma once
 
 #include "editor/command_buttons.h"
+#include "editor/command_parts.h"
 #include "editor/number_field.h"
 
-#include <glm/vec2.hpp>
 #include <string>
-
-struct TransformValues {
-    glm::vec2 offset{1.0f, 0.0f};
-    float degrees = 45.0f; // counter-clockwise on the plan
-    float factor = 2.0f;
-};
 
 class TransformPanel {
   public:

@@ -4,6 +4,7 @@
 #include "map/reader.h"
 
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -86,50 +87,104 @@ int first_missed(int converted) {
 
 // A record with a non-finite height or point fails like a short one: it would
 // turn the eye or the mesh into NaN.
-Record read_sector(MapState& map, const char* text) {
-    if (map.sectors.count >= SECTOR_CAPACITY) {
-        return {RecordResult::TableFull, 0, 0};
-    }
-    const std::size_t slot = map.sectors.count++;
-    Sector& s = map.sectors.items[slot];
-    const int converted = std::sscanf(text, "%d %zu %zu %f %f", &s.id, &s.first_wall, &s.wall_count,
-                                      &s.floor_height, &s.ceiling_height);
+Record parse_sector(const char* text, Sector& s) {
+    int end = 0; // "%n" is no conversion: set only once all five are
+    const int converted = std::sscanf(text, "%d %zu %zu %f %f%n", &s.id, &s.first_wall,
+                                      &s.wall_count, &s.floor_height, &s.ceiling_height, &end);
+    const std::size_t consumed = static_cast<std::size_t>(end);
     if (converted != RECORD_FIELDS) {
-        return {RecordResult::Unconverted, slot, first_missed(converted)};
+        return {RecordResult::Unconverted, 0, first_missed(converted), 0};
     }
     if (!std::isfinite(s.floor_height)) {
-        return {RecordResult::NotFinite, slot, 3};
+        return {RecordResult::NotFinite, 0, 3, consumed};
     }
     if (!std::isfinite(s.ceiling_height)) {
-        return {RecordResult::NotFinite, slot, 4};
+        return {RecordResult::NotFinite, 0, 4, consumed};
     }
-    return {RecordResult::Read, slot, 0};
+    return {RecordResult::Read, 0, 0, consumed};
 }
 
-Record read_wall(MapState& map, const char* text) {
-    if (map.walls.count >= WALL_CAPACITY) {
-        return {RecordResult::TableFull, 0, 0};
-    }
-    const std::size_t slot = map.walls.count++;
-    Wall& w = map.walls.items[slot];
-    const int converted =
-        std::sscanf(text, "%f %f %f %f %d", &w.start.x, &w.start.y, &w.end.x, &w.end.y, &w.portal);
+Record parse_wall(const char* text, Wall& w) {
+    int end = 0;
+    const int converted = std::sscanf(text, "%f %f %f %f %d%n", &w.start.x, &w.start.y, &w.end.x,
+                                      &w.end.y, &w.portal, &end);
+    const std::size_t consumed = static_cast<std::size_t>(end);
     if (converted != RECORD_FIELDS) {
-        return {RecordResult::Unconverted, slot, first_missed(converted)};
+        return {RecordResult::Unconverted, 0, first_missed(converted), 0};
     }
     const float point[4] = {w.start.x, w.start.y, w.end.x, w.end.y};
     for (int i = 0; i < 4; ++i) {
         if (!std::isfinite(point[i])) {
-            return {RecordResult::NotFinite, slot, i};
+            return {RecordResult::NotFinite, 0, i, consumed};
         }
     }
     // "%d" keeps only the low 32 bits of a longer number: 4294967297 would
     // quietly name slot 1. Read wide again, it shows whether it fitted.
     long long portal = 0;
     if (std::sscanf(text, "%*f %*f %*f %*f %lld", &portal) != 1 || portal != w.portal) {
-        return {RecordResult::TooLarge, slot, 4};
+        return {RecordResult::TooLarge, 0, 4, consumed};
     }
-    return {RecordResult::Read, slot, 0};
+    return {RecordResult::Read, 0, 0, consumed};
+}
+
+namespace {
+
+void put_float(std::string& out, float value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    out.append(text, result.ptr);
+}
+
+template <typename Integer> void put_integer(std::string& out, Integer value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    out.append(text, result.ptr);
+}
+
+} // namespace
+
+std::string sector_record_text(const Sector& sector) {
+    std::string out;
+    put_integer(out, sector.id);
+    out += ' ';
+    put_integer(out, sector.first_wall);
+    out += ' ';
+    put_integer(out, sector.wall_count);
+    out += ' ';
+    put_float(out, sector.floor_height);
+    out += ' ';
+    put_float(out, sector.ceiling_height);
+    return out;
+}
+
+std::string wall_record_text(const Wall& wall) {
+    std::string out;
+    for (float v : {wall.start.x, wall.start.y, wall.end.x, wall.end.y}) {
+        put_float(out, v);
+        out += ' ';
+    }
+    put_integer(out, wall.portal);
+    return out;
+}
+
+Record read_sector(MapState& map, const char* text) {
+    if (map.sectors.count >= SECTOR_CAPACITY) {
+        return {RecordResult::TableFull, 0, 0, 0};
+    }
+    const std::size_t slot = map.sectors.count++;
+    Record record = parse_sector(text, map.sectors.items[slot]);
+    record.slot = slot;
+    return record;
+}
+
+Record read_wall(MapState& map, const char* text) {
+    if (map.walls.count >= WALL_CAPACITY) {
+        return {RecordResult::TableFull, 0, 0, 0};
+    }
+    const std::size_t slot = map.walls.count++;
+    Record record = parse_wall(text, map.walls.items[slot]);
+    record.slot = slot;
+    return record;
 }
 
 bool walls_fit(const Sector& sector) {
@@ -178,6 +233,11 @@ bool sector_contains(const MapState& map, const Sector& sector, float x, float z
 
 namespace {
 
+// "PATH:LINE: TEXT", the loader's words on a record.
+std::string line_message(const char* path, long line, const char* text) {
+    return std::string(path) + ":" + std::to_string(line) + ": " + text;
+}
+
 // File lines of the records, for the messages of the checks that run after
 // the whole file is read.
 struct RecordLines {
@@ -187,37 +247,41 @@ struct RecordLines {
 
 } // namespace
 
-bool load_map(MapState& map, const char* path) {
+bool load_map(MapState& map, const char* path, std::string& message) {
+    message.clear();
     std::string text;
     ReadFailure failure;
     if (!readMapFile(path, text, failure)) {
         map.sectors.count = 1;
         map.walls.count = 0;
         if (failure.kind == ReadFailure::CANNOT_OPEN) {
-            std::printf("Could not open file: %s\n", path);
+            message = std::string("Could not open file: ") + path;
         } else {
-            std::printf("Could not read file: %s: %s\n", path, failure.reason.c_str());
+            message = std::string("Could not read file: ") + path + ": " + failure.reason;
         }
         return false;
     }
-    return load_map_text(map, text, path);
+    return load_map_text(map, text, path, message);
 }
 
-bool load_map_text(MapState& map, const std::string& text, const char* path) {
+bool load_map_text(MapState& map, const std::string& text, const char* path,
+                   std::string& message) {
+    message.clear();
     FILE* file = map_reader::open_text(text);
     if (file == nullptr) {
         map.sectors.count = 1;
         map.walls.count = 0;
-        std::printf("Could not read file: %s: %s\n", path, std::strerror(errno));
+        message = std::string("Could not read file: ") + path + ": " + std::strerror(errno);
         return false;
     }
-    const bool ok = load_map_stream(map, file, path);
+    const bool ok = load_map_stream(map, file, path, message);
     std::fclose(file);
     return ok;
 }
 
-bool load_map_stream(MapState& map, FILE* file, const char* path) {
+bool load_map_stream(MapState& map, FILE* file, const char* path, std::string& message) {
     using namespace map_reader;
+    message.clear();
     map.sectors.count = 1;
     map.walls.count = 0;
 
@@ -240,11 +304,11 @@ bool load_map_stream(MapState& map, FILE* file, const char* path) {
         }
         (sectors ? lines.sector : lines.wall)[record.slot] = piece.line;
         if (record.result == RecordResult::NotFinite) {
-            std::printf("%s:%ld: %s\n", path, piece.line,
-                        sectors ? "sector height is not a finite number"
-                                : "wall point is not a finite number");
+            message = line_message(path, piece.line,
+                                   sectors ? "sector height is not a finite number"
+                                           : "wall point is not a finite number");
         } else if (record.result == RecordResult::TooLarge) {
-            std::printf("%s:%ld: wall portal does not fit a 32-bit integer\n", path, piece.line);
+            message = line_message(path, piece.line, "wall portal does not fit a 32-bit integer");
         }
         if (record.result != RecordResult::Read) {
             return false;
@@ -253,7 +317,7 @@ bool load_map_stream(MapState& map, FILE* file, const char* path) {
     // fgets answers a read error (a directory, a failing disk) as it answers
     // the end of the file: without this the map would load cut short.
     if (reader.failed()) {
-        std::printf("Could not read file: %s: %s\n", path, std::strerror(reader.error()));
+        message = std::string("Could not read file: ") + path + ": " + std::strerror(reader.error());
         return false;
     }
     bool fits = true;
@@ -265,16 +329,17 @@ bool load_map_stream(MapState& map, FILE* file, const char* path) {
         const long line = problem.kind == ReferenceProblem::WALLS_PAST_TABLE
                               ? lines.sector[problem.sector]
                               : lines.wall[problem.wall];
-        std::printf("%s:%ld: %s\n", path, line, text);
+        message = line_message(path, line, text);
         fits = false;
         return false;
     });
     return fits;
 }
 
-void report_map_failure(const MapState& map) {
-    std::printf("loaded %zu sectors and %zu walls", map.sectors.count, map.walls.count);
-    std::printf("Failed to parse map file!\n");
+std::string map_failure_report(const MapState& map) {
+    // No line break after the counts: the viewer has always run the two together.
+    return "loaded " + std::to_string(map.sectors.count) + " sectors and " +
+           std::to_string(map.walls.count) + " walls" + "Failed to parse map file!\n";
 }
 
 int get_sector_at(const MapState& map, float x, float z) {

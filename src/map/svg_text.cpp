@@ -105,6 +105,24 @@ std::string xml(const std::string& text) {
     return out;
 }
 
+std::string json(const std::string& text) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned long c = nextChar(text, i);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\u%04lx", c);
+            out += code;
+        } else {
+            appendUtf8(out, c);
+        }
+    }
+    return out + "\"";
+}
+
 std::vector<std::string> wrap(const std::string& text, std::size_t width) {
     std::vector<std::string> lines(1);
     std::istringstream words(text);

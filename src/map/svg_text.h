@@ -1,5 +1,5 @@
-// Text in the plan's SVG: XML character data from any bytes, lines wrapped to
-// a width, and pixel numbers.
+// Text in the plan's SVG and the checker's reports: XML character data and
+// JSON strings from any bytes, lines wrapped to a width, and pixel numbers.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,9 @@ namespace map_svg {
 // Text as XML character data or attribute value. A byte that starts no valid
 // UTF-8 character, or a character XML does not allow, becomes U+FFFD.
 std::string xml(const std::string& text);
+
+// Text as a JSON string, quotes included; the same bytes become U+FFFD.
+std::string json(const std::string& text);
 
 // Splits `text` into lines of at most `width` characters (not bytes), between
 // words where it can.

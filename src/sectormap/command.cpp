@@ -106,11 +106,17 @@ bool emit(const std::string& path, const std::string& bytes, const std::vector<s
     return true;
 }
 
-bool loadUsableMap(const std::string& path, MapCheck& check, MapState& map, std::string& reason) {
-    // Read once: the checker and the loader see the same bytes.
+bool loadUsableMap(const std::string& path, MapState& map, std::string& reason) {
     std::string text;
-    if (!doc::read_map_file(path, text, reason) ||
-        !check_map_text(text, path.c_str(), check, reason)) {
+    if (!doc::read_map_file(path, text, reason)) {
+        return false;
+    }
+    std::string message; // the viewer's words; the checker's say more
+    if (load_map_text(map, text, path.c_str(), message)) {
+        return true;
+    }
+    MapCheck check;
+    if (!check_map_text(text, path.c_str(), check, reason)) {
         return false;
     }
     for (const Diagnostic& d : check.diagnostics) {
@@ -119,11 +125,8 @@ bool loadUsableMap(const std::string& path, MapCheck& check, MapState& map, std:
             return false;
         }
     }
-    if (!load_map_text(map, text, path.c_str())) {
-        reason = path + ": the viewer refuses this map";
-        return false;
-    }
-    return true;
+    reason = path + ": the viewer refuses this map";
+    return false;
 }
 
 namespace {

@@ -33,6 +33,12 @@ struct Options {
     float facing = 0.0f;   // shot: degrees clockwise from -y
     bool check = false;    // fmt --check
     bool in_place = false; // fix --in-place
+    std::vector<std::string> maps;  // check: MAP...
+    std::string format = "text";    // check: text, json or junit
+    std::vector<std::string> paths; // diff: A B, or git's arguments; merge: BASE OURS THEIRS
+    std::string svg;                // diff --svg
+    bool git_driver = false;        // diff --git-driver
+    std::string name;               // merge --name: the real path, for messages
 };
 
 // `text` is a finite float, written whole, with nothing around it.
@@ -62,13 +68,11 @@ std::string overwriteRefusal(const std::string& path, const std::vector<std::str
 bool emit(const std::string& path, const std::string& bytes, const std::vector<std::string>& inputs,
           std::string& error);
 
-struct MapCheck;
 struct MapState;
 
-// The map must load into `map` as the viewer loads it. Checking first gives
-// the reason of a refusal as one line, and keeps the loader's own messages,
-// which are the viewer's, off standard output.
-bool loadUsableMap(const std::string& path, MapCheck& check, MapState& map, std::string& reason);
+// The map must load into `map` as the viewer loads it. A refusal's reason is
+// the checker's first error, which names the line and the value at fault.
+bool loadUsableMap(const std::string& path, MapState& map, std::string& reason);
 
 // Where a data file of the viewer's layout (`relative`, e.g. VERTEX_SHADER) is
 // found: in the --data folder when one is given; otherwise beside the map, as
@@ -116,4 +120,6 @@ int runShot(const Options& o);
 int runFmt(const Options& o);
 int runFix(const Options& o);
 int runWalk(const Options& o);
+int runDiff(const Options& o);
+int runMerge(const Options& o);
 int runPage(const Options& o);

@@ -23,10 +23,32 @@ void addViewData(CLI::App& command, Options& o) {
 }
 
 void checkOptions(CLI::App& command, Options& o) {
-    addMap(command, o);
+    command.add_option("MAP", o.maps, "the map files")->required();
     command.add_flag("--strict", o.strict,
                      "exit status 1 on warnings too, as on errors (for scripts and CI)");
+    command.add_option("--format", o.format,
+                       "text (default: one line a problem, then one summary line), json (an "
+                       "array, one object a problem) or junit (JUnit XML, a test case a map)");
     addOutput(command, o);
+}
+
+void diffOptions(CLI::App& command, Options& o) {
+    command.add_option("A B", o.paths, "the two maps (with --git-driver: git's seven arguments)")
+        ->required();
+    command.add_option("--svg", o.svg, "also draw the plan of B, what changed marked, as SVG");
+    command.add_flag("--git-driver", o.git_driver,
+                     "take git's arguments as its external diff driver (diff.NAME.command): "
+                     "name PATH, read /dev/null as an empty map, compare a file that is no map "
+                     "line by line, exit 0 whenever it could compare");
+}
+
+void mergeOptions(CLI::App& command, Options& o) {
+    command.add_option("BASE OURS THEIRS", o.paths, "the common ancestor and the two sides")
+        ->required();
+    addOutput(command, o,
+              "write to FILE instead of standard output; it may be OURS, as git's merge "
+              "driver wants");
+    command.add_option("--name", o.name, "the map's real path, for the messages");
 }
 
 void whereOptions(CLI::App& command, Options& o) {
@@ -112,8 +134,8 @@ void pageOptions(CLI::App& command, Options& o) {
 
 const std::vector<Command> TABLE = {
     {"check",
-     "Report every problem of the map, one line each, then a summary. Exit status 1 when the "
-     "viewer would refuse the map.",
+     "Report every problem of each map, one line each, then one summary line. Exit status 1 "
+     "when the viewer would refuse a map.",
      checkOptions, runCheck},
     {"where",
      "Print the sector under the map point (X, Z): its slot, floor and ceiling, or -1 where "
@@ -140,6 +162,16 @@ const std::vector<Command> TABLE = {
      "mechanical fix and write the result; one line per change, and one per problem left for "
      "the author, on standard error.",
      fixOptions, runFix},
+    {"diff",
+     "Say what changed from map A to map B, one change a line, as rooms: added, removed, moved, "
+     "reshaped, heights, ids, walls split, portals, the start. Exit status 0 when they are the "
+     "same map, 1 when they differ, 2 on trouble.",
+     diffOptions, runDiff},
+    {"merge",
+     "Merge THEIRS's changes since BASE into OURS as rooms and write the result; conflicts on "
+     "standard error, THEIRS's side of each kept in the map as comment lines. Exit status 0 "
+     "when it merged, 1 on conflicts, 2 on trouble.",
+     mergeOptions, runMerge},
     {"page",
      "Write one self-contained web page that walks the map in a browser (WebGL 2): the viewer, "
      "the map, its shaders and its textures in one HTML file that asks the network for nothing.",

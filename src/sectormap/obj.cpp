@@ -2,7 +2,6 @@
 #include "command.h"
 
 #include "files/output_file.h"
-#include "map/check.h"
 #include "map/map.h"
 #include "map/obj.h"
 
@@ -66,10 +65,9 @@ int runObj(const Options& o) {
                     "): its material file goes beside it, under its name; without -o the "
                     "OBJ file alone goes to standard output");
     }
-    MapCheck check;
     MapState map{};
     std::string reason;
-    if (!loadUsableMap(o.map, check, map, reason)) {
+    if (!loadUsableMap(o.map, map, reason)) {
         return fail(reason);
     }
     std::string error;

@@ -8,7 +8,6 @@
 
 #include "files/image.h"
 #include "gl/offscreen.h"
-#include "map/check.h"
 #include "map/map.h"
 #include "world/camera.h"
 #include "world/player.h"
@@ -58,10 +57,9 @@ int runShot(const Options& o) {
         return fail(refusal);
     }
 
-    MapCheck check;
     MapState map{};
     std::string reason;
-    if (!loadUsableMap(o.map, check, map, reason)) {
+    if (!loadUsableMap(o.map, map, reason)) {
         return fail(reason);
     }
     if (!o.eye.empty()) {

@@ -1,17 +1,15 @@
 // where: the sector under a map point.
 #include "command.h"
 
-#include "map/check.h"
 #include "map/float_text.h"
 #include "map/map.h"
 
 #include <string>
 
 int runWhere(const Options& o) {
-    MapCheck check;
     MapState map{};
     std::string reason;
-    if (!loadUsableMap(o.map, check, map, reason)) {
+    if (!loadUsableMap(o.map, map, reason)) {
         return fail(reason);
     }
     const int slot = get_sector_at(map, o.x, o.z);

@@ -1,5 +1,8 @@
 #include "viewer/globals.h"
 
+#include <cstdio>
+#include <string>
+
 MapState state;
 std::vector<MapVertex> map_mesh;
 Camera camera;
@@ -18,11 +21,16 @@ float& deltaTime = frameClock.delta;
 float& lastFrame = frameClock.last;
 
 bool load_map(const char* path) {
-    return load_map(state, path);
+    std::string message;
+    const bool loaded = load_map(state, path, message);
+    if (!message.empty()) {
+        std::printf("%s\n", message.c_str());
+    }
+    return loaded;
 }
 
 void report_map_failure() {
-    report_map_failure(state);
+    std::fputs(map_failure_report(state).c_str(), stdout);
 }
 
 int get_sector_at(float x, float z) {

@@ -28,8 +28,9 @@ int main() {
 
     Shader shader("../vertexshader.glsl", "../fragmentshader.glsl");
     static MapState map;
-    if (!load_map(map, "../map.txt")) {
-        report_map_failure(map);
+    std::string message;
+    if (!load_map(map, "../map.txt", message)) {
+        std::printf("%s\n%s", message.c_str(), map_failure_report(map).c_str());
         return 1;
     }
     std::vector<MapVertex> mesh;

@@ -285,6 +285,9 @@ RUNS: Dict[str, Callable[[Context], dict]] = {
     "picking, full map": lambda ctx: benchmark_run(
         [ctx.binary("tests/bench/bench_document"), "--benchmark_filter=PickSurface"]
     ),
+    "diff and merge, full maps": lambda ctx: benchmark_run(
+        [ctx.binary("tests/bench/bench_document"), "--benchmark_filter=Differences|Merge"]
+    ),
     "document, long line": lambda ctx: benchmark_run(
         [ctx.binary("tests/bench/bench_document"), "--benchmark_filter=LongLine"]
     ),
@@ -399,6 +402,18 @@ ROWS = [
         "s",
         ("picking, full map", "PickSurface"),
         target=0.0001,
+    ),
+    Row(
+        "`diff` of two full maps (31 sectors, 128 walls): matching and the changes",
+        "s",
+        ("diff and merge, full maps", "Differences"),
+        target=0.005,
+    ),
+    Row(
+        "three-way `merge` of two full maps changed in different rooms",
+        "s",
+        ("diff and merge, full maps", "Merge"),
+        target=0.005,
     ),
     Row(
         "opening a map with one comment line of 8 MB (fmt, fix, the editor)",

@@ -17,7 +17,9 @@
 // And what the 3D views do for each pointer motion: the surface on a ray,
 // picked against every triangle of the full map (PickSurface; the target is
 // under 0.1 ms).
+#include "document/differences.h"
 #include "document/document.h"
+#include "document/merge.h"
 #include "document/operations.h"
 #include "document/problems.h"
 
@@ -96,6 +98,45 @@ void MovePoints(benchmark::State& state) {
 }
 BENCHMARK(MovePoints)->Unit(benchmark::kMicrosecond);
 
+// Two edits of the full map, each a full map still: ten floors raised on
+// one side; on the other ten ceilings lowered and a shared corner moved.
+doc::Document edited(bool ours) {
+    doc::Document d = map();
+    for (std::size_t s = 0; s < 10; ++s) {
+        const std::size_t room = ours ? s : s + 20;
+        const bool ok = ours ? doc::set_heights(d, {room}, 0.5f, std::nullopt).ok
+                             : doc::set_heights(d, {room}, std::nullopt, 3.5f).ok;
+        if (!ok) {
+            std::abort();
+        }
+    }
+    if (!ours && !doc::move_points(d, CORNER, {0.25f, 0.25f})) {
+        std::abort();
+    }
+    return d;
+}
+
+void Differences(benchmark::State& state) {
+    const doc::Document a = edited(true), b = edited(false);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(doc::differences(a, b));
+    }
+}
+BENCHMARK(Differences)->Unit(benchmark::kMicrosecond);
+
+void Merge(benchmark::State& state) {
+    const doc::Document ours = edited(true), theirs = edited(false);
+    for (auto _ : state) {
+        const doc::MergeResult m = doc::merge(map(), ours, theirs);
+        if (!m.conflicts.empty()) {
+            state.SkipWithError("the merge found conflicts");
+            break;
+        }
+        benchmark::DoNotOptimize(m);
+    }
+}
+BENCHMARK(Merge)->Unit(benchmark::kMicrosecond);
+
 void DrawBeside(benchmark::State& state) {
     const doc::Document& start = map();
     doc::Document smaller = start;
@@ -172,11 +213,9 @@ BENCHMARK(OpenLongLine)->Unit(benchmark::kMillisecond);
 void CheckLongLine(benchmark::State& state) {
     const std::string& text = long_line_map();
     for (auto _ : state) {
-        FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
         MapCheck check;
         std::string reason;
-        benchmark::DoNotOptimize(check_map_stream(file, "map", check, reason));
-        std::fclose(file);
+        benchmark::DoNotOptimize(check_map_text(text, "map", check, reason));
     }
 }
 BENCHMARK(CheckLongLine)->Unit(benchmark::kMillisecond);

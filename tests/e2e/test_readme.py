@@ -153,11 +153,14 @@ class ReadmeTest(unittest.TestCase):
                 out = result.stdout.decode(errors="replace")
                 err = result.stderr.decode(errors="replace")
                 # check exits 1 when it reports errors, fmt --check when the
-                # file is not canonical; everything else succeeds.
+                # file is not canonical, diff when it says what changed;
+                # everything else succeeds.
                 errors = re.search(r"^(\d+) errors?, \d+ warnings?$", out, re.M)
                 status = 1 if errors and int(errors.group(1)) > 0 else 0
                 if "not in canonical form" in out:
                     status = 1
+                if shlex.split(command)[1:2] == ["diff"] and out:
+                    status = 1  # the maps differ
                 if output is None:
                     self.assertEqual((result.returncode, err), (status, ""), out)
                 else:

@@ -38,7 +38,9 @@ class CommandLineTest(unittest.TestCase):
             with self.subTest(command):
                 result = run_sectormap(command, "--help")
                 self.assertEqual((result.returncode, result.stderr), (0, b""))
-                self.assertIn(b"sectormap " + command.encode() + b" [OPTIONS] MAP", result.stdout)
+                # The maps it takes: MAP, or the sides of a comparison or a merge.
+                self.assertRegex(result.stdout.decode(),
+                                 "sectormap " + command + r" \[OPTIONS\] (MAP|A B|BASE OURS THEIRS)")
 
     def test_command_lines_that_cannot_run_give_one_line_and_status_2(self):
         CHOICES = choices(listed_commands())
@@ -47,7 +49,7 @@ class CommandLineTest(unittest.TestCase):
             (("chek", self.map), f"unknown command chek: use {CHOICES}"),
             (("--verbose",), f"unknown option --verbose: use {CHOICES}"),
             (("check",), "check: MAP is required"),
-            (("check", self.map, "extra"), "check: The following argument was not expected: extra"),
+            (("svg", self.map, "extra"), "svg: The following argument was not expected: extra"),
             (("where", self.map, "one", "2"), "where: X: not a finite number: 'one'"),
             # Neither an empty argument nor blanks read as 0.
             (("where", self.map, "2", ""), "where: Z: not a finite number: ''"),

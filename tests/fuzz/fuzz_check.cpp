@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The viewer loads once, into tables that are zero at program start.
     MapState map{};
     file = openBytes(data, size);
-    const bool loaded = load_map_stream(map, file, path);
+    std::string message;
+    const bool loaded = load_map_stream(map, file, path, message);
     std::fclose(file);
     require((check.count(Severity::Error) > 0) == !loaded);
     if (loaded) {

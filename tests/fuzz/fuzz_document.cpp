@@ -10,11 +10,15 @@
 //   no walls nearly coincide, whatever was turned, scaled or typed),
 //   every portal has its twin and the limits hold; undoing every step gives
 //   back the empty document.
+//   Three of the documents made on the way, as base, ours and theirs, merge
+//   into one that loads, with every shared edge paired.
 // The run stops (abort) when a promise is broken.
 #include "fuzz_input.h"
 
 #include "document/clipboard.h"
+#include "document/differences.h"
 #include "document/document.h"
+#include "document/merge.h"
 #include "document/heights.h"
 #include "document/history.h"
 #include "document/holes.h"
@@ -48,11 +52,9 @@ void require(bool holds) {
 }
 
 bool load_text(const std::string& text, MapState& map) {
-    FILE* file = openBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     map = MapState{};
-    const bool ok = load_map_stream(map, file, "saved.map");
-    std::fclose(file);
-    return ok;
+    std::string message;
+    return load_map_text(map, text, "saved.map", message);
 }
 
 // The save loads, into the compiled tables.
@@ -405,6 +407,26 @@ void require_told(const doc::Document& before, const doc::Document& after,
     }
 }
 
+// Three of the documents the steps made, chosen by the input's first bytes,
+// as base, ours and theirs: the merge loads, is paired and is a map the
+// viewer accepts; the trivial merges give back the side that changed.
+void require_merges(const std::vector<doc::Document>& made, const uint8_t* data, size_t size) {
+    auto pick = [&](std::size_t i) -> const doc::Document& {
+        return made[(i < size ? data[i] : 0) % made.size()];
+    };
+    const doc::Document& base = pick(1);
+    const doc::Document& ours = pick(2);
+    const doc::Document& theirs = pick(3);
+    require(doc::differences(ours, ours).empty());
+    require(doc::differences(base, ours).empty() == (base == ours));
+    require(doc::merge(base, ours, base).merged == ours);
+    require(doc::merge(base, base, theirs).merged == theirs);
+    const doc::MergeResult m = doc::merge(base, ours, theirs);
+    require_loads(m.merged);
+    require_paired(m.merged);
+    require(doc::check_document(m.merged).count(Severity::Error) == 0);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -458,11 +480,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Bytes in(data + 1, size - 1);
     doc::Document d;
     doc::History history(d);
+    std::vector<doc::Document> made = {d};
     for (int steps = 0; !in.empty() && steps < 64; ++steps) {
         doc::Document before = d;
         if (step(d, in)) {
             require_sound(d);
             history.commit(d, {}, "step");
+            made.push_back(d);
         } else {
             require(d == before);
         }
@@ -470,5 +494,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (history.undo()) {
     }
     require(history.document() == doc::Document{});
+    require_merges(made, data, size);
     return 0;
 }

@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The viewer loads once, into tables that are zero at program start.
     MapState map{};
     FILE* file = openBytes(data, size);
-    const bool loaded = load_map_stream(map, file, "fuzz.map");
+    std::string message;
+    const bool loaded = load_map_stream(map, file, "fuzz.map", message);
     std::fclose(file);
 
     require(map.sectors.count >= 1 && map.sectors.count <= SECTOR_CAPACITY);

@@ -26,7 +26,8 @@ ViewerData bundledData() {
 // The bundled map, loaded as the viewer loads it.
 MapState bundledMap() {
     MapState map{};
-    printedBy([&map] { EXPECT_TRUE(load_map(map, (SOURCE + "/map.txt").c_str())); });
+    std::string message;
+    EXPECT_TRUE(load_map(map, (SOURCE + "/map.txt").c_str(), message)) << message;
     return map;
 }
 

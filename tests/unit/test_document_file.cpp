@@ -24,14 +24,9 @@ std::string read_file(const std::string& path) {
 
 // The viewer's tables for a text.
 bool load_text(const std::string& text, MapState& out) {
-    static char empty[1];
-    FILE* file = fmemopen(text.empty() ? empty : const_cast<char*>(text.data()), text.size(), "r");
     out = MapState{};
-    testing::internal::CaptureStdout();
-    const bool ok = load_map_stream(out, file, "test.map");
-    testing::internal::GetCapturedStdout();
-    std::fclose(file);
-    return ok;
+    std::string message;
+    return load_map_text(out, text, "test.map", message);
 }
 
 std::vector<std::string> repository_maps() {

@@ -111,14 +111,10 @@ bool low_ceiling(const Document& d, const doc::Problem& p) {
 void expect_sound(const Document& d, const std::string& context) {
     SCOPED_TRACE(context);
     const std::string text = doc::write_document(d);
-    static char empty[1];
-    FILE* file = fmemopen(text.empty() ? empty : const_cast<char*>(text.data()), text.size(), "r");
     MapState loaded{};
-    testing::internal::CaptureStdout();
-    const bool loads = load_map_stream(loaded, file, "generated.map");
-    const std::string printed = testing::internal::GetCapturedStdout();
-    std::fclose(file);
-    ASSERT_TRUE(loads) << printed << text;
+    std::string message;
+    const bool loads = load_map_text(loaded, text, "generated.map", message);
+    ASSERT_TRUE(loads) << message << text;
     const MapState map = compiled(d);
     ASSERT_TRUE(same_tables(map, loaded));
     ASSERT_LE(map.sectors.count - 1, doc::MAX_SECTORS);

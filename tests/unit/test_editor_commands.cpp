@@ -10,7 +10,7 @@ constexpr int CTRL = plan::MOD_CONTROL;
 constexpr int SHIFT = plan::MOD_SHIFT;
 constexpr int ALT = plan::MOD_ALT;
 
-void none(Editor&) {}
+void none(CommandParts&) {}
 
 std::vector<Command> table() {
     return {

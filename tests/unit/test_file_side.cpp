@@ -103,6 +103,40 @@ TEST_F(FileSideTest, ASaveOverAFileAnotherProgramChangedAsksFirst) {
     }
 }
 
+// The question says what the other program changed, in diff's words: three
+// lines at most.
+TEST_F(FileSideTest, TheChangedQuestionSaysWhatChanged) {
+    const std::string raised = "[SECTOR]\n1 0 4 0.5 3\n[WALL]\n0 0 2 0 0\n2 0 2 2 0\n2 2 0 2 0\n"
+                               "0 2 0 0 0\n";
+    struct Case {
+        const char* name;
+        std::string disk;
+        std::vector<std::string> lines; // between the headline and the question
+    };
+    const std::vector<Case> cases = {
+        {"one change", raised, {"What changed: sector 1: floor 0 -> 0.5"}},
+        {"four changes",
+         "[SECTOR]\n7 0 4 0.5 2\n[WALL]\n0 0 2 0 0\n2 0 2 2 0\n2 2 0 2 0\n0 2 0 0 0\n"
+         "[SECTOR]\n2 4 4 0 3\n[WALL]\n5 5 7 5 0\n7 5 7 7 0\n7 7 5 7 0\n5 7 5 5 0\n",
+         {"What changed: sector 1: floor 0 -> 0.5", "sector 1: ceiling 3 -> 2", "and 2 more"}},
+        {"no map now", "[SECTOR]\n1 0 4 0\n",
+         {"It holds no map the viewer loads now: " + path +
+          ":2: error: sector record: ceiling_height is missing or not a number"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(ROOM);
+        files.open(path);
+        write(c.disk);
+        files.checkDisk();
+        ASSERT_EQ(files.question(), Question::Changed);
+        std::vector<std::string> text = files.questionText();
+        ASSERT_GE(text.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(text.begin() + 1, text.end() - 1), c.lines);
+        files.answerChanged(Changed::Cancel);
+    }
+}
+
 // Save As onto a file the editor never read asks before it writes over it;
 // onto the map's own file it is a plain save.
 TEST_F(FileSideTest, SaveAsOntoAnotherFileAsksBeforeReplacingIt) {

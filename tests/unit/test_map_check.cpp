@@ -300,10 +300,8 @@ class MapFileCheck : public ScratchFile {
   protected:
     bool viewer_loads() {
         MapState map{}; // zero-filled, as the viewer starts
-        testing::internal::CaptureStdout();
-        const bool ok = load_map(map, path.c_str());
-        testing::internal::GetCapturedStdout();
-        return ok;
+        std::string message;
+        return load_map(map, path.c_str(), message);
     }
 };
 

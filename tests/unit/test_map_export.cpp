@@ -108,13 +108,8 @@ bool sameBits(float a, float b) {
 
 void loadMapText(const std::string& text, MapState& map) {
     map = MapState{};
-    FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    ASSERT_NE(file, nullptr);
-    testing::internal::CaptureStdout();
-    const bool ok = load_map_stream(map, file, "test.txt");
-    const std::string output = testing::internal::GetCapturedStdout();
-    std::fclose(file);
-    ASSERT_TRUE(ok) << output;
+    std::string message;
+    ASSERT_TRUE(load_map_text(map, text, "test.txt", message)) << message;
 }
 
 struct ObjCase {
@@ -134,10 +129,8 @@ class ObjExport : public testing::TestWithParam<ObjCase> {
     void SetUp() override {
         const ObjCase& c = GetParam();
         if (c.map.empty()) {
-            testing::internal::CaptureStdout();
-            const bool ok = load_map(map, SECTORWALK_SOURCE_DIR "/map.txt");
-            const std::string output = testing::internal::GetCapturedStdout();
-            ASSERT_TRUE(ok) << output;
+            std::string message;
+            ASSERT_TRUE(load_map(map, SECTORWALK_SOURCE_DIR "/map.txt", message)) << message;
         } else {
             ASSERT_NO_FATAL_FAILURE(loadMapText(c.map, map));
         }

@@ -34,18 +34,17 @@ const char* const TWO_ROOMS = R"([SECTOR]
 
 void load(const std::string& which, MapState& map) {
     map = MapState{};
-    testing::internal::CaptureStdout();
+    std::string message;
     bool ok = false;
     if (which == "bundled" || which == "full") {
         const std::string path =
             which == "bundled" ? std::string(SECTORWALK_SOURCE_DIR "/map.txt")
                                : std::string(SECTORWALK_SOURCE_DIR "/tests/data/maps/full.txt");
-        ok = load_map(map, path.c_str());
+        ok = load_map(map, path.c_str(), message);
     } else {
-        ok = load_map_text(map, which, "test.txt");
+        ok = load_map_text(map, which, "test.txt", message);
     }
-    const std::string output = testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(ok) << output;
+    ASSERT_TRUE(ok) << message;
 }
 
 class Surfaces : public testing::TestWithParam<const char*> {};

@@ -47,9 +47,10 @@ class SameAsTheLibraries : public ScratchFile, public testing::WithParamInterfac
         std::memset(&state, 0, sizeof state);
         testing::internal::CaptureStdout();
         const bool viewerLoaded = load_map(mapPath.c_str());
-        const bool loaded = load_map(map, mapPath.c_str());
         const std::string printed = testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(viewerLoaded && loaded) << printed;
+        std::string message;
+        const bool loaded = load_map(map, mapPath.c_str(), message);
+        ASSERT_TRUE(viewerLoaded && loaded) << printed << message;
         ASSERT_TRUE(same_tables(state, map));
     }
     void TearDown() override {
