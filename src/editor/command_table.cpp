@@ -106,7 +106,7 @@ const std::vector<Command>& command_table() {
                 .alsoInFields(),
             Row("publish", "Publish as web page...",
                 "write the map as one web page that walks it in a browser",
-                [](E& e) { e.files_.publish(); })
+                [](P& p) { p.files.publish(); })
                 .on(Menu::File),
             Row("open_in_viewer", "Open in the viewer",
                 "open the map in the viewer (a copy: the file is left alone)",

@@ -56,8 +56,9 @@ bool makeWebPage(const WebPageInput& input, std::string& page, std::string& erro
         return false;
     }
     MapState map{};
+    std::string message;
     if (check.count(Severity::Error) > 0 ||
-        !load_map_text(map, input.map, input.map_name.c_str())) {
+        !load_map_text(map, input.map, input.map_name.c_str(), message)) {
         error = format_report(input.map_name.c_str(), check);
         refused = true;
         return false;

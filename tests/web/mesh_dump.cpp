@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
         std::string text;
         ReadFailure failure;
         MapState map{};
-        // The loader's own lines go to standard output, apart from the list.
-        if (!readMapFile(argv[i], text, failure) || !load_map_text(map, text, argv[i])) {
+        std::string message;
+        if (!readMapFile(argv[i], text, failure) || !load_map_text(map, text, argv[i], message)) {
             std::fprintf(out, "refused\n");
             continue;
         }
