@@ -109,8 +109,9 @@ class ReadmeTest(unittest.TestCase):
         # The screenshot script and its harness, where the README runs them from.
         e2e = os.path.join(self.folder, "tests", "e2e")
         os.makedirs(e2e)
-        for name in ("harness.py", "editor_app.py", "take_screenshot.py",
-                     "take_editor_screenshot.py", "take_editor_3d_screenshot.py"):
+        for name in ("harness.py", "editor_app.py", "browser.py", "take_screenshot.py",
+                     "take_editor_screenshot.py", "take_editor_3d_screenshot.py",
+                     "take_web_screenshot.py"):
             shutil.copyfile(os.path.join(harness.source_root(), "tests", "e2e", name),
                             os.path.join(e2e, name))
 
