@@ -15,6 +15,9 @@ SECTORWALK_PACKAGES=(
     clang libclang-rt-14-dev
     libbenchmark-dev
     libimgui-dev
+    # The editor's glyphs for names the default font lacks, from the system's
+    # fonts; a font with the CJK scripts for its test.
+    libfontconfig-dev fonts-noto-cjk
     # sectormap's merge falls back to git merge-file; the tests drive git's
     # diff and merge drivers in scratch repositories.
     git

@@ -30,6 +30,8 @@ const char* keyName(EditorKey key) {
         return "PgUp";
     case EditorKey::PageDown:
         return "PgDn";
+    case EditorKey::End:
+        return "End";
     case EditorKey::LeftBracket:
         return "[";
     case EditorKey::RightBracket:

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <imgui.h>
 #include <iostream>
+#include <type_traits>
+#include <variant>
 
 // The window's parts, as the command table asks for them.
 class Editor::Parts final : public CommandParts {
@@ -136,10 +138,11 @@ Layout Editor::layOut(float scale) const {
 }
 
 bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
-    changed_ = false;
     helpClosing_ = false;
-    const std::uint64_t revision = session_.revision();
-    layout_ = layOut(scale);
+    // What the last frame's drawing asked for, in the order it asked.
+    for (Request& request : requests_.takeAll()) {
+        apply(request);
+    }
     // A question (the window manager's close, a file changed on disk) is
     // for the plan, where its dialog shows: the walk gives way to it.
     if (walk_.walking() && files_.question() != FileSide::Question::None) {
@@ -153,61 +156,88 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
                 selectSurface(walk_.atCrosshair(), (event.mods & plan::MOD_SHIFT) != 0);
             }
         }
-        derive();
+        followShown();
         walk_.refresh(shown_);
         if (walk_.walking()) {
             walk_.draw(preview_.renderer());
-            return true;
+            return false;
         }
     }
-    // The events of the frame that ended a walk were the walk's.
-    const bool walked = walk_.ended();
-    plan_.place(layout_.plan, scale);
-    for (const InputEvent& event : walked ? std::vector<InputEvent>() : events) {
-        route(event);
+    // The events of the frame that ended a walk were the walk's. The input
+    // acts on the layout the author saw: the last frame's.
+    if (!walk_.ended()) {
+        for (const InputEvent& event : events) {
+            route(event);
+        }
     }
     editIn3D();
-    // The preview shown or hidden, or the room shared again.
+    derive(scale);
+    const std::uint64_t derived = session_.revision();
+    const bool popup = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+    draw(scale);
+    // Once more when the drawing asked for something, when the file side
+    // changed the document while its dialog was drawn, or when a dialog
+    // opened or closed.
+    return !requests_.empty() || session_.revision() != derived ||
+           popup != ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+}
+
+void Editor::apply(Request& request) {
+    std::visit(
+        [this](auto& r) {
+            using R = std::decay_t<decltype(r)>;
+            if constexpr (std::is_same_v<R, request::RunCommand>) {
+                runCommand(*r.command);
+            } else if constexpr (std::is_same_v<R, request::Edit>) {
+                r.edit(session_);
+            } else if constexpr (std::is_same_v<R, request::FocusProblem>) {
+                const Focus focus = focus_of(session_.document(), r.problem);
+                session_.select(focus.selection);
+                if (focus.centre) {
+                    plan_.centreOn(*focus.centre);
+                }
+            } else if constexpr (std::is_same_v<R, request::ApplyFix>) {
+                apply_fix(session_, r.fix);
+            } else if constexpr (std::is_same_v<R, request::GoToStep>) {
+                session_.goTo(r.step);
+            } else if constexpr (std::is_same_v<R, request::OpenRecent>) {
+                files_.openRecent(r.path);
+            } else if constexpr (std::is_same_v<R, request::ForgetRecent>) {
+                files_.forgetRecent(r.path);
+            }
+        },
+        request);
+}
+
+// What is shown, worked out once a frame after every request is applied:
+// the layout, the plan's drag result and sketch, the heights dragged in 3D,
+// the shown document, the preview's camera.
+void Editor::derive(float scale) {
     layout_ = layOut(scale);
     plan_.place(layout_.plan, scale);
     const bool dialog = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
     plan_.update(!dialog && plan_.over(plan_.pointer()), tools_.drawOptions());
-    derive();
+    showHeightDrag();
+    followShown();
     preview_.update(shown_, now_);
+}
 
+void Editor::followShown() {
+    shown_.follow(plan_.dragged(), {heights_ ? &*heights_ : nullptr, heightsStamp_});
+}
+
+void Editor::draw(float scale) {
     drawMenu();
-    const CommandButtons buttons(command_table(), *parts_);
-    const ToolsPanel::Choice tool =
-        tools_.draw(layout_.left, session_, plan_.tool(), plan_.filter(), buttons);
-    if (!tool.command.empty()) {
-        run(tool.command);
-    }
-    if (tool.edit) {
-        tool.edit(session_);
-    }
-    const ProblemsPanel::Choice problem =
-        problems_.draw(layout_.problems, plan_.shownProblems(), !plan_.showsDragResult(), files_,
-                       session_.document());
-    if (problem.focus) {
-        const Focus focus = focus_of(session_.document(), *problem.focus);
-        session_.select(focus.selection);
-        if (focus.centre) {
-            plan_.centreOn(*focus.centre);
-        }
-        changed_ = true;
-    }
-    if (problem.fix) {
-        apply_fix(session_, *problem.fix);
-    }
-    if (const auto step = history_.draw(layout_.history, session_.history())) {
-        session_.goTo(*step);
-    }
+    const CommandButtons buttons(command_table(), *parts_, requests_);
+    tools_.draw(layout_.left, session_, plan_.tool(), plan_.filter(), buttons, requests_);
+    problems_.draw(layout_.problems, plan_.shownProblems(), !plan_.showsDragResult(), files_,
+                   session_.document(), requests_);
+    history_.draw(layout_.history, session_.history(), requests_);
     drawStatus();
     plan_.draw(shown_.document(), preview_.cameraMark());
-    run(preview_.draw(layout_, shown_, files_.path(), buttons));
+    preview_.draw(layout_, shown_, files_.path(), buttons);
     fileDialogs_.draw(scale, now_);
     drawHelp();
-    return changed_ || session_.revision() != revision;
 }
 
 void Editor::route(const InputEvent& event) {
@@ -227,7 +257,6 @@ void Editor::route(const InputEvent& event) {
         return;
     }
     if (preview_.input(event, layout_, now_)) {
-        changed_ = true;
         return;
     }
     if (event.kind == InputKind::KeyDown) {
@@ -235,13 +264,13 @@ void Editor::route(const InputEvent& event) {
         return;
     }
     if (event.kind == InputKind::Char) {
-        if (!typing && !walk_.walking() && plan_.type(event.character)) {
-            changed_ = true;
+        if (!typing && !walk_.walking()) {
+            plan_.type(event.character);
         }
         return;
     }
-    if (event.kind != InputKind::KeyUp && plan_.input(event, tools_.drawOptions())) {
-        changed_ = true;
+    if (event.kind != InputKind::KeyUp) {
+        plan_.input(event, tools_.drawOptions());
     }
     if (const std::optional<glm::vec2> at = plan_.takeStartPick()) {
         startHere(*at);
@@ -261,13 +290,6 @@ void Editor::key(const InputEvent& event, bool typing) {
 
 void Editor::runCommand(const Command& command) {
     command.run(*parts_);
-    changed_ = true;
-}
-
-void Editor::run(const std::string& name) {
-    if (const Command* command = command_named(command_table(), name)) {
-        runCommand(*command);
-    }
 }
 
 void Editor::selectSurface(const std::optional<DocSurface>& surface, bool adding) {
@@ -277,7 +299,6 @@ void Editor::selectSurface(const std::optional<DocSurface>& surface, bool adding
 void Editor::editIn3D() {
     if (const std::optional<PreviewPanel::Click> click = preview_.takeClick()) {
         selectSurface(click->surface, click->adding);
-        changed_ = true;
     }
     if (const int steps = preview_.takeHeightWheel(); steps != 0) {
         raise_or_lower(*parts_, steps);
@@ -285,11 +306,6 @@ void Editor::editIn3D() {
     if (const auto drop = preview_.takeHeightDrop(); drop && drop->steps != 0) {
         shift_surface(session_, drop->surface, drop->steps, tools_.shape());
     }
-}
-
-void Editor::derive() {
-    showHeightDrag();
-    shown_.follow(plan_.dragged(), {heights_ ? &*heights_ : nullptr, heightsStamp_});
 }
 
 // The height being dragged in 3D, live in both views; a drag that would be

@@ -17,6 +17,7 @@
 #include "editor/preferences.h"
 #include "editor/preview_panel.h"
 #include "editor/problems_panel.h"
+#include "editor/requests.h"
 #include "editor/session.h"
 #include "editor/shown_document.h"
 #include "editor/tools_panel.h"
@@ -59,8 +60,11 @@ class Editor {
     // The preview's GL objects go while the context is still current.
     void releaseGL() { preview_.releaseGL(); }
 
-    // Builds one frame of the interface from the events since the last one;
-    // true when the document or the view changed (more frames to settle).
+    // One frame: the requests the last one's drawing made applied, the
+    // events since then routed (what each asks applied before the next),
+    // what is shown derived, and the interface drawn, which collects the
+    // requests of its buttons and lists. True when another frame is wanted
+    // at once: the drawing asked for something, or changed what it drew.
     bool frame(const std::vector<InputEvent>& events, float scale);
 
     // Work between frames (the recovery file, the real viewer ending); true
@@ -72,6 +76,8 @@ class Editor {
     // The shown document's compiles and mesh builds so far, for the benchmark.
     std::size_t compiles() const { return shown_.compiles(); }
     std::size_t meshBuilds() const { return shown_.meshBuilds(); }
+    // The revision of the document shown by the last frame, for the tests.
+    std::uint64_t shownRevision() const { return shown_.revision(); }
 
     // The window's close button: asks first when there are unsaved changes.
     void requestClose() { files_.requestClose(); }
@@ -104,14 +110,16 @@ class Editor {
     void route(const InputEvent& event);
     void key(const InputEvent& event, bool typing);
     void runCommand(const Command& command);
-    void run(const std::string& name);
+    void apply(Request& request);
+    // The derive step: the layout, once a frame, the plan's drag result and
+    // sketch, the heights dragged in 3D, the shown document, the preview's camera.
+    void derive(float scale);
+    void followShown();
+    void draw(float scale);
     void walkFromHere();
     // What the 3D panel asked for in this frame's events: a click, Ctrl+wheel
     // steps, a height dragged and let go; and the dragged heights shown.
     void editIn3D();
-    // The derive step: what is shown, from the session, the plan's drag and
-    // the heights dragged in 3D.
-    void derive();
     void showHeightDrag();
     void selectSurface(const std::optional<DocSurface>& surface, bool adding);
     void startHere(glm::vec2 at); // the start tool's pick
@@ -137,6 +145,7 @@ class Editor {
     HistoryPanel history_;
     ViewerRun viewerRun_;
     Clipboard clipboard_;
+    Requests requests_; // what this frame's drawing asked for
     // The parts as the command table reaches them (editor.cpp).
     class Parts;
     std::unique_ptr<CommandParts> parts_;
@@ -159,7 +168,6 @@ class Editor {
 
     Layout layout_;
     double now_ = 0.0;
-    bool changed_ = false; // the view changed in this frame
     bool helpShown_ = false;
     // The help was closed by a key of this frame: it still shows until it
     // is drawn, but the keys after that one are the editor's again.

@@ -1,6 +1,7 @@
 #include "editor/file_browser.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -10,6 +11,14 @@ bool names_folder(const std::string& text) {
 
 std::string missingText(const std::string& path) {
     return path + " no longer exists: Delete (or Remove) takes it off the list.";
+}
+
+bool startsWithAnyCase(const std::string& text, const std::string& start) {
+    return text.size() >= start.size() &&
+           std::equal(start.begin(), start.end(), text.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
 }
 
 } // namespace
@@ -28,6 +37,58 @@ void FileBrowser::start(Purpose purpose, const std::string& current,
     }
     show(folder);
     setField(purpose == Purpose::SaveAs ? name_ : std::string());
+    // The map being edited is highlighted in its folder, the field left as
+    // it is: Enter does not open it again by accident.
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].kind == RowKind::File && rows_[i].path == path) {
+            setHighlighted(int(i));
+        }
+    }
+}
+
+void FileBrowser::setShown(Shown shown) {
+    const bool rowInField = highlighted_ >= 0 && field_ == rowText(rows_[std::size_t(highlighted_)]);
+    shown_ = std::move(shown);
+    if (rowInField) {
+        setField(rowText(rows_[std::size_t(highlighted_)]));
+    }
+}
+
+void FileBrowser::setHighlighted(int row) {
+    highlighted_ = row;
+    ++highlightSet_;
+}
+
+std::string FileBrowser::rowText(const Row& row) const {
+    switch (row.kind) {
+    case RowKind::Parent:
+        return "../";
+    case RowKind::Folder:
+    case RowKind::File:
+        return shown_(row.label);
+    case RowKind::Recent:
+        return row.missing ? std::string() : shown_(row.path);
+    }
+    return "";
+}
+
+void FileBrowser::page(int direction, int rowsInView) {
+    move(direction * std::max(1, rowsInView - 1));
+}
+
+std::optional<std::string> FileBrowser::complete(const std::string& typed) {
+    if (typed.empty() || typed.find('/') != std::string::npos) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const Row& row = rows_[i];
+        if ((row.kind == RowKind::Folder || row.kind == RowKind::File) &&
+            startsWithAnyCase(shown_(row.label), typed)) {
+            setHighlighted(int(i));
+            return shown_(row.label);
+        }
+    }
+    return std::nullopt;
 }
 
 void FileBrowser::show(const std::string& folder) {
@@ -74,24 +135,13 @@ void FileBrowser::highlight(int row) {
         !is_folder(absolute_path(field_, listing_.folder))) {
         name_ = field_;
     }
-    highlighted_ = row;
+    setHighlighted(row);
     const Row& chosen = rows_[std::size_t(row)];
     message_.clear();
-    switch (chosen.kind) {
-    case RowKind::Parent:
-        setField("../");
-        break;
-    case RowKind::Folder:
-    case RowKind::File:
-        setField(chosen.label);
-        break;
-    case RowKind::Recent:
-        // A file no longer there would open as a new map: it can only go.
-        setField(chosen.missing ? std::string() : chosen.path);
-        if (chosen.missing) {
-            message_ = missingText(chosen.path);
-        }
-        break;
+    // A file no longer there would open as a new map: it can only go.
+    setField(rowText(chosen));
+    if (chosen.missing) {
+        message_ = missingText(chosen.path);
     }
 }
 
@@ -102,6 +152,18 @@ std::optional<std::string> FileBrowser::enter() {
             message_ = missingText(rows_[std::size_t(highlighted_)].path);
         }
         return std::nullopt;
+    }
+    // The highlighted row's text as shown: that row, whatever its name holds.
+    if (highlighted_ >= 0 && rows_[std::size_t(highlighted_)].kind != RowKind::Parent &&
+        !rows_[std::size_t(highlighted_)].missing &&
+        field_ == rowText(rows_[std::size_t(highlighted_)])) {
+        const std::string path = rows_[std::size_t(highlighted_)].path;
+        if (is_folder(path)) {
+            show(path);
+            setField(purpose_ == Purpose::SaveAs ? name_ : std::string());
+            return std::nullopt;
+        }
+        return path;
     }
     if (field_ == "*" || field_ == "*.txt") {
         setFilter(field_ == "*" ? FileFilter::Every : FileFilter::Maps);

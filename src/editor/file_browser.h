@@ -7,12 +7,18 @@
 // Everything goes through the field: Up and Down (or a click) put the row
 // they land on there ("../", "maps/", "hall.txt", a recent file's path), and
 // Enter (or a double click) takes it: a folder is shown, "*" and "*.txt"
-// choose the filter, anything else is the file chosen.
+// choose the filter, anything else is the file chosen. A row goes in the
+// field as it is shown (shown_text.h: a newline escaped, a character the
+// font lacks as its code), and Enter on that text takes the row itself.
+//
+// Typing the first letters of a name highlights the first row that starts
+// with them (in any case), and the dialog completes the field with it.
 #pragma once
 
 #include "files/folders.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,10 +55,25 @@ class FileBrowser {
     void type(const std::string& text) { field_ = text; }
     std::uint64_t fieldSet() const { return fieldSet_; }
 
-    // Up (-1), Down (+1) or a click: the row is highlighted and its text
-    // put in the field.
+    // How a name is shown (shown_text.h); when it changes (the font
+    // gained glyphs), a row's text still in the field is shown anew.
+    using Shown = std::function<std::string(const std::string&)>;
+    void setShown(Shown shown);
+
+    // Up (-1), Down (+1), Page Up and Down (a page of `rowsInView`), Home
+    // and End, or a click: the row is highlighted and its text put in the
+    // field.
     void move(int delta);
+    void page(int direction, int rowsInView);
+    void first() { highlight(0); }
+    void last() { highlight(int(rows_.size()) - 1); }
     void highlight(int row);
+    // A new number each time the highlight moves (the dialog scrolls to it).
+    std::uint64_t highlightSet() const { return highlightSet_; }
+    // Typing: the first folder or file whose shown name starts with `typed`
+    // (in any case) is highlighted, the field left alone; its shown name,
+    // or none when no name starts so.
+    std::optional<std::string> complete(const std::string& typed);
     // Enter or a double click: the absolute path chosen, or none when the
     // field named a folder (now shown), a filter, or nothing to take.
     std::optional<std::string> enter();
@@ -64,6 +85,8 @@ class FileBrowser {
   private:
     void show(const std::string& folder);
     void setField(const std::string& text);
+    void setHighlighted(int row);
+    std::string rowText(const Row& row) const;
 
     Purpose purpose_ = Purpose::Open;
     FileFilter filter_ = FileFilter::Maps;
@@ -71,6 +94,8 @@ class FileBrowser {
     std::vector<std::string> recent_;
     std::vector<Row> rows_;
     int highlighted_ = -1;
+    std::uint64_t highlightSet_ = 0;
+    Shown shown_ = [](const std::string& name) { return name; };
     std::string field_;
     std::string name_; // Save As: the file's name, back in the field after a folder is shown
     std::uint64_t fieldSet_ = 0;

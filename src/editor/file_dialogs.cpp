@@ -1,7 +1,9 @@
 #include "editor/file_dialogs.h"
 
 #include "editor/dialogs.h"
+#include "editor/fonts.h"
 #include "editor/panels.h"
+#include "editor/shown_text.h"
 #include "files/folders.h"
 
 #include <cstdio>
@@ -28,19 +30,41 @@ bool asksForPath(FileSide::Question question) {
 constexpr float BROWSER_WIDTH = 640.0f;
 constexpr float BROWSER_ROWS_HEIGHT = 340.0f;
 
-// Puts the browser's field into the text field while it is being edited:
-// ImGui keeps its own copy of an active field's text.
+// Puts the browser's field into the text field while it is being edited
+// (ImGui keeps its own copy of an active field's text), and completes what
+// is typed with the first name that starts so, the rest selected, so that
+// typing on replaces it and Enter takes the name (in Open: a name typed to
+// save under is only looked for, as completing it would change it).
 struct FieldSync {
-    const FileBrowser* browser;
+    FileBrowser* browser;
     bool* pending;
+    int* typedLength; // the field's length after the last edit
+    bool completes;
 };
 
 int syncField(ImGuiInputTextCallbackData* data) {
     auto* sync = static_cast<FieldSync*>(data->UserData);
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackEdit) {
+        const bool grew = data->BufTextLen > *sync->typedLength;
+        *sync->typedLength = data->BufTextLen;
+        const std::string typed(data->Buf, std::size_t(data->BufTextLen));
+        if (grew && data->CursorPos == data->BufTextLen) {
+            if (const std::optional<std::string> name = sync->browser->complete(typed);
+                sync->completes && name && name->size() > typed.size()) {
+                // The name as it is written, whatever the case typed.
+                data->DeleteChars(0, data->BufTextLen);
+                data->InsertChars(0, name->c_str());
+                data->SelectionStart = int(typed.size());
+                data->SelectionEnd = data->CursorPos = data->BufTextLen;
+            }
+        }
+        return 0;
+    }
     if (*sync->pending) {
         *sync->pending = false;
         data->DeleteChars(0, data->BufTextLen);
         data->InsertChars(0, sync->browser->field().c_str());
+        *sync->typedLength = data->BufTextLen;
     }
     return 0;
 }
@@ -68,6 +92,12 @@ void FileDialogs::key(const InputEvent& event, bool typing) {
         const int row = browser_.highlighted();
         if (event.key == EditorKey::Up || event.key == EditorKey::Down) {
             browser_.move(event.key == EditorKey::Up ? -1 : 1);
+        } else if (event.key == EditorKey::PageUp || event.key == EditorKey::PageDown) {
+            browser_.page(event.key == EditorKey::PageUp ? -1 : 1, rowsInView_);
+        } else if (event.key == EditorKey::Home) {
+            browser_.first();
+        } else if (event.key == EditorKey::End) {
+            browser_.last();
         } else if (event.key == EditorKey::Backspace && browser_.field().empty()) {
             browser_.goUp();
         } else if (event.key == EditorKey::Delete && browser_.field().empty() && row >= 0 &&
@@ -97,6 +127,8 @@ void FileDialogs::draw(float scale, double now) {
         ImGui::OpenPopup(name);
         if (asksForPath(asked)) {
             browsing_ = asked;
+            browser_.setShown(drawable);
+            fontsSeen_ = editorFonts().revision();
             browser_.start(asked == Question::Open ? FileBrowser::Purpose::Open
                                                    : FileBrowser::Purpose::SaveAs,
                            files_.suggestedPath(), files_.recent(), current_folder());
@@ -214,25 +246,63 @@ void FileDialogs::drawBrowser(float scale) {
     std::string forget;
     static_cast<void>(ImGui::BeginChild("rows", ImVec2(0.0f, BROWSER_ROWS_HEIGHT * scale), true));
     const std::vector<FileBrowser::Row>& rows = browser_.rows();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const FileBrowser::Row& row = rows[i];
-        if (row.kind == FileBrowser::RowKind::Recent &&
-            (i == 0 || rows[i - 1].kind != FileBrowser::RowKind::Recent)) {
-            ImGui::Separator();
-            ImGui::TextDisabled("Recent files");
+    if (rows.size() != glyphsAskedFor_.first || browser_.folder() != glyphsAskedFor_.second) {
+        // The font gains what the names shown need, and nothing more.
+        glyphsAskedFor_ = {rows.size(), browser_.folder()};
+        std::vector<unsigned> wanted;
+        for (const FileBrowser::Row& row : rows) {
+            for (const CodePoint& c : code_points(row.label)) {
+                if (!c.invalid && c.value >= 0x80) {
+                    wanted.push_back(c.value);
+                }
+            }
         }
+        editorFonts().want(wanted);
+    }
+    const float rowHeight = ImGui::GetTextLineHeightWithSpacing();
+    rowsInView_ = std::max(1, int(ImGui::GetWindowHeight() / rowHeight));
+    // The folder's rows, of which only those in view are drawn; then the
+    // recent files under their heading (ten at most).
+    int listed = 0;
+    while (listed < int(rows.size()) && rows[std::size_t(listed)].kind != FileBrowser::RowKind::Recent) {
+        ++listed;
+    }
+    const int highlighted = browser_.highlighted();
+    if (scrolledTo_ != browser_.highlightSet()) {
+        scrolledTo_ = browser_.highlightSet();
+        if (highlighted < 0) {
+            ImGui::SetScrollY(0.0f);
+        } else if (highlighted < listed) {
+            const float top = float(highlighted) * rowHeight;
+            const float view = ImGui::GetWindowHeight() - 2.0f * ImGui::GetStyle().WindowPadding.y;
+            if (top < ImGui::GetScrollY() || top + rowHeight > ImGui::GetScrollY() + view) {
+                ImGui::SetScrollY(top - 0.5f * (view - rowHeight));
+            }
+        } else {
+            ImGui::SetScrollY(ImGui::GetScrollMaxY() + rowHeight * 12.0f);
+        }
+    }
+    const auto drawRow = [&](std::size_t i) {
+        const FileBrowser::Row& row = rows[i];
         ImGui::PushID(int(i));
-        const bool highlighted = int(i) == browser_.highlighted();
-        const std::string label = row.missing ? row.label + " (missing)" : row.label;
+        const std::string name = drawable(row.label) + (row.missing ? " (missing)" : "");
         if (row.missing) {
             ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
         }
-        const float width = row.missing ? ImGui::GetContentRegionAvail().x - 90.0f * scale : 0.0f;
-        if (ImGui::Selectable(label.c_str(), highlighted, ImGuiSelectableFlags_AllowDoubleClick,
-                              ImVec2(width, 0.0f))) {
+        const float width = ImGui::GetContentRegionAvail().x - (row.missing ? 90.0f * scale : 0.0f);
+        const std::string label = cut_to_width(name, width, textWidth);
+        if (ImGui::Selectable(label.c_str(), int(i) == highlighted,
+                              ImGuiSelectableFlags_AllowDoubleClick, ImVec2(width, 0.0f))) {
             browser_.highlight(int(i));
             take = ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
             focusField_ = true;
+        }
+        if (label != name && ImGui::IsItemHovered()) {
+            ImGui::BeginTooltip();
+            ImGui::PushTextWrapPos(BROWSER_WIDTH * scale);
+            ImGui::TextUnformatted(name.c_str());
+            ImGui::PopTextWrapPos();
+            ImGui::EndTooltip();
         }
         if (row.missing) {
             ImGui::PopStyleColor();
@@ -241,11 +311,22 @@ void FileDialogs::drawBrowser(float scale) {
                 forget = row.path;
             }
         }
-        if (highlighted && scrolledTo_ != browser_.fieldSet()) {
-            ImGui::SetScrollHereY();
-            scrolledTo_ = browser_.fieldSet();
-        }
         ImGui::PopID();
+    };
+    ImGuiListClipper clipper;
+    clipper.Begin(listed, rowHeight);
+    while (clipper.Step()) {
+        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+            drawRow(std::size_t(i));
+        }
+    }
+    clipper.End();
+    if (listed < int(rows.size())) {
+        ImGui::Separator();
+        ImGui::TextDisabled("Recent files");
+        for (std::size_t i = std::size_t(listed); i < rows.size(); ++i) {
+            drawRow(i);
+        }
     }
     ImGui::EndChild();
     if (!forget.empty()) {
@@ -255,10 +336,14 @@ void FileDialogs::drawBrowser(float scale) {
     }
     if (!browser_.error().empty()) {
         ImGui::PushStyleColor(ImGuiCol_Text, REFUSAL_INK);
-        ImGui::TextWrapped("%s", browser_.error().c_str());
+        ImGui::TextWrapped("%s", drawable(browser_.error()).c_str());
         ImGui::PopStyleColor();
     }
 
+    if (editorFonts().revision() != fontsSeen_) {
+        fontsSeen_ = editorFonts().revision();
+        browser_.setShown(drawable);
+    }
     if (browser_.fieldSet() != fieldSynced_) {
         fieldSynced_ = browser_.fieldSet();
         fieldPending_ = true;
@@ -272,11 +357,12 @@ void FileDialogs::drawBrowser(float scale) {
         focusField_ = false;
     }
     ImGui::SetNextItemWidth(-1.0f);
-    FieldSync sync{&browser_, &fieldPending_};
-    const bool entered =
-        ImGui::InputText("##path", path_, sizeof path_,
-                         ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackAlways,
-                         syncField, &sync);
+    FieldSync sync{&browser_, &fieldPending_, &typedLength_, open};
+    const bool entered = ImGui::InputText(
+        "##path", path_, sizeof path_,
+        ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackAlways |
+            ImGuiInputTextFlags_CallbackEdit,
+        syncField, &sync);
     browser_.type(path_);
     const bool confirmed =
         ImGui::Button(open ? "Open" : publish ? "Publish" : "Save") || entered || confirm_ || take;

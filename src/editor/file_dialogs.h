@@ -10,6 +10,8 @@
 #include "editor/input.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 class FileDialogs {
   public:
@@ -19,7 +21,8 @@ class FileDialogs {
     // chooses (not while a text field has the keys), Escape cancels. In the
     // browser Up and Down move through the rows, Backspace in an empty
     // field shows the parent folder, and Delete forgets the missing recent
-    // file highlighted.
+    // file highlighted; Page Up and Down go a page, Home and End to the
+    // first and last row.
     void key(const InputEvent& event, bool typing);
 
     void draw(float scale, double now);
@@ -37,6 +40,10 @@ class FileDialogs {
     bool fieldPending_ = false;     // ... and still to be put in the active text field
     bool focusField_ = false;
     std::uint64_t scrolledTo_ = 0; // the highlight last scrolled into view
+    int rowsInView_ = 1;           // a page, for Page Up and Down
+    int typedLength_ = 0;          // the field's length after the last edit
+    std::uint64_t fontsSeen_ = 0;  // the fonts' revision the names were shown with
+    std::pair<std::size_t, std::string> glyphsAskedFor_; // the rows the font was asked to draw
     std::uint64_t shown_ = 0;      // the question last opened as a dialog
     char path_[1024] = {};
     bool confirm_ = false;

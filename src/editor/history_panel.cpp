@@ -2,8 +2,7 @@
 
 #include "editor/panels.h"
 
-std::optional<std::size_t> HistoryPanel::draw(const Rect& area, const doc::History& history) {
-    std::optional<std::size_t> chosen;
+void HistoryPanel::draw(const Rect& area, const doc::History& history, Requests& requests) {
     placePanel(area);
     ImGui::Begin("History", nullptr, PANEL_FLAGS);
     ImGui::TextDisabled("Ctrl+Z undo, Ctrl+Shift+Z or Ctrl+Y redo");
@@ -16,7 +15,7 @@ std::optional<std::size_t> HistoryPanel::draw(const Rect& area, const doc::Histo
             ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
         }
         if (ImGui::Selectable(steps[i].name.c_str(), i == history.current())) {
-            chosen = i;
+            requests.push(request::GoToStep{i});
         }
         if (undone) {
             ImGui::PopStyleColor();
@@ -34,5 +33,4 @@ std::optional<std::size_t> HistoryPanel::draw(const Rect& area, const doc::Histo
     shownCurrent_ = history.current();
     shownSteps_ = steps.size();
     ImGui::End();
-    return chosen;
 }

@@ -5,13 +5,14 @@
 
 #include "document/history.h"
 #include "editor/layout.h"
+#include "editor/requests.h"
 
 #include <optional>
 
 class HistoryPanel {
   public:
-    // The step chosen, if any.
-    std::optional<std::size_t> draw(const Rect& area, const doc::History& history);
+    // A step clicked asks to go to it.
+    void draw(const Rect& area, const doc::History& history, Requests& requests);
 
   private:
     std::optional<std::size_t> shownCurrent_; // the current step last scrolled to

@@ -24,6 +24,7 @@ enum class EditorKey {
     Home,
     PageUp,
     PageDown,
+    End,
     A,
     B,
     C,

@@ -9,6 +9,7 @@
 // they came, so that a click whose press and release arrive in one event
 // poll is still a click; ImGui gets the same events through its backend.
 #include "editor/editor.h"
+#include "editor/fonts.h"
 #include "gl/render.h"
 #include "window/exit_signals.h"
 #include "window/walk_keys.h"
@@ -18,6 +19,7 @@
 #include <imgui.h>
 #include <imgui/backends/imgui_impl_glfw.h>
 #include <imgui/backends/imgui_impl_opengl3.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -111,6 +113,8 @@ EditorKey editorKey(int key) {
         return EditorKey::PageUp;
     case GLFW_KEY_PAGE_DOWN:
         return EditorKey::PageDown;
+    case GLFW_KEY_END:
+        return EditorKey::End;
     case GLFW_KEY_LEFT_BRACKET:
         return EditorKey::LeftBracket;
     case GLFW_KEY_RIGHT_BRACKET:
@@ -205,6 +209,38 @@ void enter_callback(GLFWwindow* window, int entered) {
     push(window, event);
 }
 
+// ImGui's own reasons to draw once more, asked once its frame has ended: a
+// window it is still sizing (shown from its second frame), or a widget (or a
+// window) that changed a value or took or gave up the pointer or the keys in
+// the frame, so that what was drawn before it is out of date.
+bool imguiOutOfDate() {
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (g.ActiveIdHasBeenEditedThisFrame || g.ActiveId != g.ActiveIdPreviousFrame) {
+        return true;
+    }
+    for (const ImGuiWindow* window : g.Windows) {
+        if (window->Active &&
+            (window->HiddenFramesCanSkipItems > 0 || window->HiddenFramesCannotSkipItems > 0 ||
+             window->AutoFitFramesX > 0 || window->AutoFitFramesY > 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A press and its release in one poll: ImGui's backend shows it the press
+// in this frame and the release only in the next.
+bool quickClick(const std::vector<InputEvent>& events) {
+    bool pressed = false;
+    for (const InputEvent& event : events) {
+        pressed = pressed || event.kind == InputKind::ButtonDown;
+        if (pressed && event.kind == InputKind::ButtonUp) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void drop_callback(GLFWwindow* window, int count, const char** paths) {
     for (int i = 0; i < count; ++i) {
         shell(window).dropped.emplace_back(paths[i]);
@@ -285,11 +321,7 @@ void limitSize(GLFWwindow* window, float scale) {
 // The default font rasterised at the content scale (a scaled small bitmap
 // would be blurred), and the style's sizes to match.
 void applyScale(float scale) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.Fonts->Clear();
-    ImFontConfig font;
-    font.SizePixels = 13.0f * scale;
-    io.Fonts->AddFontDefault(&font);
+    editorFonts().apply(scale);
     ImGuiStyle style;
     ImGui::StyleColorsDark(&style);
     style.ScaleAllSizes(scale);
@@ -331,7 +363,8 @@ int main(int argc, char** argv) {
     }
     // A map whose name starts with a dash is opened as ./-name.
     if (argc == 2 && argv[1][0] == '-') {
-        std::fprintf(stderr, "sectoredit: unknown option %s\nusage: sectoredit [MAP] (sectoredit --help)\n",
+        std::fprintf(stderr,
+                     "sectoredit: unknown option %s\nusage: sectoredit [MAP] (sectoredit --help)\n",
                      argv[1]);
         return 2;
     }
@@ -446,20 +479,21 @@ int main(int argc, char** argv) {
     float scale = contentScale(window);
     applyScale(scale);
     limitSize(window, scale);
-    // For the benchmark: one line a drawn frame, "DRAGGING SECONDS COMPILES
-    // MESHES": the time from the frame's start to its buffer swap, and the
-    // shown document's compiles and mesh builds in the frame.
+    // For the benchmark and the tests: one line a drawn frame, "DRAGGING
+    // SECONDS COMPILES MESHES REVISION": the time from the frame's start to
+    // its buffer swap, the shown document's compiles and mesh builds in the
+    // frame, and the revision it showed.
     FILE* frameTimes = nullptr;
     if (const char* log = std::getenv("SECTOREDIT_FRAME_TIMES"); log != nullptr && *log != '\0') {
         frameTimes = std::fopen(log, "w");
     }
     std::string title = editor.title();
 
-    // ImGui settles hover and layout a frame after the input that changed
-    // them, so every wake-up draws a few frames, then the loop sleeps.
-    constexpr int FRAMES_PER_WAKE = 3;
+    // A frame is drawn for input, for work between frames that changed
+    // something, while something animates, and when the last frame asks for
+    // one more (editor.h); otherwise the loop sleeps.
     constexpr double IDLE_WAIT = 1.0; // seconds: the recovery timer's resolution
-    int framesLeft = FRAMES_PER_WAKE;
+    bool wanted = true;
     bool cursorCaptured = false;
     bool opened = false;
     int exitStatus = 0;
@@ -467,7 +501,7 @@ int main(int argc, char** argv) {
     // wakes the loop, which keeps the unsaved work and exits.
     std::optional<ExitSignals> signals(std::in_place, glfwPostEmptyEvent);
     while (!editor.quit()) {
-        if (framesLeft > 0 || editor.animating()) {
+        if (wanted || editor.animating()) {
             glfwPollEvents();
         } else {
             glfwWaitEventsTimeout(IDLE_WAIT);
@@ -480,7 +514,7 @@ int main(int argc, char** argv) {
         if (inbox.focusGained) {
             inbox.focusGained = false;
             editor.focused();
-            framesLeft = FRAMES_PER_WAKE;
+            wanted = true;
         }
         if (inbox.rescale) {
             inbox.rescale = false;
@@ -489,20 +523,26 @@ int main(int argc, char** argv) {
             limitSize(window, scale);
             ImGui_ImplOpenGL3_DestroyFontsTexture();
             ImGui_ImplOpenGL3_CreateFontsTexture();
-            framesLeft = FRAMES_PER_WAKE;
+            wanted = true;
+        }
+        // Glyphs for names just shown, between two frames as the atlas must be.
+        if (editorFonts().rebuild()) {
+            ImGui_ImplOpenGL3_DestroyFontsTexture();
+            ImGui_ImplOpenGL3_CreateFontsTexture();
+            wanted = true;
         }
         if (inbox.closeRequested) {
             inbox.closeRequested = false;
             editor.requestClose();
-            framesLeft = FRAMES_PER_WAKE;
+            wanted = true;
         }
         if (!inbox.dropped.empty()) {
             editor.dropped(inbox.dropped);
             inbox.dropped.clear();
-            framesLeft = FRAMES_PER_WAKE;
+            wanted = true;
         }
         if (!inbox.events.empty()) {
-            framesLeft = FRAMES_PER_WAKE;
+            wanted = true;
         }
         // Walking: the cursor is captured, and each frame is the viewer's,
         // from its clock to its keys.
@@ -510,18 +550,18 @@ int main(int argc, char** argv) {
             cursorCaptured = editor.walking();
             glfwSetInputMode(window, GLFW_CURSOR,
                              cursorCaptured ? GLFW_CURSOR_DISABLED : GLFW_CURSOR_NORMAL);
-            framesLeft = FRAMES_PER_WAKE;
+            wanted = true;
         }
         if (editor.walking()) {
             editor.walkFrame(pollKeys(window), glfwGetTime());
         }
         if (editor.tick(glfwGetTime())) {
-            framesLeft = std::max(framesLeft, 1);
+            wanted = true;
         }
-        if (framesLeft == 0 && !editor.animating()) {
+        if (!wanted && !editor.animating()) {
             continue;
         }
-        --framesLeft;
+        wanted = false;
 
         const auto started = std::chrono::steady_clock::now();
         const std::size_t compiles = editor.compiles();
@@ -532,18 +572,19 @@ int main(int argc, char** argv) {
         ImGui::NewFrame();
         std::vector<InputEvent> events;
         events.swap(inbox.events);
-        if (editor.frame(events, scale)) {
-            framesLeft = FRAMES_PER_WAKE; // the document changed: show it settled
-        }
+        wanted = editor.frame(events, scale);
         ImGui::Render();
+        wanted = wanted || imguiOutOfDate() || quickClick(events);
         setViewport(width, height);
         clearFrame(0.12f, 0.12f, 0.13f);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         glfwSwapBuffers(window);
         if (frameTimes != nullptr) {
             const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
-            std::fprintf(frameTimes, "%d %.6f %zu %zu\n", editor.dragging() ? 1 : 0, spent.count(),
-                         editor.compiles() - compiles, editor.meshBuilds() - meshBuilds);
+            std::fprintf(frameTimes, "%d %.6f %zu %zu %llu\n", editor.dragging() ? 1 : 0,
+                         spent.count(), editor.compiles() - compiles,
+                         editor.meshBuilds() - meshBuilds,
+                         static_cast<unsigned long long>(editor.shownRevision()));
 
             std::fflush(frameTimes);
         }
@@ -551,7 +592,7 @@ int main(int argc, char** argv) {
         if (!opened) {
             opened = true;
             editor.openPending();
-            framesLeft = FRAMES_PER_WAKE;
+            wanted = true;
         }
 
         if (const std::string now = editor.title(); now != title) {

@@ -3,7 +3,9 @@
 #include "editor/command_buttons.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
+#include "editor/fonts.h"
 #include "editor/panels.h"
+#include "editor/shown_text.h"
 #include "files/folders.h"
 
 #include <algorithm>
@@ -23,10 +25,10 @@ const char* const GESTURES[][2] = {
 
 } // namespace
 
-bool CommandButtons::button(const char* name) const {
+void CommandButtons::button(const char* name) const {
     const Command* command = command_named(table_, name);
     if (command == nullptr) {
-        return false;
+        return;
     }
     const std::string text = button_text(*command);
     const bool enabled = command->enabled == nullptr || command->enabled(parts_);
@@ -39,7 +41,9 @@ bool CommandButtons::button(const char* name) const {
     if (!enabled) {
         ImGui::EndDisabled();
     }
-    return pressed;
+    if (pressed) {
+        requests_.push(request::RunCommand{command});
+    }
 }
 
 void Editor::drawMenu() {
@@ -61,7 +65,7 @@ void Editor::drawMenu() {
             const bool checked = command.checked != nullptr && command.checked(*parts_);
             const bool enabled = command.enabled == nullptr || command.enabled(*parts_);
             if (ImGui::MenuItem(command.label, keys_text(command).c_str(), checked, enabled)) {
-                runCommand(command);
+                requests_.push(request::RunCommand{&command});
             }
             if (std::string(command.name) == "open") {
                 drawRecentMenu();
@@ -79,29 +83,19 @@ void Editor::drawRecentMenu() {
     if (!ImGui::BeginMenu("Recent files", !recent.empty())) {
         return;
     }
-    std::string open;
-    std::string forget;
     for (const std::string& path : recent) {
         if (path_exists(path)) {
             if (ImGui::MenuItem(path.c_str())) {
-                open = path;
+                requests_.push(request::OpenRecent{path});
             }
         } else if (ImGui::BeginMenu((path + " (missing)").c_str())) {
             if (ImGui::MenuItem("Remove from the list")) {
-                forget = path;
+                requests_.push(request::ForgetRecent{path});
             }
             ImGui::EndMenu();
         }
     }
     ImGui::EndMenu();
-    if (!open.empty()) {
-        files_.openRecent(open);
-        changed_ = true;
-    }
-    if (!forget.empty()) {
-        files_.forgetRecent(forget);
-        changed_ = true;
-    }
 }
 
 void Editor::drawHelp() {
@@ -165,21 +159,18 @@ void Editor::drawStatus() {
         ImGui::SameLine(220.0f * layout_.scale);
     }
     // While drawing or dragging, why the shape would be refused.
-    const std::string& text = plan_.refusal().empty() ? session_.statusText() : plan_.refusal();
+    // A path in it may hold a newline: one line, escaped.
+    const std::string text =
+        drawable(plan_.refusal().empty() ? session_.statusText() : plan_.refusal());
     const bool refusal = !plan_.refusal().empty() || session_.statusRefusal();
     if (refusal) {
         ImGui::PushStyleColor(ImGuiCol_Text, REFUSAL_INK);
     }
     // What does not fit ends in "...", and shows whole on hover.
     const float room = ImGui::GetContentRegionAvail().x;
-    if (ImGui::CalcTextSize(text.c_str()).x <= room) {
-        ImGui::TextUnformatted(text.c_str());
-    } else {
-        std::string cut = text;
-        while (!cut.empty() && ImGui::CalcTextSize((cut + "...").c_str()).x > room) {
-            cut.pop_back();
-        }
-        ImGui::TextUnformatted((cut + "...").c_str());
+    const std::string cut = cut_to_width(text, room, textWidth);
+    ImGui::TextUnformatted(cut.c_str());
+    if (cut != text) {
         if (ImGui::IsWindowHovered()) {
             ImGui::BeginTooltip();
             ImGui::PushTextWrapPos(480.0f * layout_.scale);

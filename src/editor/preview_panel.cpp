@@ -252,8 +252,8 @@ void PreviewPanel::update(const ShownDocument& shown, double now) {
     flownAt_ = now;
 }
 
-std::string PreviewPanel::draw(const Layout& layout, const ShownDocument& shown,
-                               const std::string& mapPath, const CommandButtons& buttons) {
+void PreviewPanel::draw(const Layout& layout, const ShownDocument& shown,
+                        const std::string& mapPath, const CommandButtons& buttons) {
     const Rect& area = layout.preview;
     const float scale = layout.scale;
     if (!scene_) {
@@ -274,7 +274,7 @@ std::string PreviewPanel::draw(const Layout& layout, const ShownDocument& shown,
     if (!visible_) {
         under_.reset();
         hovered_.reset();
-        return {};
+        return;
     }
 
     const ImGuiIO& io = ImGui::GetIO();
@@ -290,14 +290,9 @@ std::string PreviewPanel::draw(const Layout& layout, const ShownDocument& shown,
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                      ImGuiWindowFlags_NoScrollWithMouse);
     ImGui::PopStyleVar(3);
-    std::string request;
-    if (buttons.button("walk")) {
-        request = "walk";
-    }
+    buttons.button("walk");
     ImGui::SameLine();
-    if (buttons.button("open_in_viewer")) {
-        request = "open_in_viewer";
-    }
+    buttons.button("open_in_viewer");
     const ImVec2 imageAt = ImGui::GetCursorScreenPos();
     picture_.at = {imageAt.x, imageAt.y};
     picture_.size = {size.x, std::max(1.0f, origin.y + size.y - imageAt.y)};
@@ -332,7 +327,6 @@ std::string PreviewPanel::draw(const Layout& layout, const ShownDocument& shown,
     ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(float(bar.at.x), float(bar.at.y)),
                                                   ImVec2(float(bar.end().x), float(bar.end().y)),
                                                   SPLITTER);
-    return request;
 }
 
 CameraMark PreviewPanel::cameraMark() const {

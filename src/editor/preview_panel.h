@@ -54,9 +54,9 @@ class PreviewPanel {
     bool frameSelection(const Session& session, const ShownDocument& shown);
     // Draws into its area (when visible): the shown document's mesh, given to
     // the renderer when its revision is new, and picked from until the next
-    // draw. The command of a button pressed, or "".
-    std::string draw(const Layout& layout, const ShownDocument& shown, const std::string& mapPath,
-                     const CommandButtons& buttons);
+    // draw; a button pressed asks for its command.
+    void draw(const Layout& layout, const ShownDocument& shown, const std::string& mapPath,
+              const CommandButtons& buttons);
 
     // The surface under the pointer, as of the last pick.
     const std::optional<DocSurface>& hovered() const { return hovered_; }

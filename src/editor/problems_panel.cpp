@@ -23,10 +23,8 @@ std::string where(const doc::Problem& problem) {
 
 } // namespace
 
-ProblemsPanel::Choice ProblemsPanel::draw(const Rect& area,
-                                          const std::vector<doc::Problem>& problems, bool fixable,
-                                          const FileSide& files, const doc::Document& document) {
-    Choice choice;
+void ProblemsPanel::draw(const Rect& area, const std::vector<doc::Problem>& problems, bool fixable,
+                         const FileSide& files, const doc::Document& document, Requests& requests) {
     placePanel(area);
     ImGui::Begin("Problems", nullptr, PANEL_FLAGS);
     if (files.refused()) {
@@ -64,7 +62,7 @@ ProblemsPanel::Choice ProblemsPanel::draw(const Rect& area,
                                       where(problem) + "): " + problem.text;
             ImGui::TextWrapped("%s", label.c_str());
             if (ImGui::IsItemClicked()) {
-                choice.focus = problem;
+                requests.push(request::FocusProblem{problem});
             }
             ImGui::PopStyleColor();
             if (ImGui::IsItemHovered()) {
@@ -73,7 +71,7 @@ ProblemsPanel::Choice ProblemsPanel::draw(const Rect& area,
             ImGui::TableNextColumn();
             if (problem.fix && fixable) {
                 if (ImGui::SmallButton("Fix")) {
-                    choice.fix = *problem.fix;
+                    requests.push(request::ApplyFix{*problem.fix});
                 }
                 if (ImGui::IsItemHovered()) {
                     ImGui::SetTooltip("%s", problem.fix->name.c_str());
@@ -91,5 +89,4 @@ ProblemsPanel::Choice ProblemsPanel::draw(const Rect& area,
         }
     }
     ImGui::End();
-    return choice;
 }

@@ -6,18 +6,15 @@
 
 #include "editor/file_side.h"
 #include "editor/layout.h"
+#include "editor/requests.h"
 
 #include <optional>
 #include <vector>
 
 class ProblemsPanel {
   public:
-    struct Choice {
-        std::optional<doc::Problem> focus;
-        std::optional<doc::Fix> fix;
-    };
-
     // `fixable`: the problems are the document's own, not a drag result's.
-    Choice draw(const Rect& area, const std::vector<doc::Problem>& problems, bool fixable,
-                const FileSide& files, const doc::Document& document);
+    // A problem clicked asks for its focus; Fix asks for its fix.
+    void draw(const Rect& area, const std::vector<doc::Problem>& problems, bool fixable,
+              const FileSide& files, const doc::Document& document, Requests& requests);
 };

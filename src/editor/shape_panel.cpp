@@ -6,15 +6,12 @@
 #include <cmath>
 #include <imgui.h>
 
-std::string ShapePanel::draw(plan::Tool tool, bool wallSelected, const CommandButtons& buttons) {
-    std::string chosen;
+void ShapePanel::draw(plan::Tool tool, bool wallSelected, const CommandButtons& buttons) {
     const auto button = [&](const char* name, bool sameLine = false) {
         if (sameLine) {
             ImGui::SameLine();
         }
-        if (buttons.button(name)) {
-            chosen = name;
-        }
+        buttons.button(name);
     };
     ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x * 0.45f);
     float step = settings_.heightStep;
@@ -75,5 +72,4 @@ std::string ShapePanel::draw(plan::Tool tool, bool wallSelected, const CommandBu
         button("face_down", true);
         button("face_left", true);
     }
-    return chosen;
 }

@@ -12,9 +12,9 @@
 
 class ShapePanel {
   public:
-    // Draws the section; the command of a button pressed, or "".
+    // Draws the section; a button pressed asks for its command.
     // `wallSelected`: one wall is, and the opening's fields are shown.
-    std::string draw(plan::Tool tool, bool wallSelected, const CommandButtons& buttons);
+    void draw(plan::Tool tool, bool wallSelected, const CommandButtons& buttons);
 
     const ShapeSettings& settings() const { return settings_; }
     void setHeightStep(float step) { settings_.heightStep = step; }

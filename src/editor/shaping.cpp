@@ -83,9 +83,8 @@ void make_opening(Session& session, std::optional<glm::vec2> clicked,
     const doc::DocSector& s = d.sectors[wall.sector];
     const glm::vec2 a = s.points[wall.wall], b = doc::wall_end(s, wall.wall);
     // A click elsewhere (another wall, in 3D) says nothing of where on this one.
-    const glm::vec2 at = clicked && doc::distance_to_segment(*clicked, a, b) <= 1.0
-                             ? *clicked
-                             : (a + b) * 0.5f;
+    const glm::vec2 at =
+        clicked && doc::distance_to_segment(*clicked, a, b) <= 1.0 ? *clicked : (a + b) * 0.5f;
     session.run([&](doc::Document& doc, doc::Selection& selection) {
         doc::Result result = doc::make_opening(doc, wall, at, settings.opening);
         selection = {};

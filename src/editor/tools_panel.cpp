@@ -3,9 +3,8 @@
 #include "editor/panels.h"
 #include "editor/plan_panel.h"
 
-ToolsPanel::Choice ToolsPanel::draw(const Rect& area, const Session& session, plan::Tool tool,
-                                    plan::ItemKind filter, const CommandButtons& buttons) {
-    Choice choice;
+void ToolsPanel::draw(const Rect& area, const Session& session, plan::Tool tool,
+                      plan::ItemKind filter, const CommandButtons& buttons, Requests& requests) {
     placePanel(area);
     ImGui::Begin("Tools", nullptr, PANEL_FLAGS);
 
@@ -23,17 +22,13 @@ ToolsPanel::Choice ToolsPanel::draw(const Rect& area, const Session& session, pl
         if (std::string(name) == "join" || std::string(name) == "rectangle_tool") {
             ImGui::SameLine();
         }
-        if (buttons.button(name)) {
-            choice.command = name;
-        }
+        buttons.button(name);
     }
     if (tool == plan::Tool::Select) {
         static const char* const picked[] = {"everything", "points", "walls", "sectors"};
         ImGui::Text("Pick only: %s", picked[int(filter)]);
         ImGui::SameLine();
-        if (buttons.button("selection_filter")) {
-            choice.command = "selection_filter";
-        }
+        buttons.button("selection_filter");
     }
     if (tool == plan::Tool::Draw || tool == plan::Tool::Rectangle) {
         ImGui::TextWrapped(tool == plan::Tool::Draw
@@ -48,7 +43,7 @@ ToolsPanel::Choice ToolsPanel::draw(const Rect& area, const Session& session, pl
             if (entered.done) {
                 *height = entered.value;
             } else if (!entered.refusal.empty()) {
-                choice.edit = refused(entered.refusal);
+                requests.push(request::Edit{refused(entered.refusal)});
             }
         }
         ImGui::PopItemWidth();
@@ -64,22 +59,18 @@ ToolsPanel::Choice ToolsPanel::draw(const Rect& area, const Session& session, pl
         }
     }
     ImGui::Separator();
-    if (std::string shaping = shape_.draw(tool, session.selection().walls.size() == 1, buttons); !shaping.empty()) {
-        choice.command = std::move(shaping);
-    }
+    shape_.draw(tool, session.selection().walls.size() == 1, buttons);
     ImGui::Separator();
 
     if (PropertiesPanel::Edit edit = inspector_.draw(session.document(), session.selection())) {
-        choice.edit = std::move(edit);
+        requests.push(request::Edit{std::move(edit)});
     }
     ImGui::Separator();
     if (!session.selection().empty()) {
         std::string refusal;
-        const std::string command = transform_.draw(buttons, refusal);
-        if (!command.empty()) {
-            choice.command = command;
-        } else if (!refusal.empty()) {
-            choice.edit = refused(refusal);
+        transform_.draw(buttons, refusal);
+        if (!refusal.empty()) {
+            requests.push(request::Edit{refused(refusal)});
         }
         ImGui::Separator();
     }
@@ -100,5 +91,4 @@ ToolsPanel::Choice ToolsPanel::draw(const Rect& area, const Session& session, pl
     ImGui::Separator();
     ImGui::TextDisabled("F1: help and shortcuts");
     ImGui::End();
-    return choice;
 }

@@ -6,6 +6,7 @@
 #include "editor/command_buttons.h"
 #include "editor/layout.h"
 #include "editor/properties_panel.h"
+#include "editor/requests.h"
 #include "editor/session.h"
 #include "editor/shape_panel.h"
 #include "editor/transform_panel.h"
@@ -15,14 +16,10 @@
 
 class ToolsPanel {
   public:
-    // What the author chose in the panel: a command by name, or an edit.
-    struct Choice {
-        std::string command;
-        PropertiesPanel::Edit edit;
-    };
-
-    Choice draw(const Rect& area, const Session& session, plan::Tool tool, plan::ItemKind filter,
-                const CommandButtons& buttons);
+    // Draws the panel: a button pressed asks for its command, an edit in the
+    // inspector (or a field's refusal) is asked for as an edit.
+    void draw(const Rect& area, const Session& session, plan::Tool tool, plan::ItemKind filter,
+              const CommandButtons& buttons, Requests& requests);
 
     // The heights a drawn sector gets.
     const doc::DrawOptions& drawOptions() const { return drawOptions_; }

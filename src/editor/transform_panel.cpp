@@ -2,8 +2,7 @@
 
 #include <imgui.h>
 
-std::string TransformPanel::draw(const CommandButtons& buttons, std::string& refusal) {
-    std::string chosen;
+void TransformPanel::draw(const CommandButtons& buttons, std::string& refusal) {
     ImGui::TextUnformatted("Transform the selection");
     struct Line {
         const char* command;
@@ -26,11 +25,8 @@ std::string TransformPanel::draw(const CommandButtons& buttons, std::string& ref
         }
         if (line.command != nullptr) {
             ImGui::SameLine();
-            if (buttons.button(line.command)) {
-                chosen = line.command;
-            }
+            buttons.button(line.command);
         }
     }
     ImGui::PopItemWidth();
-    return chosen;
 }

@@ -10,9 +10,9 @@
 
 class TransformPanel {
   public:
-    // Draws the fields and their buttons; the command chosen, or "". A
-    // field's refusal goes to `refusal`.
-    std::string draw(const CommandButtons& buttons, std::string& refusal);
+    // Draws the fields and their buttons (a button pressed asks for its
+    // command). A field's refusal goes to `refusal`.
+    void draw(const CommandButtons& buttons, std::string& refusal);
     const TransformValues& values() const { return values_; }
 
   private:

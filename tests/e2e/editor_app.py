@@ -232,16 +232,18 @@ class EditorTestCase(harness.ViewerTestCase):
             self.manage(self._display)
         return self._display
 
-    def open_editor(self, map_name="map.txt", map_text=None, wait=True):
+    def open_editor(self, map_name="map.txt", map_text=None, wait=True, env=None):
         """Starts sectoredit on scratch/map_name (written first when map_text
-        is given) from the scratch folder; waits for the window and its first
-        frame (the plan's background at the plan's top-left corner)."""
+        is given) from the scratch folder, with the display's environment
+        or `env`; waits for the window and its first frame (the plan's
+        background at the plan's top-left corner)."""
         if map_text is not None:
             self.scratch.write(map_name, map_text)
         self.display.xdotool("mousemove", self.screen[0] - 1, self.screen[1] - 1)
         process = harness.Viewer(
             self.scratch,
             self.display,
+            env=env,
             command=[harness.editor_binary(), map_name],
             cwd=self.scratch.root,
         )

@@ -44,11 +44,8 @@ def prefs_lines(scratch):
         return f.read().splitlines()
 
 
-class EditorBrowserTest(EditorTestCase):
-    def setUp(self):
-        super().setUp()
-        self.far = self.scratch.write("a/b/c/far.txt", FAR)
-        self.scratch.write("a/notes.md", "not a map\n")
+class BrowserSteps:
+    """What the browser's tests do with an editor (a mixin of EditorTestCase)."""
 
     def wait_told(self, editor, text):
         if not harness.wait_for(lambda: text in editor.process.stderr.decode(errors="replace")):
@@ -84,14 +81,21 @@ class EditorBrowserTest(EditorTestCase):
         status, _ = editor.process.wait_exit()
         self.assertEqual(status, 0, editor.process.describe())
 
+
+class EditorBrowserTest(BrowserSteps, EditorTestCase):
+    def setUp(self):
+        super().setUp()
+        self.far = self.scratch.write("a/b/c/far.txt", FAR)
+        self.scratch.write("a/notes.md", "not a map\n")
+
     def test_a_map_three_folders_away_opens_by_keyboard_and_by_mouse(self):
         # The rows of every folder on the way: ../ first, then the one folder
         # (or, at the end, the map) to go into: the second row each time. At
-        # the top: ../ a/ build/ sources/ map.txt.
+        # the top: ../ a/ build/ sources/ map.txt, the map highlighted.
         def by_keys(editor):
             for _ in range(4):
                 before = self.rows_picture(editor)
-                editor.key("Down", "Down", "Return")
+                editor.key("Home", "Down", "Return")
                 harness.wait_for(lambda: self.rows_picture(editor) != before)
 
         def by_typed_path(editor):
@@ -136,7 +140,7 @@ class EditorBrowserTest(EditorTestCase):
         self.open_browser(editor, "ctrl+shift+s")
         # The rows: ../ a/ build/ saved/ sources/ map.txt; the field keeps
         # the name while a folder is shown.
-        editor.key("Down", "Down", "Down", "Down", "Return")
+        editor.key("Home", "Down", "Down", "Down", "Return")
         time.sleep(0.3)
         editor.hold_key("ctrl+a")
         editor.type_text("new.txt")
@@ -211,10 +215,10 @@ class EditorBrowserTest(EditorTestCase):
         self.assertEqual(editor.window.title(), "other.txt - sectoredit")
 
         # In the browser the recent files follow the folder's rows: other.txt,
-        # map.txt, gone.txt. Up from nothing highlighted is the last, which
-        # Delete takes off the list.
+        # map.txt, gone.txt. End highlights the last, which Delete takes off
+        # the list.
         self.open_browser(editor)
-        editor.key("Up", "Delete")
+        editor.key("End", "Delete")
         harness.wait_for(lambda: full["gone.txt"] not in self.recent_lines())
         self.assertEqual(self.recent_lines(), [full["other.txt"], full["map.txt"]])
         editor.key("Escape")

@@ -4,6 +4,7 @@
 #include "scratch_file.h"
 
 #include "editor/file_browser.h"
+#include "editor/shown_text.h"
 #include "files/folders.h"
 
 #include <cstdlib>
@@ -203,8 +204,8 @@ TEST_F(Folder, TheFieldTakesFiltersParentsAndNamesThatAreNoFolder) {
     browser.start(FileBrowser::Purpose::Open, root + "/maps/near.txt", {}, "/elsewhere");
     EXPECT_EQ(browser.folder(), root + "/maps");
     EXPECT_EQ(labels(browser), (std::vector<std::string>{"../", "deep/", "near.txt"}));
-    browser.move(-1); // from nothing highlighted, Up goes to the last row
-    EXPECT_EQ(browser.field(), "near.txt");
+    browser.move(-1); // from the map being edited, highlighted
+    EXPECT_EQ(browser.field(), "deep/");
     browser.move(-5);
     EXPECT_EQ(browser.field(), "../");
     EXPECT_FALSE(browser.enter());
@@ -244,6 +245,8 @@ TEST_F(Folder, SaveAsKeepsTheNameWhileFoldersAreShown) {
     // Save As lists no recent files.
     EXPECT_EQ(labels(browser).back(), "dangling.txt");
     browser.type("hall.txt");
+    // From the first row: the map being saved is highlighted in its folder.
+    browser.first();
     while (browser.field() != "maps/") {
         browser.move(1);
     }
@@ -280,3 +283,134 @@ TEST_F(Folder, RecentFilesFollowTheFolderAndAMissingOneOnlyGoes) {
 }
 
 } // namespace
+
+TEST_F(Folder, HomeEndAndPagesMoveThroughTheRowsAndTypingFindsAName) {
+    // Rows of root: ../ alpha/ link-to-alpha/ maps/ Zoo/ A.TXT b.txt dangling.txt.
+    FileBrowser b;
+    b.start(FileBrowser::Purpose::Open, "", {}, root);
+    const std::uint64_t before = b.highlightSet();
+    b.last();
+    EXPECT_EQ(b.field(), "dangling.txt");
+    b.page(-1, 4); // a page of four rows goes three on, the last one seen staying in view
+    EXPECT_EQ(b.field(), "Zoo/");
+    b.page(-1, 4);
+    EXPECT_EQ(b.field(), "alpha/");
+    b.page(-1, 4);
+    EXPECT_EQ(b.field(), "../");
+    b.page(1, 1); // a page of one row is still a row
+    EXPECT_EQ(b.field(), "alpha/");
+    b.first();
+    EXPECT_EQ(b.field(), "../");
+    EXPECT_GT(b.highlightSet(), before);
+
+    // Typing: the first name that starts so, in any case, the field left
+    // for the dialog to complete; a path or nothing typed finds nothing.
+    struct Case {
+        const char* typed;
+        std::optional<std::string> found;
+        int row;
+    };
+    const std::vector<Case> cases = {
+        {"a", "alpha/", 1}, {"L", "link-to-alpha/", 2}, {"zo", "Zoo/", 4}, {"a.", "A.TXT", 5},
+        {"B.T", "b.txt", 6}, {"q", std::nullopt, 6}, {"maps/n", std::nullopt, 6},
+        {"", std::nullopt, 6},
+    };
+    b.type("typed");
+    for (const Case& c : cases) {
+        EXPECT_EQ(b.complete(c.typed), c.found) << c.typed;
+        EXPECT_EQ(b.highlighted(), c.row) << c.typed;
+        EXPECT_EQ(b.field(), "typed");
+    }
+    // What the dialog completes the field with is the row, for Enter.
+    b.complete("b");
+    b.type("b.txt");
+    EXPECT_EQ(b.enter(), root + "/b.txt");
+}
+
+TEST_F(Folder, TheMapBeingEditedIsHighlightedInItsFolder) {
+    for (const auto purpose : {FileBrowser::Purpose::Open, FileBrowser::Purpose::SaveAs}) {
+        FileBrowser b;
+        b.start(purpose, root + "/maps/near.txt", {}, root);
+        ASSERT_EQ(b.folder(), root + "/maps");
+        ASSERT_GE(b.highlighted(), 0);
+        EXPECT_EQ(b.rows()[std::size_t(b.highlighted())].label, "near.txt");
+        // Open leaves the field empty: Enter does not open the map again.
+        EXPECT_EQ(b.field(), purpose == FileBrowser::Purpose::Open ? "" : "near.txt");
+        b.move(-1);
+        EXPECT_EQ(b.field(), "deep/");
+    }
+    // A map not yet saved is in no row.
+    FileBrowser b;
+    b.start(FileBrowser::Purpose::Open, root + "/new.txt", {}, root);
+    EXPECT_EQ(b.highlighted(), -1);
+}
+
+TEST_F(Folder, ANameAsShownInTheFieldTakesItsRow) {
+    file("two\nlines.txt");
+    file(u8"\u5730\u56fe.txt");
+    FileBrowser b;
+    b.setShown([](const std::string& name) { return shown_text(name, [](unsigned) { return false; }); });
+    b.start(FileBrowser::Purpose::Open, "", {}, root);
+    const auto rowOf = [&](const std::string& label) {
+        for (std::size_t i = 0; i < b.rows().size(); ++i) {
+            if (b.rows()[i].label == label) {
+                return int(i);
+            }
+        }
+        return -1;
+    };
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    for (const Case& c : {Case{"two\nlines.txt", "two\\nlines.txt"},
+                          Case{u8"\u5730\u56fe.txt", "U+5730U+56FE.txt"}}) {
+        b.highlight(rowOf(c.name));
+        EXPECT_EQ(b.field(), c.shown);
+        EXPECT_EQ(b.enter(), root + "/" + c.name);
+    }
+    // The font gains the glyphs: the row in the field is shown anew.
+    b.highlight(rowOf(u8"\u5730\u56fe.txt"));
+    b.setShown([](const std::string& name) { return shown_text(name); });
+    EXPECT_EQ(b.field(), u8"\u5730\u56fe.txt");
+    EXPECT_EQ(b.enter(), root + u8"/\u5730\u56fe.txt");
+    // Typed, the same text is a name like any other.
+    b.type("two\\nlines.txt");
+    EXPECT_EQ(b.enter(), root + "/two\\nlines.txt");
+}
+
+TEST(ShownText, ANameIsOneLineOfWhatTheFontDraws) {
+    const HasGlyph latin = [](unsigned c) { return c <= 0xFF; };
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"plain.txt", "plain.txt"},
+        {"two\nlines\r\tend", "two\\nlines\\r\\tend"},
+        {std::string("nul\0bel\a\x7f", 9), "nul\\x00bel\\x07\\x7F"},
+        {u8"caf\u00e9", u8"caf\u00e9"},
+        {u8"\u5730\u56fe.txt", "U+5730U+56FE.txt"},
+        {u8"\U0001F600", "U+1F600"},
+        {u8"c1\u0085", "c1U+0085"},
+        // Bytes that are no UTF-8: a stray continuation, a cut sequence,
+        // an overlong slash, a surrogate.
+        {"\x80x\xe5\x9c", "\\x80x\\xE5\\x9C"},
+        {"\xc0\xaf", "\\xC0\\xAF"},
+        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shown_text(c.text, latin), c.shown) << c.shown;
+    }
+    EXPECT_EQ(shown_text(u8"\u5730\n"), u8"\u5730\\n");
+}
+
+TEST(ShownText, ACutNameEndsInAnEllipsisAndKeepsWholeCharacters) {
+    // One unit a code point.
+    const auto width = [](const std::string& text) { return float(code_points(text).size()); };
+    EXPECT_EQ(cut_to_width("short", 5.0f, width), "short");
+    EXPECT_EQ(cut_to_width("longer name", 8.0f, width), "longe...");
+    EXPECT_EQ(cut_to_width(u8"\u5730\u56fe\u5730\u56fe\u5730\u56fe", 5.0f, width),
+              u8"\u5730\u56fe...");
+    EXPECT_EQ(cut_to_width("name", 2.0f, width), "...");
+}
