@@ -31,6 +31,8 @@ SECTORWALK_PACKAGES=(
     emscripten chromium
     # The float32 model of the mesh and the lookup (tests/model).
     python3-numpy
+    # ctest's look at the checkout before and after the tests.
+    git
 )
 
 install_missing_packages() {

@@ -78,7 +78,10 @@ struct DocSector {
     std::vector<glm::vec2> open_ends;
     float floor = 0.0f;
     float ceiling = 4.0f;
-    int32_t id = 0;
+    // As the file writes it, where it does not fit the loader's 32 bits (the
+    // loader keeps its low bits, and the viewer uses no id): kept and saved
+    // so, never rewritten.
+    int64_t id = 0;
     Notes notes;
     std::optional<Source> source;
 };

@@ -6,6 +6,7 @@
 
 #include "document/document.h"
 #include "document/operations.h"
+#include "map/geometry.h"
 
 #include <optional>
 #include <string>
@@ -37,6 +38,7 @@ struct Problem {
     std::size_t wall = 0;   // Wall (index in the sector; also its start point), LooseWall
     bool placed = false;    // `where` is the map point the problem is at
     glm::vec2 where{0.0f, 0.0f};
+    bool line_length = false; // about a line of the saved text, not its record
     std::optional<Fix> fix;
 };
 
@@ -50,8 +52,8 @@ MapCheck check_document(const Document& doc);
 Result apply_fix(Document& doc, const Fix& fix);
 
 // Walls closer than this to another wall, without coinciding, are "nearly
-// coincident": a problem with the snap-and-link fix.
-constexpr float NEAR_DISTANCE = 0.01f;
+// coincident": a problem with the snap-and-link fix (the checker's rule).
+using ::NEAR_DISTANCE;
 
 } // namespace doc
 

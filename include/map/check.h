@@ -19,6 +19,7 @@ struct Diagnostic {
     std::string text;
     bool placed = false; // `where` is the map point the problem is at
     glm::vec2 where{0.0f, 0.0f};
+    bool line_length = false; // about the line as the file has it, not its record
 };
 
 struct MapCheck {

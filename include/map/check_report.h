@@ -16,8 +16,8 @@ struct CheckedMap {
 };
 
 // [{"file", "line", "severity", "what", "sector", "wall", "fix"}, ...]: sector
-// (a slot) and wall (a wall's number) where the problem's line is a record's,
-// fix where there is one. A map that could not be read is one problem with
+// (a slot: a wall's is the sector whose range holds it) and wall (its number)
+// where the problem's line is a record's, fix where there is one. A map that could not be read is one problem with
 // line 0 and severity "error".
 std::string json_report(const std::vector<CheckedMap>& maps);
 

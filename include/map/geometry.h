@@ -19,6 +19,15 @@ bool cross_properly(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d, glm::vec
 // p lies on the closed segment a-b.
 bool on_segment(glm::vec2 p, glm::vec2 a, glm::vec2 b);
 
+// Walls closer than this to another wall, without meeting it, "nearly
+// coincide": the checker warns of them, and the editor and sectormap fix
+// offer to snap them together.
+constexpr float NEAR_DISTANCE = 0.01f;
+
+// A wall from bp to bq runs back along one from p to q within NEAR_DISTANCE at
+// both ends (exactly or not).
+bool nearly_back(glm::vec2 p, glm::vec2 q, glm::vec2 bp, glm::vec2 bq);
+
 // Polygons as corner lists, in double precision, either winding; the last
 // corner joins the first.
 using Outline = std::vector<glm::dvec2>;

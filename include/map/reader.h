@@ -59,7 +59,7 @@ LineKind classify(const char* text);
 bool select_section(const char* text, Section& section);
 
 enum class RecordResult {
-    Read,        // all five values, the numbers finite
+    Read,        // all the values, the numbers finite
     TableFull,   // no slot claimed
     Unconverted, // `field` is the first value that is missing or not a number
     NotFinite,   // `field` is the first value that is not a finite number
@@ -69,16 +69,16 @@ enum class RecordResult {
 struct Record {
     RecordResult result;
     std::size_t slot; // claimed unless the table is full
-    int field;        // 0 to 4, in the order of the record line
-    // When all five values converted: the characters of the text they take.
+    int field;        // the value's index in the record line, as in SECTOR_FIELDS, WALL_FIELDS
+    // When all the values converted: the characters of the text they take.
     // What follows is the author's (a comment, say), which the loader skips
     // and the document keeps. 0 when they did not.
     std::size_t end;
 };
 
-constexpr int RECORD_FIELDS = 5;
-extern const char* const SECTOR_FIELDS[RECORD_FIELDS];
-extern const char* const WALL_FIELDS[RECORD_FIELDS];
+// The values' names, in the order of the record line.
+extern const char* const SECTOR_FIELDS[];
+extern const char* const WALL_FIELDS[];
 
 // The one reading of a record line (from its first non-whitespace character)
 // into its values; `slot` is 0. Every reader of records goes through these,

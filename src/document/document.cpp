@@ -49,7 +49,9 @@ bool Document::operator==(const Document& o) const {
 
 Sector sector_record(const DocSector& sector, std::size_t first_wall) {
     const std::size_t n = sector.points.size();
-    return {sector.id, sector.floor, sector.ceiling, n == 0 ? 0 : first_wall, n};
+    // The loader's id: the low 32 bits of one that does not fit.
+    return {static_cast<int32_t>(sector.id), sector.floor, sector.ceiling, n == 0 ? 0 : first_wall,
+            n};
 }
 
 void set_record_values(DocSector& sector, const Sector& record) {

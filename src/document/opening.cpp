@@ -14,6 +14,7 @@
 #include "map/reader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace doc {
@@ -142,6 +143,7 @@ bool open_document(const std::string& text, const std::string& path, Document& o
     Document doc;
     std::vector<OpenNote> report;
     std::vector<Notes> sector_notes;
+    std::vector<long long> sector_ids; // read wide: the loader keeps an id's low 32 bits
     std::vector<RawWall> wall_records;
     std::string pending;
     map_reader::Section section = map_reader::NO_SECTION;
@@ -218,6 +220,8 @@ bool open_document(const std::string& text, const std::string& path, Document& o
         pending.clear();
         notes.after = after_values(line.raw, which == 0);
         if (which == 0) {
+            long long id = 0;
+            sector_ids.push_back(std::sscanf(t.c_str(), "%lld", &id) == 1 ? id : 0);
             sector_notes.push_back(std::move(notes));
         } else {
             wall_records.push_back({std::move(notes), line.number});
@@ -231,6 +235,9 @@ bool open_document(const std::string& text, const std::string& path, Document& o
         const Sector& s = map.sectors.items[slot];
         DocSector sector;
         set_record_values(sector, s);
+        if (slot - 1 < sector_ids.size() && static_cast<int32_t>(sector_ids[slot - 1]) == s.id) {
+            sector.id = sector_ids[slot - 1];
+        }
         if (slot - 1 < sector_notes.size()) {
             sector.notes = sector_notes[slot - 1];
         }

@@ -170,7 +170,8 @@ std::vector<Candidate> candidates(const Document& d, const Compiled& c) {
                                     Problem::Sector, false, {}));
         }
         portal_candidates(d, c, index, s, out);
-        // Nearly coincident walls, whatever their portals say: once each pair.
+        // Solid walls the checker finds nearly coinciding: its diagnostic
+        // takes the fix.
         for (std::size_t k = 0; k < n; ++k) {
             Twin near{};
             if (a.walls[k].portal == 0 && near_twin(d, s, k, near) && near.sector > s) {
@@ -178,9 +179,7 @@ std::vector<Candidate> candidates(const Document& d, const Compiled& c) {
                 const std::string other = wall_name(c, near.sector, near.wall);
                 out.push_back(candidate(Fix::SnapAndLink, s, k,
                                         "snap " + name + " onto " + other + " and link them",
-                                        Problem::Wall, true, a.points[k],
-                                        name + " nearly coincides with " + other +
-                                            " but does not meet it: they are no portal pair"));
+                                        Problem::Wall, true, a.points[k]));
             }
         }
     }
@@ -227,6 +226,7 @@ std::vector<Problem> find_problems(const Document& doc) {
         p.line = d.line;
         p.placed = d.placed;
         p.where = d.where;
+        p.line_length = d.line_length;
         for (std::size_t s = 1; s <= doc.sectors.size(); ++s) {
             if (c.sector_line[s] == d.line) {
                 p.target = Problem::Sector;

@@ -10,20 +10,6 @@
 
 namespace doc::edit {
 
-bool nearly_back(glm::vec2 p, glm::vec2 q, glm::vec2 bp, glm::vec2 bq) {
-    if (std::fabs(bq.x - p.x) > NEAR_DISTANCE || std::fabs(bq.y - p.y) > NEAR_DISTANCE ||
-        std::fabs(bp.x - q.x) > NEAR_DISTANCE || std::fabs(bp.y - q.y) > NEAR_DISTANCE) {
-        return false;
-    }
-    const double dp = std::hypot(double(bq.x) - p.x, double(bq.y) - p.y);
-    const double dq = std::hypot(double(bp.x) - q.x, double(bp.y) - q.y);
-    // Running the other way: a wall shorter than the distance is near its
-    // own copy the same way round too.
-    const double along =
-        (double(bq.x) - bp.x) * (double(q.x) - p.x) + (double(bq.y) - bp.y) * (double(q.y) - p.y);
-    return dp <= NEAR_DISTANCE && dq <= NEAR_DISTANCE && along < 0;
-}
-
 bool near_twin(const Document& d, std::size_t s, std::size_t k, Twin& found) {
     const DocSector& a = d.sectors[s];
     const glm::vec2 p = a.points[k], q = wall_end(a, k);

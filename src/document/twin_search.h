@@ -4,14 +4,12 @@
 
 #include "edit.h"
 
+#include "map/geometry.h"
+
 #include <glm/vec2.hpp>
 #include <vector>
 
 namespace doc::edit {
-
-// A wall from bp to bq runs back along one from p to q within the near
-// distance at both ends (exactly or not).
-bool nearly_back(glm::vec2 p, glm::vec2 q, glm::vec2 bp, glm::vec2 bq);
 
 // A wall near wall k of sector s, run the other way in another sector, not
 // exactly on it. An exact twin anywhere wins over every near one, whatever

@@ -17,7 +17,12 @@ namespace {
 
 // `first`: the slot of the sector's first wall, as the walls are written.
 std::string sector_values(const DocSector& sector, std::size_t first) {
-    return map_reader::sector_record_text(sector_record(sector, first));
+    const std::string text = map_reader::sector_record_text(sector_record(sector, first));
+    // An id that the loader's 32 bits do not hold, as the file had it.
+    if (sector.id == static_cast<int32_t>(sector.id)) {
+        return text;
+    }
+    return std::to_string(sector.id) + text.substr(text.find(' '));
 }
 
 std::string wall_values(glm::vec2 a, glm::vec2 b, int32_t portal) {

@@ -2,11 +2,15 @@
 #include "map/check.h"
 
 #include "checker.h"
+
 #include "files/input_file.h"
+#include "map/float_text.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace map_check {
 
@@ -22,6 +26,7 @@ bool Checker::read(FILE* file, const char* path, std::string& reason) {
             if (!piece.ends_line) {
                 // Kept ahead of what the line's pieces give, which it explains.
                 long_line_ = report(Severity::Warning, piece.line, "");
+                check_.diagnostics[long_line_].line_length = true;
             }
         }
         ++pieces_;
@@ -113,6 +118,11 @@ void Checker::read_record(long line, const char* text) {
     switch (record.result) {
     case RecordResult::Read:
         (sectors ? sector_read_ : wall_read_)[record.slot] = true;
+        if (sectors) {
+            sector_values(record.slot, line, text);
+        } else {
+            wall_values(record.slot, line);
+        }
         return;
     case RecordResult::Unconverted:
         report(Severity::Error, line, field + " is missing or not a number");
@@ -125,6 +135,57 @@ void Checker::read_record(long line, const char* text) {
         return;
     case RecordResult::TableFull:
         return;
+    }
+}
+
+namespace {
+
+// Floats past 2^24 lie 2 or more apart: a map's points there are coarse.
+constexpr float EXACT_LIMIT = 16777216.0f;
+
+std::string coarse(const std::string& what, float value) {
+    return what + " " + floatText(value) +
+           " is past 16777216 (2^24), where floats lie 2 or more apart: positions there are "
+           "not exact";
+}
+
+} // namespace
+
+void Checker::sector_values(std::size_t slot, long line, const char* text) {
+    const Sector& s = map_.sectors.items[slot];
+    // "%d" keeps only the low bits of a longer id; the viewer uses no id,
+    // and the editor and fmt keep it as written.
+    long long id = 0;
+    if (std::sscanf(text, "%lld", &id) == 1 && id != s.id) {
+        warn(line, "sector " + number(slot) + "'s id " + std::string(text, std::strcspn(text, " \t")) +
+                       " does not fit a 32-bit integer: the viewer reads it as " +
+                       std::to_string(s.id) + ", and uses no id");
+    }
+    for (const auto& [name, value] : {std::pair{"floor", s.floor_height},
+                                      std::pair{"ceiling", s.ceiling_height}}) {
+        if (std::fabs(value) > EXACT_LIMIT) {
+            warn(line, coarse("sector " + number(slot) + "'s " + name, value));
+            break;
+        }
+    }
+}
+
+void Checker::wall_values(std::size_t slot, long line) {
+    const Wall& w = map_.walls.items[slot];
+    const float values[4] = {w.start.x, w.start.y, w.end.x, w.end.y};
+    for (int i = 0; i < 4; ++i) {
+        if (std::fabs(values[i]) > EXACT_LIMIT) {
+            warn(line, coarse("wall " + number(slot) + "'s " + WALL_FIELDS[i], values[i]));
+            break;
+        }
+    }
+    // As the mesh computes it: its square root is the wall's texture length.
+    const float dx = w.end.x - w.start.x;
+    const float dy = w.end.y - w.start.y;
+    if (!std::isfinite(dy * dy + dx * dx)) {
+        warn(line, "wall " + number(slot) +
+                       "'s squared length overflows a float: its texture coordinates are "
+                       "infinite");
     }
 }
 

@@ -25,6 +25,18 @@ long wall_on(const MapCheck& check, long line) {
     return -1;
 }
 
+// The first sector slot whose range of walls holds wall `w`, or -1.
+long sector_of(const MapCheck& check, long w) {
+    for (std::size_t s = 1; s < check.map.sectors.count && s < SECTOR_CAPACITY; ++s) {
+        const Sector& sector = check.map.sectors.items[s];
+        const std::size_t wall = static_cast<std::size_t>(w);
+        if (wall >= sector.first_wall && wall - sector.first_wall < sector.wall_count) {
+            return static_cast<long>(s);
+        }
+    }
+    return -1;
+}
+
 using map_svg::json;
 
 const char* severity_name(Severity s) {
@@ -51,10 +63,12 @@ std::string json_report(const std::vector<CheckedMap>& maps) {
             std::string fields = file + ", \"line\": " + std::to_string(d.line) +
                                  ", \"severity\": \"" + severity_name(d.severity) +
                                  "\", \"what\": " + json(d.text);
-            if (const long s = sector_on(*m.check, d.line); s >= 0) {
+            const long w = wall_on(*m.check, d.line);
+            if (const long s = w >= 0 ? sector_of(*m.check, w) : sector_on(*m.check, d.line);
+                s >= 0) {
                 fields += ", \"sector\": " + std::to_string(s);
             }
-            if (const long w = wall_on(*m.check, d.line); w >= 0) {
+            if (w >= 0) {
                 fields += ", \"wall\": " + std::to_string(w);
             }
             if (i < m.fixes.size() && !m.fixes[i].empty()) {

@@ -47,6 +47,7 @@ void Checker::analyse() {
         sector(s);
     }
     overlaps();
+    near_walls();
     wall_use();
     start_point();
     std::stable_sort(check_.diagnostics.begin(), check_.diagnostics.end(),
@@ -405,9 +406,63 @@ void Checker::overlaps() {
             }
             warn_at(check_.sector_line[b],
                     "sector " + number(b) + " overlaps sector " + number(a) + " over an area of " +
+                        (shared.area > FLT_MAX ? "more than " : "") +
                         floatText(to_float(shared.area)) + ": the lower slot, " + number(a) +
                         ", wins where they overlap",
                     {to_float(shared.at.x), to_float(shared.at.y)});
+        }
+    }
+}
+
+bool Checker::closed_usable(std::size_t s) const {
+    const Sector& sector = range(s);
+    return usable_[s] && sector.wall_count > 0 && closes(sector.first_wall, sector.wall_count);
+}
+
+void Checker::near_walls() {
+    bool closed[SECTOR_CAPACITY] = {};
+    for (std::size_t s = 1; s < map_.sectors.count; ++s) {
+        closed[s] = closed_usable(s);
+    }
+    // The first wall of another closed sector for which `holds` is true.
+    auto find = [&](std::size_t s, auto&& holds, std::size_t& found_sector, std::size_t& found) {
+        for (std::size_t t = 1; t < map_.sectors.count; ++t) {
+            const Sector& other = range(t);
+            if (t == s || !closed[t]) {
+                continue;
+            }
+            for (std::size_t j = other.first_wall; j < other.first_wall + other.wall_count; ++j) {
+                if (holds(wall(j))) {
+                    found_sector = t;
+                    found = j;
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    for (std::size_t s = 1; s < map_.sectors.count; ++s) {
+        if (!closed[s]) {
+            continue;
+        }
+        const Sector& sector = range(s);
+        for (std::size_t i = sector.first_wall; i < sector.first_wall + sector.wall_count; ++i) {
+            const Wall& w = wall(i);
+            std::size_t t = 0, j = 0;
+            if (w.portal != 0 || w.start == w.end ||
+                find(
+                    s, [&](const Wall& o) { return o.start == w.end && o.end == w.start; }, t,
+                    j) ||
+                !find(
+                    s, [&](const Wall& o) { return nearly_back(w.start, w.end, o.start, o.end); },
+                    t, j) ||
+                t < s) {
+                continue;
+            }
+            warn_at(check_.wall_line[i],
+                    "wall " + number(i) + " nearly coincides with wall " + number(j) +
+                        " but does not meet it: they are no portal pair",
+                    w.start);
         }
     }
 }

@@ -23,6 +23,11 @@
 //   all. The rest of the report reads those sectors' walls where they close,
 //   so the shift gives no cascade of unclosed outlines, missing portals back
 //   and unused walls.
+// - A solid wall nearly coincides with a wall of another sector when that
+//   one runs back along it within NEAR_DISTANCE at both ends without meeting
+//   it exactly, and no wall anywhere runs exactly back along it: the first
+//   such wall in slot order is named, at the wall's start, once each pair
+//   (from the lower slot). Only sectors whose outlines close are looked at.
 // - The problems of the whole map, no sector at all or the start point in no
 //   sector, are given line 1.
 #pragma once
@@ -67,6 +72,8 @@ class Checker {
 
     void read_piece(const Piece& piece);
     void read_record(long line, const char* text);
+    void sector_values(std::size_t slot, long line, const char* text);
+    void wall_values(std::size_t slot, long line);
     void end_line();
 
     void references();
@@ -76,6 +83,8 @@ class Checker {
     void outline_shape(std::size_t s);
     void portals(std::size_t s);
     void overlaps();
+    void near_walls();
+    bool closed_usable(std::size_t s) const;
     void wall_use();
     void start_point();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 float to_float(double value) {
     return static_cast<float>(
@@ -111,4 +112,18 @@ SharedArea shared_area(const Outline& a, const Outline& b) {
     }
     shared.area = std::max(total, 0.0);
     return shared;
+}
+
+bool nearly_back(glm::vec2 p, glm::vec2 q, glm::vec2 bp, glm::vec2 bq) {
+    if (std::fabs(bq.x - p.x) > NEAR_DISTANCE || std::fabs(bq.y - p.y) > NEAR_DISTANCE ||
+        std::fabs(bp.x - q.x) > NEAR_DISTANCE || std::fabs(bp.y - q.y) > NEAR_DISTANCE) {
+        return false;
+    }
+    const double dp = std::hypot(double(bq.x) - p.x, double(bq.y) - p.y);
+    const double dq = std::hypot(double(bp.x) - q.x, double(bp.y) - q.y);
+    // Running the other way: a wall shorter than the distance is near its
+    // own copy the same way round too.
+    const double along =
+        (double(bq.x) - bp.x) * (double(q.x) - p.x) + (double(bq.y) - bp.y) * (double(q.y) - p.y);
+    return dp <= NEAR_DISTANCE && dq <= NEAR_DISTANCE && along < 0;
 }

@@ -5,18 +5,26 @@
 #include "map/reader.h"
 
 #include <cctype>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace map_reader {
 
-const char* const SECTOR_FIELDS[RECORD_FIELDS] = {"id", "first_wall", "wall_count", "floor_height",
-                                                  "ceiling_height"};
-const char* const WALL_FIELDS[RECORD_FIELDS] = {"start.x", "start.y", "end.x", "end.y", "portal"};
+const char* const SECTOR_FIELDS[] = {"id", "first_wall", "wall_count", "floor_height",
+                                     "ceiling_height"};
+const char* const WALL_FIELDS[] = {"start.x", "start.y", "end.x", "end.y", "portal"};
+
+namespace {
+
+constexpr int SECTOR_VALUES = static_cast<int>(std::size(SECTOR_FIELDS));
+constexpr int WALL_VALUES = static_cast<int>(std::size(WALL_FIELDS));
+
+} // namespace
 
 FILE* open_text(const std::string& text) {
     // fmemopen takes no empty buffer on every C library.
@@ -89,11 +97,11 @@ int first_missed(int converted) {
 // A record with a non-finite height or point fails like a short one: it would
 // turn the eye or the mesh into NaN.
 Record parse_sector(const char* text, Sector& s) {
-    int end = 0; // "%n" is no conversion: set only once all five are
+    int end = 0; // "%n" is no conversion: set only once every value is
     const int converted = std::sscanf(text, "%d %zu %zu %f %f%n", &s.id, &s.first_wall,
                                       &s.wall_count, &s.floor_height, &s.ceiling_height, &end);
     const std::size_t consumed = static_cast<std::size_t>(end);
-    if (converted != RECORD_FIELDS) {
+    if (converted != SECTOR_VALUES) {
         return {RecordResult::Unconverted, 0, first_missed(converted), 0};
     }
     if (!std::isfinite(s.floor_height)) {
@@ -110,7 +118,7 @@ Record parse_wall(const char* text, Wall& w) {
     const int converted = std::sscanf(text, "%f %f %f %f %d%n", &w.start.x, &w.start.y, &w.end.x,
                                       &w.end.y, &w.portal, &end);
     const std::size_t consumed = static_cast<std::size_t>(end);
-    if (converted != RECORD_FIELDS) {
+    if (converted != WALL_VALUES) {
         return {RecordResult::Unconverted, 0, first_missed(converted), 0};
     }
     const float point[4] = {w.start.x, w.start.y, w.end.x, w.end.y};
@@ -263,8 +271,7 @@ bool load_map(MapState& map, const char* path, std::string& message) {
     return load_map_text(map, text, path, message);
 }
 
-bool load_map_text(MapState& map, const std::string& text, const char* path,
-                   std::string& message) {
+bool load_map_text(MapState& map, const std::string& text, const char* path, std::string& message) {
     message.clear();
     FILE* file = map_reader::open_text(text);
     if (file == nullptr) {
@@ -316,7 +323,8 @@ bool load_map_stream(MapState& map, FILE* file, const char* path, std::string& m
     // fgets answers a read error (a directory, a failing disk) as it answers
     // the end of the file: without this the map would load cut short.
     if (reader.failed()) {
-        message = std::string("Could not read file: ") + path + ": " + std::strerror(reader.error());
+        message =
+            std::string("Could not read file: ") + path + ": " + std::strerror(reader.error());
         return false;
     }
     bool fits = true;

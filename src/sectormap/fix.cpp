@@ -7,6 +7,9 @@
 #include "document/document.h"
 #include "document/problems.h"
 
+#include "map/check.h"
+
+#include <algorithm>
 #include <iostream>
 #include <string>
 
@@ -34,8 +37,25 @@ int runFix(const Options& o) {
     for (const std::string& change : report.changes) {
         std::cerr << change << "\n";
     }
+    // The lengths of the file's own lines, not of the lines written for
+    // them (a long line's pieces are written as lines of their own).
+    std::vector<Diagnostic> left;
+    MapCheck input;
+    if (check_map_text(original, o.map.c_str(), input, reason)) {
+        for (const Diagnostic& d : input.diagnostics) {
+            if (d.line_length) {
+                left.push_back(d);
+            }
+        }
+    }
     for (const doc::Problem& p : report.left) {
-        Diagnostic d{p.severity, p.line, p.text, p.placed, p.where};
+        if (!p.line_length) {
+            left.push_back({p.severity, p.line, p.text, p.placed, p.where});
+        }
+    }
+    std::stable_sort(left.begin(), left.end(),
+                     [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+    for (const Diagnostic& d : left) {
         std::cerr << "left for the author: " << format_diagnostic(o.map.c_str(), d) << "\n";
     }
     std::cerr << std::flush;

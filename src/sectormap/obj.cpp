@@ -3,12 +3,15 @@
 
 #include "files/output_file.h"
 #include "map/map.h"
+#include "map/mesh.h"
 #include "map/obj.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -69,6 +72,15 @@ int runObj(const Options& o) {
     std::string reason;
     if (!loadUsableMap(o.map, map, reason)) {
         return fail(reason);
+    }
+    // OBJ has no word for infinity: a wall too long for a float's square.
+    std::vector<MapVertex> mesh;
+    build_map_mesh(map, mesh);
+    for (const MapVertex& v : mesh) {
+        if (!std::isfinite(v.uv.x) || !std::isfinite(v.uv.y)) {
+            return fail("cannot write the mesh as OBJ: a texture coordinate is not finite (check "
+                        "names the walls whose squared length overflows a float)");
+        }
     }
     std::string error;
     if (o.output.empty()) {

@@ -252,6 +252,24 @@ def shot_run(ctx, command):
             os.remove(out)
 
 
+def parts_run(ctx, mode):
+    """tests/bench/startup_parts in the bundled map's scratch folder: the
+    seconds of each part of the viewer's start-up (`window`, on the display)
+    or of `sectormap shot`'s (`offscreen`), by part."""
+    env = ctx.display.env() if mode == "window" else no_window_env()
+    env["SECTORWALK_BENCH_START"] = str(time.monotonic_ns())
+    done, _, _ = measured_run(
+        [ctx.binary("tests/bench/startup_parts"), mode], ctx.bundled.build, env
+    )
+    if done.returncode != 0:
+        raise BenchError(
+            f"startup_parts {mode} failed ({done.returncode}): "
+            f"{done.stdout.decode(errors='replace')}{done.stderr.decode(errors='replace')}"
+        )
+    pairs = (pair.split("=", 1) for pair in done.stdout.decode().split())
+    return {key: float(value) for key, value in pairs}
+
+
 RUNS: Dict[str, Callable[[Context], dict]] = {
     "viewer, bundled map": lambda ctx: viewer_run(ctx, ctx.binary("sectorwalk"), ctx.bundled),
     "viewer, 3 sectors": lambda ctx: viewer_run(ctx, ctx.binary("sectorwalk"), ctx.three),
@@ -273,6 +291,8 @@ RUNS: Dict[str, Callable[[Context], dict]] = {
         ctx, [ctx.binary("sectormap"), "shot", ctx.bundled.path(harness.MAP_FILE), "-o"]
     ),
     "bare EGL shot": lambda ctx: shot_run(ctx, [ctx.binary("tests/bench/bare_shot")]),
+    "start-up parts, viewer": lambda ctx: parts_run(ctx, "window"),
+    "start-up parts, shot": lambda ctx: parts_run(ctx, "offscreen"),
     "check": lambda ctx: timed_run(
         [ctx.binary("sectormap"), "check", ctx.bundled.path(harness.MAP_FILE)]
     ),
@@ -328,6 +348,41 @@ ROWS = [
         ("bare EGL shot", "seconds"),
         floor_name="surfaceless EGL, one clear, read-back, PNG written",
     ),
+    *[
+        Row(
+            f"profile, launch: {part}",
+            "s",
+            ("start-up parts, viewer", key),
+            ("start-up parts, viewer", "total"),
+            floor_name="of the whole start-up, profiled",
+        )
+        for part, key in (
+            ("process start → main", "launch"),
+            ("window, context and GL loader", "context"),
+            ("shader compile and link", "shader"),
+            ("map and mesh: load, build, upload", "map"),
+            ("textures: decode, mip levels, upload", "textures"),
+            ("first frame drawn and swapped", "frame"),
+        )
+    ],
+    *[
+        Row(
+            f"profile, `shot`: {part}",
+            "s",
+            ("start-up parts, shot", key),
+            ("start-up parts, shot", "total"),
+            floor_name="of the whole shot, profiled",
+        )
+        for part, key in (
+            ("process start → main", "launch"),
+            ("surfaceless context and framebuffer", "context"),
+            ("shader compile and link", "shader"),
+            ("map and mesh: load, build, upload", "map"),
+            ("textures: decode, mip levels, upload", "textures"),
+            ("the frame drawn and read back", "frame"),
+            ("PNG encoded", "png"),
+        )
+    ],
     Row(
         "steady frame, bundled map",
         "fps",

@@ -39,6 +39,10 @@ class CheckReportTest(unittest.TestCase):
             ("clean", TWO_ROOMS, 0, 0),
             ("a warning", "[SECTOR]\n1 0 4 0 0.5\n" + ROOM_WALLS, 0, 1),
             ("an error", "[SECTOR]\n1 0 4 0\n" + ROOM_WALLS, 1, 1),
+            # What fix and the editor report: two solid walls 0.005 apart.
+            ("walls nearly coinciding",
+             "[SECTOR]\n1 0 4 0 3\n2 4 4 0 3\n[WALL]\n0 0 2 0 0\n2 0 2 2 0\n2 2 0 2 0\n"
+             "0 2 0 0 0\n2.005 0 4 0 0\n4 0 4 2 0\n4 2 2.005 2 0\n2.005 2 2.005 0 0\n", 0, 1),
         ]
         for case, text, status, strict_status in cases:
             with self.subTest(case):

@@ -175,6 +175,23 @@ class ExportTest(unittest.TestCase):
         self.assertRegex(err, r"^sectormap: map\.txt:15: error: [^\n]*40[^\n]*\n$")
         self.assertEqual(sorted(os.listdir(self.folder)), [MAP_FILE], "nothing is written")
 
+    def test_obj_of_walls_whose_squares_overflow_a_float(self):
+        self.write(MAP_FILE, "[SECTOR]\n1 0 4 0 3\n[WALL]\n-1e30 -1e30 1e30 -1e30 0\n"
+                             "1e30 -1e30 1e30 1e30 0\n1e30 1e30 -1e30 1e30 0\n"
+                             "-1e30 1e30 -1e30 -1e30 0\n")
+        status, out, _ = self.sectormap("check", "--strict", MAP_FILE)
+        self.assertEqual(status, 1)
+        self.assertIn("map.txt:4: warning: wall 0's squared length overflows a float: its texture "
+                      "coordinates are infinite\n", out)
+        for args in ((), ("-o", "level.obj")):
+            with self.subTest(args=args):
+                status, out, err = self.sectormap("obj", MAP_FILE, *args)
+                self.assertEqual((status, out, err), (
+                    2, "", "sectormap: cannot write the mesh as OBJ: a texture coordinate is not "
+                           "finite (check names the walls whose squared length overflows a "
+                           "float)\n"))
+                self.assertEqual(sorted(os.listdir(self.folder)), [MAP_FILE])
+
     def plan(self, map_path):
         status, out, err = self.sectormap("svg", map_path, "-o", "plan.svg")
         self.assertEqual((status, out, err), (0, "", ""))

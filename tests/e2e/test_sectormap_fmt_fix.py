@@ -136,6 +136,10 @@ class FmtFixTest(unittest.TestCase):
              room.replace("2 2 0 2 0\n", "# the alcove\n2 2 0 2 0\n")),
             ("an end that is the next start but for the sign of a zero", signed,
              signed.replace("-0.0", "-0")),
+            # The loader keeps the low 32 bits, 1215752191; the viewer uses no id.
+            ("ids wider than 32 bits", room.replace("1 0 4 0 3", "99999999999 0 4 0 3\n"
+                                                                  "-4294967297 0 0 0 3"),
+             room.replace("1 0 4 0 3", "99999999999 0 4 0 3\n-4294967297 0 0 0 3")),
         ]
         for name, text, canonical in cases:
             with self.subTest(name):
@@ -143,6 +147,8 @@ class FmtFixTest(unittest.TestCase):
                 result = run_sectormap("fmt", path)
                 self.assertEqual((result.returncode, result.stderr), (0, b""))
                 self.assertEqual(result.stdout.decode(), canonical)
+                fixed = run_sectormap("fix", path)
+                self.assertEqual((fixed.returncode, fixed.stdout), (0, result.stdout))
                 # What the viewer draws of the file and of the output is the same.
                 written = self.write("written.txt", canonical)
                 meshes = [run_sectormap("obj", p).stdout for p in (path, written)]
@@ -215,6 +221,13 @@ class FmtFixTest(unittest.TestCase):
              "left for the author: PATH:9: warning: wall 4 is in no sector's range: the viewer "
              "ignores it\n", None),
             ("a map check --strict passes, a thin room between two", thin, "", None),
+            # The file's long line is told as check tells it, not the
+            # lines its pieces are written as.
+            ("a long comment line", "# " + "x" * 2044 + "\n" + rooms,
+             "left for the author: PATH:1: warning: line of 2047 characters (its line end "
+             "included) is read in 3 pieces of at most 1023, each handled as a line of its own\n"
+             "left for the author: PATH:1: warning: record line before any section: the viewer "
+             "skips it\n", None),
         ]
         for name, text, said, fixed in cases:
             with self.subTest(name):

@@ -193,6 +193,8 @@ class GitTest(unittest.TestCase):
                       said)
         self.assertIn("--- a/levels/notes.txt\n+++ b/levels/notes.txt\n", said)
         self.assertIn("-ONE\n+one\n", said)
+        # Without --ext-diff, the textconv gives a file that is no map as it is.
+        self.assertIn("-one\n+ONE\n", repo.git("log", "-p", "-1").stdout)
         self.assertEqual(repo.git("merge", "-q", "--no-edit", "other").returncode, 0)
         self.assertEqual(repo.read("levels/notes.txt"), "[WALL]\nONE\ntwo\nTHREE\n")
         # A line conflict is marked as git marks it.
@@ -285,6 +287,13 @@ class CommandTest(unittest.TestCase):
             "file": "low.txt", "line": 3, "severity": "warning", "sector": 2,
             "what": "sector 2's ceiling 0.5 is only 0.5 above its floor 0: the eye, 1 above the "
                     "floor, ends up 0.5 above the ceiling"}])
+        # A wall's problem names its sector and wall, and the mechanical fix.
+        half = self.write("half.txt", ROOMS.replace("2 2 2 0 1", "2 2 2 0 0"))
+        self.assertEqual(json.loads(self.run_sectormap("check", "--format=json", half)[1]), [{
+            "file": "half.txt", "line": 7, "severity": "warning", "sector": 1, "wall": 1,
+            "what": "wall 1 is a portal from sector 1 to sector 2, but no wall of sector 2 runs "
+                    "back from (2, 2) to (2, 0) with portal 1",
+            "fix": "complete the portal pair of wall 1"}])
         status, out, _ = self.run_sectormap("check", "--format=junit", "--strict", good, low,
                                             "missing.txt")
         self.assertEqual(status, 2)

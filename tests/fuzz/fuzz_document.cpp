@@ -6,8 +6,9 @@
 //   sectors load as a map of their own, paired.
 // - odd: a sequence of operations from an empty document, three bytes each.
 //   After every step the save loads, the checker has nothing to say (but for
-//   the start point while no sector covers it, and a ceiling under the eye:
-//   no walls nearly coincide, whatever was turned, scaled or typed),
+//   the start point while no sector covers it, a ceiling under the eye, and
+//   coordinates far out: no walls nearly coincide, whatever was turned,
+//   scaled or typed),
 //   every portal has its twin and the limits hold; undoing every step gives
 //   back the empty document.
 //   Three of the documents made on the way, as base, ours and theirs, merge
@@ -84,7 +85,10 @@ void require_sound(const doc::Document& d) {
             p.target == doc::Problem::Sector && p.severity == Severity::Warning &&
             p.sector < d.sectors.size() &&
             d.sectors[p.sector].ceiling - d.sectors[p.sector].floor < EYE_HEIGHT;
-        require((p.target == doc::Problem::Map && !covered) || low_ceiling);
+        // Shapes scaled or moved far out are coarse there, which the checker tells.
+        const bool far_out = p.text.find("is past 16777216 (2^24)") != std::string::npos ||
+                             p.text.find("squared length overflows a float") != std::string::npos;
+        require((p.target == doc::Problem::Map && !covered) || low_ceiling || far_out);
     }
     require_paired(d);
 }

@@ -70,6 +70,22 @@ struct Case {
     const char* heights = ""; // the heights after, when given
 };
 
+// The report without its warnings of coordinates past 2^24, which maps far
+// out get whatever an operation does.
+inline std::string without_coarse(const std::string& report) {
+    std::string kept;
+    std::size_t at = 0;
+    while (at < report.size()) {
+        const std::size_t end = report.find('\n', at);
+        const std::string line = report.substr(at, end == std::string::npos ? end : end - at + 1);
+        if (line.find("is past 16777216 (2^24)") == std::string::npos) {
+            kept += line;
+        }
+        at = end == std::string::npos ? report.size() : end + 1;
+    }
+    return kept;
+}
+
 inline void run(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,7 +102,7 @@ inline void run(const std::vector<Case>& cases) {
                 EXPECT_EQ(heights(d), c.heights);
             }
             if (!d.sectors.empty()) { // with none, the start point is in no sector
-                EXPECT_EQ(check_text(d), "") << doc::write_document(d);
+                EXPECT_EQ(without_coarse(check_text(d)), "") << doc::write_document(d);
             }
         } else {
             EXPECT_FALSE(r.ok) << layout(d);

@@ -79,6 +79,19 @@ TEST(DocumentFile, TheBundledMapCompilesToTheLoadersTables) {
     EXPECT_NE(d.header.find("# sectorwalk: the bundled map."), std::string::npos);
 }
 
+TEST(DocumentFile, AnIdWiderThan32BitsIsKeptAsWritten) {
+    const std::string text = "[SECTOR]\n99999999999 0 4 0 3\n[WALL]\n0 0 4 0 0\n4 0 4 4 0\n"
+                             "4 4 0 4 0\n0 4 0 0 0\n";
+    MapState loaded;
+    ASSERT_TRUE(load_text(text, loaded));
+    const doc::Document d = open_text(text);
+    EXPECT_EQ(d.sectors[0].id, 99999999999);
+    EXPECT_EQ(doc::write_document(d), text);
+    // Compiled as the loader reads it, its low 32 bits.
+    EXPECT_TRUE(same_tables(compiled(d), loaded));
+    EXPECT_EQ(compiled(d).sectors.items[1].id, 1215752191);
+}
+
 class DocumentSave : public ScratchFile {};
 
 TEST_F(DocumentSave, ReplacesTheFileWholeAndKeepsItsMode) {

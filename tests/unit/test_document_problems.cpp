@@ -39,6 +39,24 @@ TEST(DocumentProblems, DiagnosticsAreMappedToTheirRecordsAndSavedLines) {
     EXPECT_EQ(problems[1].fix->kind, Fix::CompletePortal);
 }
 
+TEST(DocumentProblems, NearlyCoincidingWallsAreTheCheckersOneWarningWithItsFix) {
+    const doc::Document d =
+        open_text(two_rooms(WEST_ROOM, "2.005 0 4 0 0\n4 0 4 2 0\n4 2 2.005 2 0\n"
+                                       "2.005 2 2.005 0 0\n"));
+    const MapCheck check = doc::check_document(d);
+    ASSERT_EQ(check.diagnostics.size(), 1u) << check_text(d);
+    const std::vector<Problem> problems = doc::find_problems(d);
+    ASSERT_EQ(problems.size(), 1u) << check_text(d);
+    EXPECT_EQ(problems[0].text, check.diagnostics[0].text);
+    EXPECT_EQ(problems[0].text,
+              "wall 1 nearly coincides with wall 7 but does not meet it: they are no portal pair");
+    EXPECT_EQ(problems[0].severity, Severity::Warning);
+    EXPECT_EQ(problems[0].line, 6);
+    ASSERT_TRUE(problems[0].fix.has_value());
+    EXPECT_EQ(problems[0].fix->kind, Fix::SnapAndLink);
+    EXPECT_EQ(problems[0].fix->name, "snap wall 1 onto wall 7 and link them");
+}
+
 struct FixCase {
     const char* name;
     std::string file;

@@ -282,6 +282,56 @@ const std::vector<CheckCase> CASES = {
       warning(7, "line of 1110 characters (its line end included) is read in 2 pieces"),
       warning(11, "line of 1502 characters (its line end included) is read in 2 pieces"),
       error(11, "wall record: start.x is missing or not a number")}},
+    // An id the loader's 32 bits do not hold: it keeps the low ones.
+    {"id_wider_than_32_bits",
+     "[SECTOR]\n99999999999 0 4 0 3\n[WALL]\n0 0 4 0 0\n4 0 4 4 0\n4 4 0 4 0\n0 4 0 0 0\n",
+     {warning(2, "sector 1's id 99999999999 does not fit a 32-bit integer: the viewer reads it "
+                 "as 1215752191, and uses no id")}},
+    // Past 2^24 floats lie 2 apart: the first such value of a record is told.
+    {"coordinates_past_2_24",
+     "[SECTOR]\n1 0 4 0 3\n2 4 3 0 -20000000\n[WALL]\n0 0 20000000 0 0\n20000000 0 20000000 4 0\n"
+     "20000000 4 0 4 0\n0 4 0 0 0\n0 10 1 10 0\n1 10 1 11 0\n1 11 0 10 0\n",
+     {warning(3, "sector 2's ceiling -2e+07 is past 16777216 (2^24), where floats lie 2 or more "
+                 "apart: positions there are not exact"),
+      warning(3, "sector 2's ceiling -2e+07 is at or below its floor 0"),
+      warning(5, "wall 0's end.x 2e+07 is past 16777216 (2^24)"),
+      warning(6, "wall 1's start.x 2e+07 is past 16777216 (2^24)"),
+      warning(7, "wall 2's start.x 2e+07 is past 16777216 (2^24)")}},
+    // A room of +-1e30, twice: squares and areas beyond the float range.
+    {"squares_past_the_float_range",
+     "[SECTOR]\n1 0 4 0 3\n2 0 4 0 3\n[WALL]\n-1e30 -1e30 1e30 -1e30 0\n1e30 -1e30 1e30 1e30 0\n"
+     "1e30 1e30 -1e30 1e30 0\n-1e30 1e30 -1e30 -1e30 0\n",
+     {warning(3, "sector 2 overlaps sector 1 over an area of more than 3.4028235e+38: the lower "
+                 "slot, 1, wins"),
+      warning(5, "wall 0's start.x -1e+30 is past 16777216 (2^24)"),
+      warning(5, "wall 0's squared length overflows a float: its texture coordinates are "
+                 "infinite"),
+      warning(5, "wall 0 is in the ranges of sectors 1 and 2"),
+      warning(6, "wall 1's start.x 1e+30 is past 16777216 (2^24)"),
+      warning(6, "wall 1's squared length overflows a float"),
+      warning(6, "wall 1 is in the ranges of sectors 1 and 2"),
+      warning(7, "wall 2's start.x 1e+30 is past 16777216 (2^24)"),
+      warning(7, "wall 2's squared length overflows a float"),
+      warning(7, "wall 2 is in the ranges of sectors 1 and 2"),
+      warning(8, "wall 3's start.x -1e+30 is past 16777216 (2^24)"),
+      warning(8, "wall 3's squared length overflows a float"),
+      warning(8, "wall 3 is in the ranges of sectors 1 and 2")}},
+    // Two rooms side by side, their facing walls 0.005 apart: solid, they
+    // are told once, from the lower slot, at the wall's start.
+    {"solid_walls_nearly_coinciding",
+     "[SECTOR]\n1 0 4 0 3\n2 4 4 0 3\n[WALL]\n0 0 2 0 0\n2 0 2 2 0\n2 2 0 2 0\n0 2 0 0 0\n"
+     "2.005 0 4 0 0\n4 0 4 2 0\n4 2 2.005 2 0\n2.005 2 2.005 0 0\n",
+     {warning(6, "wall 1 nearly coincides with wall 7 but does not meet it: they are no portal "
+                 "pair")
+          .at(2, 0)}},
+    // 0.02 apart is two walls; an exact twin elsewhere settles it; a portal
+    // pair is no near coincidence.
+    {"walls_apart_or_met_exactly_are_not_near",
+     "[SECTOR]\n1 0 4 0 3\n2 4 4 0 3\n3 8 4 0 3\n[WALL]\n"
+     "0 0 2 0 0\n2 0 2 2 0\n2 2 0 2 0\n0 2 0 0 0\n"
+     "2.02 0 4 0 0\n4 0 4 2 0\n4 2 2.02 2 0\n2.02 2 2.02 0 0\n"
+     "0 2 2 2 0\n2 2 2 4 0\n2 4 0 4 0\n0 4 0 2 0\n",
+     {}},
     // The line after a NUL byte still has its own number.
     {"nul_byte_keeps_line_numbers",
      "[SECTOR]\n1 0 4 0 3\0junk\n[WALL]\n0 0 4 0 0\n4 0 4 4 0\n4 4 0 4 0\n0 4 0 0\n"s,
