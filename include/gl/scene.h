@@ -2,7 +2,10 @@
 // objects go with the GL context when the window system shuts down.
 #pragma once
 
+#include "files/image.h"
+
 #include <cstddef>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,31 @@ void deleteMesh(MeshBuffers& buffers);
 // Creates a mirrored-repeat, mipmapped 2D texture from a PNG file. A file that
 // does not decode prints "Failed to load texture" and leaves the texture empty.
 unsigned int loadTexture(const char* path);
+
+// A texture's picture with every mipmap level made, all without GL, so that
+// it can be made on a thread of its own while the context is being made.
+// `image` holds nothing when the file does not decode or is wider or higher
+// than the size it was prepared for.
+struct TexturePicture {
+    Image image;                                     // level 0
+    std::vector<std::vector<unsigned char>> smaller; // levels 1 on, down to 1 x 1
+};
+TexturePicture prepareTexture(const std::string& path, int maxSize);
+
+// loadTexture for a prepared picture: a picture larger than the driver holds
+// fails as one that does not decode.
+unsigned int uploadTexture(const TexturePicture& picture);
+
+// The scene's two pictures, prepared on threads of their own from the moment
+// they are asked for, before there is a context: at most the size every
+// OpenGL of ours renders (the upload checks the driver's own).
+struct ScenePictures {
+    std::future<TexturePicture> ball;
+    std::future<TexturePicture> map;
+};
+constexpr int PREPARED_TEXTURE_SIZE = 16384;
+ScenePictures prepareScenePictures(const std::string& ballTexturePath,
+                                   const std::string& mapTexturePath);
 
 // Vertical flipping for every image decoded after it (texture t = 0 is the
 // picture's bottom row).
@@ -66,11 +94,15 @@ FrameScene setUpScene(Shader& shader, const std::vector<MapVertex>& mapMesh,
                       std::vector<SphereVertex>& sphereVertices,
                       std::vector<unsigned int>& sphereIndices);
 
+// The same with the pictures prepared beforehand.
+FrameScene setUpScene(Shader& shader, const std::vector<MapVertex>& mapMesh,
+                      ScenePictures&& pictures, std::vector<SphereVertex>& sphereVertices,
+                      std::vector<unsigned int>& sphereIndices);
+
 // The same, giving the map's and the ball's buffers too, for a program that
 // replaces the map as it runs.
 FrameScene setUpScene(Shader& shader, const std::vector<MapVertex>& mapMesh,
-                      const std::string& ballTexturePath, const std::string& mapTexturePath,
-                      std::vector<SphereVertex>& sphereVertices,
+                      ScenePictures&& pictures, std::vector<SphereVertex>& sphereVertices,
                       std::vector<unsigned int>& sphereIndices, MeshBuffers& map,
                       MeshBuffers& sphere);
 

@@ -16,6 +16,7 @@ constexpr int MOD_SHIFT = 1;
 constexpr int MOD_CONTROL = 2;
 constexpr int MOD_ALT = 4;   // snapping off while held
 constexpr int MOD_SPACE = 8; // with a drag: pan
+constexpr int MOD_SUPER = 16;
 
 enum class Tool { Select, Draw, Split, Rectangle, Start };
 

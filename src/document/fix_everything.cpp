@@ -274,6 +274,19 @@ void tell_changes(const Document& before, const Document& after, const Fix& fix,
     }
 }
 
+// A zero-length wall dropped, as the file has it: its record's number and
+// line (the output, renumbered, may have an untouched wall of that number).
+std::string dropped_text(const Document& d, const Fix& fix) {
+    const DocSector& sector = d.sectors[fix.sector];
+    const std::optional<Source>& source = sector.walls[fix.wall].source;
+    const std::string at = point_text(sector.points[fix.wall]);
+    if (!source) {
+        return "a new wall of zero length at " + at + ": dropped";
+    }
+    return "wall " + std::to_string(source->number) + " (line " + std::to_string(source->line) +
+           "): zero length at " + at + ", dropped";
+}
+
 // The problem in the file's terms: the line of the record it concerns and
 // the walls by the file's numbers.
 Problem problem_in_file(Problem p, const Document& d, const Compiled& c) {
@@ -335,7 +348,9 @@ FixReport fix_everything(Document& doc) {
             refused.push_back(fix.name);
             continue;
         }
-        if (fix.kind != Fix::CompletePortal || r.step != fix.name) {
+        if (fix.kind == Fix::DropZeroWall) {
+            report.changes.push_back(dropped_text(before, fix));
+        } else if (fix.kind != Fix::CompletePortal || r.step != fix.name) {
             report.changes.push_back(in_file_terms(r.step, before, compiled));
         }
         tell_changes(before, doc, fix, report.changes);

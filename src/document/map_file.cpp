@@ -184,6 +184,12 @@ Recovery find_recovery(const std::string& recoveryPath, const FileRead& mapRead,
         out.reason = recoveryPath + ":" + std::to_string(line) + ": error: " + fault;
         return out;
     }
+    // Text of another kind (a link to /etc/passwd) opens as a map of nothing.
+    if (read.bytes.find("[SECTOR]") == std::string::npos &&
+        read.bytes.find("[WALL]") == std::string::npos) {
+        out.reason = recoveryPath + " holds no map (no [SECTOR] or [WALL] line)";
+        return out;
+    }
     if (!open_document(read.bytes, recoveryPath, out.document, out.reason)) {
         out.document = {};
         return out;

@@ -124,27 +124,19 @@ struct RawWall {
     long line = 0;
 };
 
-} // namespace
-
-bool open_document(const std::string& text, const std::string& path, Document& out,
-                   std::string& reason) {
-    MapCheck check;
-    if (!check_map_text(text, path.c_str(), check, reason)) {
-        return false;
-    }
-    for (const Diagnostic& d : check.diagnostics) {
-        if (d.severity == Severity::Error) {
-            reason = format_diagnostic(path.c_str(), d);
-            return false;
-        }
-    }
-    const MapState& map = check.map;
-
-    Document doc;
-    std::vector<OpenNote> report;
+// What the records' lines hold besides the tables' values, by their order
+// in the file.
+struct RecordsText {
     std::vector<Notes> sector_notes;
     std::vector<long long> sector_ids; // read wide: the loader keeps an id's low 32 bits
     std::vector<RawWall> wall_records;
+};
+
+// The text's layout around the records: the header, the section lines,
+// the comments and blank lines before each record and the text after its
+// values (by the records' order in the file), and what of it is not kept.
+void read_layout(const std::string& text, Document& doc, std::vector<OpenNote>& report,
+                 RecordsText& records) {
     std::string pending;
     map_reader::Section section = map_reader::NO_SECTION;
     bool seen_section[2] = {false, false};
@@ -221,15 +213,24 @@ bool open_document(const std::string& text, const std::string& path, Document& o
         notes.after = after_values(line.raw, which == 0);
         if (which == 0) {
             long long id = 0;
-            sector_ids.push_back(std::sscanf(t.c_str(), "%lld", &id) == 1 ? id : 0);
-            sector_notes.push_back(std::move(notes));
+            records.sector_ids.push_back(std::sscanf(t.c_str(), "%lld", &id) == 1 ? id : 0);
+            records.sector_notes.push_back(std::move(notes));
         } else {
-            wall_records.push_back({std::move(notes), line.number});
+            records.wall_records.push_back({std::move(notes), line.number});
         }
     }
     doc.tail = pending;
+}
 
-    // The sectors, from the tables.
+// The sectors, from the tables, with their records' text; by wall slot, the
+// sectors whose ranges hold each wall.
+std::vector<std::vector<std::size_t>> sectors_from_tables(const MapCheck& check,
+                                                          const RecordsText& records, Document& doc,
+                                                          std::vector<OpenNote>& report) {
+    const MapState& map = check.map;
+    const std::vector<Notes>& sector_notes = records.sector_notes;
+    const std::vector<long long>& sector_ids = records.sector_ids;
+    const std::vector<RawWall>& wall_records = records.wall_records;
     std::vector<std::vector<std::size_t>> users(map.walls.count);
     for (std::size_t slot = 1; slot < map.sectors.count; ++slot) {
         const Sector& s = map.sectors.items[slot];
@@ -283,12 +284,16 @@ bool open_document(const std::string& text, const std::string& path, Document& o
         }
         doc.sectors.push_back(std::move(sector));
     }
+    return users;
+}
 
-    // Walls in several ranges: each sector gets its own copy.
-    for (std::size_t i = 0; i < map.walls.count; ++i) {
+// Walls in several ranges: each sector gets its own copy, which is said.
+void tell_shared_walls(const std::vector<std::vector<std::size_t>>& users,
+                       const std::vector<RawWall>& wall_records, std::vector<OpenNote>& report) {
+    for (std::size_t i = 0; i < users.size(); ++i) {
         if (users[i].size() > 1 && (i == 0 || users[i - 1] != users[i])) {
             std::size_t n = 1;
-            while (i + n < map.walls.count && users[i + n] == users[i]) {
+            while (i + n < users.size() && users[i + n] == users[i]) {
                 ++n;
             }
             std::string who;
@@ -304,7 +309,13 @@ bool open_document(const std::string& text, const std::string& path, Document& o
                                   "the comments staying with the first"});
         }
     }
-    // Walls in no range: kept, after the sectors' walls.
+}
+
+// Walls in no range: kept, after the sectors' walls.
+void keep_loose_walls(const MapCheck& check, const std::vector<std::vector<std::size_t>>& users,
+                      const std::vector<RawWall>& wall_records, Document& doc,
+                      std::vector<OpenNote>& report) {
+    const MapState& map = check.map;
     for (std::size_t i = 0; i < map.walls.count; ++i) {
         if (!users[i].empty()) {
             continue;
@@ -323,8 +334,10 @@ bool open_document(const std::string& text, const std::string& path, Document& o
         doc.loose_walls.push_back(
             {w.start, w.end, w.portal, wall_records[i].notes, Source{i, check.wall_line[i]}});
     }
+}
 
-    // A shared edge solid on both sides is a pair the author sealed.
+// A shared edge solid on both sides is a pair the author sealed.
+void mark_sealed_pairs(Document& doc) {
     for (std::size_t s = 0; s < doc.sectors.size(); ++s) {
         DocSector& a = doc.sectors[s];
         if (!a.open_ends.empty()) {
@@ -351,6 +364,31 @@ bool open_document(const std::string& text, const std::string& path, Document& o
             }
         }
     }
+}
+
+} // namespace
+
+bool open_document(const std::string& text, const std::string& path, Document& out,
+                   std::string& reason) {
+    MapCheck check;
+    if (!check_map_text(text, path.c_str(), check, reason)) {
+        return false;
+    }
+    for (const Diagnostic& d : check.diagnostics) {
+        if (d.severity == Severity::Error) {
+            reason = format_diagnostic(path.c_str(), d);
+            return false;
+        }
+    }
+    Document doc;
+    std::vector<OpenNote> report;
+    RecordsText records;
+    read_layout(text, doc, report, records);
+    const std::vector<std::vector<std::size_t>> users =
+        sectors_from_tables(check, records, doc, report);
+    tell_shared_walls(users, records.wall_records, report);
+    keep_loose_walls(check, users, records.wall_records, doc, report);
+    mark_sealed_pairs(doc);
     if (wall_total(doc) > MAX_WALLS) {
         report.push_back({1, "with a copy of the shared walls for each sector the map has " +
                                  std::to_string(wall_total(doc)) + " walls, and the table holds " +

@@ -122,7 +122,7 @@ const std::vector<Command>& command_table() {
                 "undo; in the middle of a drag or a paste, cancel it; while drawing, take the last "
                 "corner back",
                 [](P& p) {
-                    if (!p.plan.takeBack()) {
+                    if (!p.plan.undoUnfinished()) {
                         p.session.undo();
                     }
                 })
@@ -253,7 +253,7 @@ const std::vector<Command>& command_table() {
                 .key(EditorKey::Enter)
                 .in(Scope::Drawing),
             Row("take_back_corner", "Take back a corner", "take the last corner back",
-                [](P& p) { p.plan.takeBackCorner(); })
+                [](P& p) { p.plan.removeLastCorner(); })
                 .key(EditorKey::Backspace)
                 .in(Scope::Drawing),
             Row("rectangle_tool", "Draw a rectangle",

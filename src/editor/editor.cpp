@@ -42,7 +42,7 @@ class Editor::Parts final : public CommandParts {
         return e_.clipboard_.get ? e_.clipboard_.get() : std::nullopt;
     }
     void openInViewer() override { e_.openInViewer(); }
-    void openHelp() override { e_.helpShown_ = e_.openHelp_ = true; }
+    void openHelp() override { e_.helpOpen_ = e_.openHelp_ = true; }
 
   private:
     Editor& e_;
@@ -51,7 +51,7 @@ class Editor::Parts final : public CommandParts {
 Editor::Editor(std::string path, const Preferences& preferences, std::string preferencesPath)
     : parts_(std::make_unique<Parts>(*this)), preferencesPath_(std::move(preferencesPath)),
       window_(preferences.window) {
-    preview_.setVisible(preferences.previewShown);
+    preview_.setVisible(preferences.previewVisible);
     preview_.setShare(preferences.previewShare);
     if (preferences.gridStep) {
         plan_.chooseGridStep(*preferences.gridStep);
@@ -75,7 +75,7 @@ Editor::~Editor() = default;
 Preferences Editor::preferences() const {
     Preferences kept;
     kept.window = window_;
-    kept.previewShown = preview_.visible();
+    kept.previewVisible = preview_.visible();
     kept.previewShare = preview_.share();
     kept.gridStep = plan_.chosenGridStep();
     kept.heightStep = tools_.shape().heightStep;
@@ -88,11 +88,11 @@ void Editor::savePreferences() {
         return;
     }
     // Another editor's recent files, written since, stay on the list.
-    std::string problem;
-    const Preferences onDisk = load_preferences(preferencesPath_, problem);
-    files_.setRecent(merge_recent(files_.recent(), onDisk.recent, files_.forgotten()));
+    Preferences kept = preferences();
     std::string error;
-    if (save_preferences(preferencesPath_, preferences(), error)) {
+    const bool saved = save_merged_preferences(preferencesPath_, kept, files_.forgotten(), error);
+    files_.setRecent(kept.recent);
+    if (saved) {
         preferencesError_.clear();
     } else if (error != preferencesError_) {
         preferencesError_ = error;
@@ -246,9 +246,9 @@ void Editor::route(const InputEvent& event) {
     if (!helpClosing_ && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) {
         if (event.kind != InputKind::KeyDown) {
             plan_.release();
-        } else if (helpShown_) {
+        } else if (helpOpen_) {
             if (event.key == EditorKey::Escape || event.key == EditorKey::F1) {
-                helpShown_ = false;
+                helpOpen_ = false;
                 helpClosing_ = true;
             }
         } else {

@@ -168,7 +168,7 @@ class Editor {
 
     Layout layout_;
     double now_ = 0.0;
-    bool helpShown_ = false;
+    bool helpOpen_ = false;
     // The help was closed by a key of this frame: it still shows until it
     // is drawn, but the keys after that one are the editor's again.
     bool helpClosing_ = false;

@@ -3,6 +3,7 @@
 #include "editor/dialogs.h"
 #include "editor/fonts.h"
 #include "editor/panels.h"
+#include "editor/question_keys.h"
 #include "editor/shown_text.h"
 #include "files/folders.h"
 
@@ -17,6 +18,7 @@ const char* const OPEN = "Open a map";
 const char* const RECOVER = "Recover unsaved work?";
 const char* const CHANGED = "Changed by another program";
 const char* const REPLACE = "Replace the file?";
+const char* const LOCKED = "Open in another editor";
 const char* const PUBLISH = "Publish as web page";
 
 // The questions answered with a path, in the file browser.
@@ -108,7 +110,7 @@ void FileDialogs::key(const InputEvent& event, bool typing) {
         }
     }
     if (!typing) {
-        letter_ = event.key;
+        pick_ = question_pick(asked, event.key, event.mods);
     }
 }
 
@@ -122,6 +124,7 @@ void FileDialogs::draw(float scale, double now) {
                            : asked == Question::Open    ? OPEN
                            : asked == Question::Recover ? RECOVER
                            : asked == Question::Replace ? REPLACE
+                           : asked == Question::Locked  ? LOCKED
                            : asked == Question::Publish ? PUBLISH
                                                         : CHANGED;
         ImGui::OpenPopup(name);
@@ -143,80 +146,47 @@ void FileDialogs::draw(float scale, double now) {
     if (ImGui::BeginPopupModal(UNSAVED, nullptr, flags)) {
         const std::string& path = files_.path();
         ImGui::Text("%s has unsaved changes.", path.empty() ? "The map" : path.c_str());
-        const bool saveIt = ImGui::Button("Save (S)") || letter_ == EditorKey::S;
-        ImGui::SameLine();
-        const bool discard = ImGui::Button("Discard (D)") || letter_ == EditorKey::D;
-        ImGui::SameLine();
-        const bool cancel = ImGui::Button("Cancel (Esc)") || dismiss_;
-        const bool stale = asked != Question::Unsaved;
-        if (saveIt || discard || cancel || stale) {
-            ImGui::CloseCurrentPopup();
-        }
-        if (!stale && (saveIt || discard || cancel)) {
-            files_.answer(saveIt    ? FileSide::Answer::Save
-                          : discard ? FileSide::Answer::Discard
-                                    : FileSide::Answer::Cancel);
-        }
+        choices(Question::Unsaved);
         ImGui::EndPopup();
     }
 
     drawBrowser(scale);
 
-    centreNextDialog();
-    if (ImGui::BeginPopupModal(RECOVER, nullptr, flags)) {
-        questionText(files_);
-        const bool recover = ImGui::Button("Recover (R)") || letter_ == EditorKey::R;
-        ImGui::SameLine();
-        const bool keep = ImGui::Button("Open the saved map (Esc)") || dismiss_;
-        const bool stale = asked != Question::Recover;
-        if (recover || keep || stale) {
-            ImGui::CloseCurrentPopup();
+    for (const auto& [question, title] :
+         {std::pair{Question::Recover, RECOVER}, std::pair{Question::Changed, CHANGED},
+          std::pair{Question::Replace, REPLACE}, std::pair{Question::Locked, LOCKED}}) {
+        centreNextDialog();
+        if (ImGui::BeginPopupModal(title, nullptr, flags)) {
+            questionText(files_);
+            choices(question);
+            ImGui::EndPopup();
         }
-        if (!stale && (recover || keep)) {
-            files_.answerRecover(recover);
-        }
-        ImGui::EndPopup();
-    }
-    centreNextDialog();
-    if (ImGui::BeginPopupModal(CHANGED, nullptr, flags)) {
-        questionText(files_);
-        using Changed = FileSide::ChangedAnswer;
-        const bool reload = ImGui::Button("Reload (R)") || letter_ == EditorKey::R;
-        ImGui::SameLine();
-        const bool over = ImGui::Button("Save over it (O)") || letter_ == EditorKey::O;
-        ImGui::SameLine();
-        const bool saveAs = ImGui::Button("Save as (A)") || letter_ == EditorKey::A;
-        ImGui::SameLine();
-        const bool cancel = ImGui::Button("Cancel (Esc)") || dismiss_;
-        const bool stale = asked != Question::Changed;
-        if (reload || over || saveAs || cancel || stale) {
-            ImGui::CloseCurrentPopup();
-        }
-        if (!stale && (reload || over || saveAs || cancel)) {
-            files_.answerChanged(reload   ? Changed::Reload
-                                 : over   ? Changed::SaveOver
-                                 : saveAs ? Changed::SaveAs
-                                          : Changed::Cancel);
-        }
-        ImGui::EndPopup();
-    }
-    centreNextDialog();
-    if (ImGui::BeginPopupModal(REPLACE, nullptr, flags)) {
-        questionText(files_);
-        const bool replace = ImGui::Button("Replace (R)") || letter_ == EditorKey::R;
-        ImGui::SameLine();
-        const bool cancel = ImGui::Button("Cancel (Esc)") || dismiss_;
-        const bool stale = asked != Question::Replace;
-        if (replace || cancel || stale) {
-            ImGui::CloseCurrentPopup();
-        }
-        if (!stale && (replace || cancel)) {
-            files_.answerReplace(replace);
-        }
-        ImGui::EndPopup();
     }
     confirm_ = dismiss_ = false;
-    letter_ = EditorKey::None;
+    pick_ = -1;
+}
+
+void FileDialogs::choices(FileSide::Question question) {
+    const std::vector<QuestionChoice>& all = question_choices(question);
+    int chosen = -1;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (i > 0) {
+            ImGui::SameLine();
+        }
+        if (ImGui::Button(all[i].label) && chosen < 0) {
+            chosen = int(i);
+        }
+    }
+    if (chosen < 0) {
+        chosen = pick_;
+    }
+    const bool stale = files_.question() != question;
+    if (chosen >= 0 || stale) {
+        ImGui::CloseCurrentPopup();
+    }
+    if (!stale && chosen >= 0) {
+        answer_question(files_, question, chosen);
+    }
 }
 
 void FileDialogs::drawBrowser(float scale) {

@@ -1,8 +1,8 @@
 // The file side's questions shown as dialogs: unsaved changes (save, discard,
 // cancel), a file to save under or to open (the file browser), work to
-// recover, and a file another program changed (reload, save over it, save
-// as, cancel). They only show the question the file side asks and give it
-// the answer.
+// recover, a file another program changed (reload, save over it, save as,
+// cancel), and a map another editor has open (read-only, or anyway). They only show the question
+// the file side asks and give it the answer.
 #pragma once
 
 #include "editor/file_browser.h"
@@ -17,8 +17,9 @@ class FileDialogs {
   public:
     explicit FileDialogs(FileSide& files) : files_(files) {}
 
-    // A key while a dialog is shown: Enter confirms, a dialog's letter
-    // chooses (not while a text field has the keys), Escape cancels. In the
+    // A key while a dialog is shown: a question of choices takes the keys
+    // of question_keys.h; in the file browser Enter confirms the path and
+    // Escape cancels. In the
     // browser Up and Down move through the rows, Backspace in an empty
     // field shows the parent folder, and Delete forgets the missing recent
     // file highlighted; Page Up and Down go a page, Home and End to the
@@ -32,6 +33,8 @@ class FileDialogs {
 
   private:
     void drawBrowser(float scale);
+    // The question's buttons, and its answer when one is chosen.
+    void choices(FileSide::Question question);
 
     FileSide& files_;
     FileBrowser browser_;
@@ -48,6 +51,6 @@ class FileDialogs {
     char path_[1024] = {};
     bool confirm_ = false;
     bool dismiss_ = false;
-    EditorKey letter_ = EditorKey::None;
+    int pick_ = -1; // the choice a key picked (question_keys.h)
     double fadeUntil_ = 0.0;
 };

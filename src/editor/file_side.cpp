@@ -7,8 +7,11 @@
 #include "files/output_file.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
@@ -28,7 +31,16 @@ void FileSide::tell(const std::string& text, bool refusal) {
     std::fprintf(stderr, "sectoredit: %s\n", text.c_str());
 }
 
+FileSide::~FileSide() {
+    releaseLock();
+}
+
 void FileSide::open(const std::string& path) {
+    releaseLock();
+    sharedName_ = false;
+    readOnly_ = false;
+    declined_ = false;
+    foundRecovery_.clear();
     path_ = path;
     pendingOpen_ = false;
     refused_ = false;
@@ -75,11 +87,87 @@ void FileSide::open(const std::string& path) {
         onOpened();
     }
 
-    // A recovery file newer than the map (or without one) is offered back,
-    // saying what it holds; one that holds no map is reported.
-    doc::Recovery recovery;
-    if (!refused_) {
-        recovery = doc::find_recovery(recoveryPath(), read_, session_.document());
+    if (!path_.empty() && !refused_) {
+        lockMap(told);
+    }
+    if (refused_ || readOnly_) {
+        tell(told, refusal);
+    } else {
+        offerRecovery(told, refusal);
+    }
+    if (readOnly_) {
+        ask(Question::Locked, {},
+            {path_ + " is open in another sectoredit, process " + std::to_string(holder_.pid) +
+                 ", since " + doc::local_time_text(holder_.since * 1000000000LL) + ".",
+             "Open it read-only (saving and autosave off), or edit it anyway?"});
+    }
+}
+
+namespace {
+
+// The recovery files other editors of this map (or untitled maps in this
+// folder) left when they ended, BASE.PID.recovery by a process no longer
+// running: the newest first.
+std::vector<std::string> left_recoveries(const std::string& base, long me) {
+    const std::size_t slash = base.find_last_of('/');
+    const std::string folder = base.substr(0, slash), name = base.substr(slash + 1) + ".";
+    const std::string tail = ".recovery";
+    std::vector<std::pair<std::int64_t, std::string>> found;
+    DIR* dir = ::opendir(folder.empty() ? "/" : folder.c_str());
+    for (dirent* entry = dir ? ::readdir(dir) : nullptr; entry != nullptr; entry = ::readdir(dir)) {
+        const std::string file = entry->d_name;
+        if (file.size() <= name.size() + tail.size() || file.compare(0, name.size(), name) != 0 ||
+            file.compare(file.size() - tail.size(), tail.size(), tail) != 0) {
+            continue;
+        }
+        const std::string pid = file.substr(name.size(), file.size() - name.size() - tail.size());
+        if (pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const long id = std::stol(pid);
+        if (id == me || ::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM) {
+            continue; // this editor's, or another's still at work
+        }
+        struct stat info {};
+        const std::string full = folder + "/" + file;
+        if (::lstat(full.c_str(), &info) == 0) {
+            found.emplace_back(
+                std::int64_t(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec, full);
+        }
+    }
+    if (dir != nullptr) {
+        ::closedir(dir);
+    }
+    std::sort(found.rbegin(), found.rend());
+    std::vector<std::string> out;
+    for (auto& entry : found) {
+        out.push_back(std::move(entry.second));
+    }
+    return out;
+}
+
+} // namespace
+
+// A recovery file newer than the map (or without one) is offered back,
+// saying what it holds; one that holds no map is reported. MAP.recovery is
+// looked at only by the editor that holds the map's lock: another's is the
+// work of an editor still running.
+void FileSide::offerRecovery(std::string& told, bool& refusal) {
+    doc::Recovery recovery = doc::find_recovery(recoveryPath(), read_, session_.document());
+    std::string found = recoveryPath();
+    std::vector<std::string> others;
+    if (path_.empty() || sharedName_) {
+        others.push_back(recoveryBase() + ".recovery");
+    }
+    for (std::string& left : left_recoveries(recoveryBase(), me_.pid)) {
+        others.push_back(std::move(left));
+    }
+    for (const std::string& other : others) {
+        if (recovery.kind != doc::Recovery::Kind::None) {
+            break;
+        }
+        recovery = doc::find_recovery(other, read_, session_.document());
+        found = other;
     }
     if (recovery.kind == doc::Recovery::Kind::Unusable) {
         told += " The recovery file is not offered: " + recovery.reason + ".";
@@ -90,12 +178,43 @@ void FileSide::open(const std::string& path) {
     }
     tell(told, refusal);
     if (recovery.kind == doc::Recovery::Kind::Offer) {
+        foundRecovery_ = found;
         recovered_ = std::move(recovery.document);
-        std::vector<std::string> text = {recoveryPath() +
-                                         " holds unsaved work newer than the map."};
+        std::vector<std::string> text = {found + " holds unsaved work newer than the map."};
         text.insert(text.end(), recovery.details.begin(), recovery.details.end());
         ask(Question::Recover, {}, std::move(text));
     }
+}
+
+void FileSide::lockMap(std::string& told) {
+    const std::string lock = lock_path(path_);
+    const LockTaken taken = take_lock(lock, me_);
+    switch (taken.kind) {
+    case LockTaken::Kind::TakenOver:
+        told += " Took over " + lock + ", left by " +
+                (taken.owner.pid > 0
+                     ? "process " + std::to_string(taken.owner.pid) + ", which no longer runs."
+                     : "no editor that still runs.");
+        [[fallthrough]];
+    case LockTaken::Kind::Taken:
+        sharedName_ = true;
+        lockHeld_ = lock;
+        break;
+    case LockTaken::Kind::Held:
+        holder_ = taken.owner;
+        readOnly_ = true;
+        break;
+    case LockTaken::Kind::Failed:
+        sharedName_ = true; // a folder not written to, say: saving there will say so
+        break;
+    }
+}
+
+void FileSide::releaseLock() {
+    if (!lockHeld_.empty()) {
+        release_lock(lockHeld_, me_);
+    }
+    lockHeld_.clear();
 }
 
 void FileSide::openLater(const std::string& path) {
@@ -136,15 +255,18 @@ std::string FileSide::endBySignal(int signal) {
     const std::string name =
         std::string("signal ") + std::to_string(signal) + " (" + strsignal(signal) + ")";
     if (!session_.edited()) {
+        releaseLock();
         return "ended by " + name + "; nothing was unsaved.";
     }
     if (recoveredRevision_ != session_.revision()) {
         writeRecovery();
     }
-    if (recoveredRevision_ != session_.revision()) {
-        return "ended by " + name + "; the unsaved work could not be kept.";
-    }
-    return "ended by " + name + "; the unsaved work is in " + recoveryPath() + ".";
+    const std::string kept =
+        recoveredRevision_ != session_.revision()
+            ? "ended by " + name + "; the unsaved work could not be kept."
+            : "ended by " + name + "; the unsaved work is in " + recoveryPath() + ".";
+    releaseLock();
+    return kept;
 }
 
 void FileSide::save() {
@@ -240,6 +362,12 @@ bool FileSide::saveTo(const std::string& path, bool over) {
     }
     // By any name: "./map.txt" is the same file as "map.txt".
     const bool itself = !path_.empty() && !overwrittenInput(path, {path_}).empty();
+    if (readOnly_ && itself) {
+        tell("Not saved: " + path + " is open read-only, since another sectoredit (process " +
+                 std::to_string(holder_.pid) + ") edits it; Save As writes elsewhere.",
+             true);
+        return false;
+    }
     if (refused_ && itself) {
         tell("Not saved: " + path + " is kept as it was read (" + refusedReason_ +
                  "); save under another name.",
@@ -263,8 +391,14 @@ bool FileSide::saveTo(const std::string& path, bool over) {
     }
     if (path != path_) {
         removeRecovery();
+        releaseLock();
+        sharedName_ = false;
         path_ = path;
         refused_ = false;
+        readOnly_ = false;
+        std::string told; // a map saved under a name another editor has open is the author's call
+        lockMap(told);
+        readOnly_ = false;
     }
     read_ = doc::written_file(path, text);
     disk_ = read_;
@@ -324,13 +458,20 @@ std::vector<std::string> FileSide::changedInWords() const {
     return lines;
 }
 
+std::string FileSide::recoveryBase() const {
+    return absolute_path(path_.empty() ? std::string("untitled.txt") : path_, current_folder());
+}
+
 std::string FileSide::recoveryPath() const {
-    return (path_.empty() ? std::string("untitled.txt") : path_) + ".recovery";
+    const std::string shared = recoveryBase() + ".recovery";
+    const bool own = sharedName_ && !path_.empty() && !(declined_ && foundRecovery_ == shared);
+    return own ? shared : recoveryBase() + "." + std::to_string(me_.pid) + ".recovery";
 }
 
 std::string FileSide::title() const {
     const std::string name = path_.empty() ? "untitled" : baseName(path_);
-    return name + (session_.edited() ? " *" : "") + " - sectoredit";
+    return name + (session_.edited() ? " *" : "") + (readOnly_ ? " (read-only)" : "") +
+           " - sectoredit";
 }
 
 void FileSide::writeRecovery() {
@@ -347,6 +488,11 @@ void FileSide::writeRecovery() {
 
 void FileSide::removeRecovery() {
     std::remove(recoveryPath().c_str());
+    if (!foundRecovery_.empty()) {
+        std::remove(foundRecovery_.c_str());
+        foundRecovery_.clear();
+        declined_ = false;
+    }
 }
 
 bool FileSide::tick(double now) {
@@ -358,7 +504,7 @@ bool FileSide::tick(double now) {
         return false;
     }
     lastRecovery_ = now;
-    if (session_.edited() && recoveredRevision_ != session_.revision()) {
+    if (session_.edited() && !readOnly_ && recoveredRevision_ != session_.revision()) {
         writeRecovery();
         return true;
     }
@@ -392,7 +538,7 @@ void FileSide::carryOut(After what) {
     // holds nothing the map does not (one it found and was told to keep
     // stays).
     if (what != After::Nothing && !session_.edited() && wroteRecovery_) {
-        removeRecovery();
+        std::remove(recoveryPath().c_str());
     }
     switch (what) {
     case After::Close:
@@ -423,7 +569,8 @@ void FileSide::answer(Answer answer) {
         }
         break;
     case Answer::Discard:
-        removeRecovery();
+        // This editor's own: a recovery file it found and was told to keep stays.
+        std::remove(recoveryPath().c_str());
         carryOut(after_);
         break;
     case Answer::Cancel:
@@ -477,13 +624,20 @@ void FileSide::answerReplace(bool replace) {
     replacing_.clear();
 }
 
-void FileSide::answerRecover(bool recover) {
+void FileSide::answerRecover(RecoverAnswer answer) {
     if (question_ != Question::Recover) {
         return;
     }
     question_ = Question::None;
-    if (!recover) {
-        tell("The recovery file is kept until the next save.");
+    if (answer == RecoverAnswer::Keep) {
+        declined_ = true;
+        tell(foundRecovery_ + " is kept until the map is saved.");
+        return;
+    }
+    if (answer == RecoverAnswer::Discard) {
+        std::remove(foundRecovery_.c_str());
+        tell("Removed " + foundRecovery_ + ": its work is gone.");
+        foundRecovery_.clear();
         return;
     }
     session_.replace(std::move(recovered_), "recover unsaved work");
@@ -492,6 +646,24 @@ void FileSide::answerRecover(bool recover) {
         onRecovered();
     }
     tell("Recovered from " + recoveryPath() + "; save to keep it.");
+}
+
+void FileSide::answerLocked(bool anyway) {
+    if (question_ != Question::Locked) {
+        return;
+    }
+    question_ = Question::None;
+    const std::string other = "process " + std::to_string(holder_.pid);
+    if (!anyway) {
+        tell("Opened " + path_ + " read-only: " + other +
+             " edits it. Save As writes your changes elsewhere.");
+        return;
+    }
+    readOnly_ = false;
+    tell("Editing " + path_ + " while " + other +
+         " edits it too: a save over the other's asks "
+         "first; your unsaved work goes to " +
+         recoveryPath() + ".");
 }
 
 void FileSide::answerChanged(ChangedAnswer answer) {
@@ -551,13 +723,16 @@ void FileSide::dismiss() {
         answerPath("");
         break;
     case Question::Recover:
-        answerRecover(false);
+        answerRecover(RecoverAnswer::Keep);
         break;
     case Question::Changed:
         answerChanged(ChangedAnswer::Cancel);
         break;
     case Question::Replace:
         answerReplace(false);
+        break;
+    case Question::Locked:
+        answerLocked(false);
         break;
     case Question::None:
         break;

@@ -14,6 +14,7 @@
 
 #include "document/map_file.h"
 #include "editor/session.h"
+#include "files/map_lock.h"
 #include "map/check.h"
 
 #include <cstdint>
@@ -23,14 +24,22 @@
 
 class FileSide {
   public:
-    enum class Question { None, Unsaved, SaveAs, Open, Recover, Changed, Replace, Publish };
+    enum class Question { None, Unsaved, SaveAs, Open, Recover, Changed, Replace, Locked, Publish };
     enum class Answer { Save, Discard, Cancel };
     // To Changed: the other program's file becomes the document (one step:
     // undo gives the author's work back), the author's work is written over
     // it, is saved under another name, or nothing happens.
     enum class ChangedAnswer { Reload, SaveOver, SaveAs, Cancel };
+    // To Recover: the recovery file's work becomes the document (one step),
+    // the file is removed, or it is kept until the map is saved.
+    enum class RecoverAnswer { Recover, Discard, Keep };
 
-    explicit FileSide(Session& session) : session_(session) {}
+    // `me` is this editor as its lock says (another process's in tests).
+    explicit FileSide(Session& session, LockOwner me = this_process())
+        : session_(session), me_(std::move(me)) {}
+    ~FileSide();
+    FileSide(const FileSide&) = delete;
+    FileSide& operator=(const FileSide&) = delete;
 
     // Opens `path` now (a new map there when there is no such file; an
     // untitled map when it is empty). Writes nothing.
@@ -78,13 +87,22 @@ class FileSide {
     const std::string& suggestedPath() const { return suggested_; }
     void answer(Answer answer);               // to Unsaved
     void answerPath(const std::string& path); // to SaveAs, Open or Publish; empty is Cancel
-    void answerRecover(bool recover);         // to Recover
+    void answerRecover(RecoverAnswer answer); // to Recover
     void answerChanged(ChangedAnswer answer); // to Changed
     void answerReplace(bool replace);         // to Replace: a Save As onto a file not read
+    void answerLocked(bool anyway);           // to Locked: edit it anyway, or read-only
     void dismiss();                           // whatever is asked: Cancel
 
     const std::string& path() const { return path_; }
+    // Where this editor's unsaved work goes, a whole path: MAP.recovery
+    // while it holds the map's lock and no declined recovery file is
+    // there, else MAP.PID.recovery (untitled.txt.PID.recovery in the
+    // folder it started in for an untitled map), so that no two editors
+    // share one.
     std::string recoveryPath() const;
+    // Another editor has the map open: nothing is saved over it and no
+    // recovery file is written every so often, until Save As names another.
+    bool readOnly() const { return readOnly_; }
     std::string title() const;
     bool quit() const { return quit_; }
 
@@ -122,6 +140,10 @@ class FileSide {
     std::vector<std::string> changedInWords() const;
     void writeRecovery();
     void removeRecovery();
+    std::string recoveryBase() const;
+    void lockMap(std::string& told);
+    void releaseLock();
+    void offerRecovery(std::string& told, bool& refusal);
     void ask(Question question, std::string suggested = {}, std::vector<std::string> text = {});
     void afterUnsaved(After what, std::string path = {});
     void carryOut(After what);
@@ -152,6 +174,18 @@ class FileSide {
     double lastRecovery_ = -1.0;
     std::uint64_t recoveredRevision_ = 0;
     bool wroteRecovery_ = false; // this run wrote the map's recovery file
+    // A recovery file found and not taken (declined, or offered): it stays
+    // until a save or a discard, and this editor writes its own elsewhere.
+    std::string foundRecovery_;
+    bool declined_ = false;
+
+    LockOwner me_;
+    // This editor writes MAP.recovery: it took lock_path(path_) (and may
+    // have let it go, ending), or none can be kept there.
+    bool sharedName_ = false;
+    std::string lockHeld_; // the lock file it holds
+    LockOwner holder_;     // Locked: the editor that holds it
+    bool readOnly_ = false;
     bool quit_ = false;
     std::vector<std::string> recent_;
     std::vector<std::string> forgotten_;

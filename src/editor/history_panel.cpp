@@ -7,7 +7,7 @@ void HistoryPanel::draw(const Rect& area, const doc::History& history, Requests&
     ImGui::Begin("History", nullptr, PANEL_FLAGS);
     ImGui::TextDisabled("Ctrl+Z undo, Ctrl+Shift+Z or Ctrl+Y redo");
     const auto& steps = history.steps();
-    const bool moved = shownCurrent_ != history.current() || shownSteps_ != steps.size();
+    const bool moved = drawnCurrent_ != history.current() || drawnSteps_ != steps.size();
     for (std::size_t i = 0; i < steps.size(); ++i) {
         ImGui::PushID(int(i));
         const bool undone = i > history.current();
@@ -30,7 +30,7 @@ void HistoryPanel::draw(const Rect& area, const doc::History& history, Requests&
         }
         ImGui::PopID();
     }
-    shownCurrent_ = history.current();
-    shownSteps_ = steps.size();
+    drawnCurrent_ = history.current();
+    drawnSteps_ = steps.size();
     ImGui::End();
 }

@@ -15,6 +15,6 @@ class HistoryPanel {
     void draw(const Rect& area, const doc::History& history, Requests& requests);
 
   private:
-    std::optional<std::size_t> shownCurrent_; // the current step last scrolled to
-    std::size_t shownSteps_ = 0;
+    std::optional<std::size_t> drawnCurrent_; // the current step last scrolled to
+    std::size_t drawnSteps_ = 0;
 };

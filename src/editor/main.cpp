@@ -31,11 +31,24 @@
 
 namespace {
 
+// Its manual page is made from this (help2man), as the other programs' are.
+const char* const HELP =
+    "Usage: sectoredit [MAP]\n"
+    "Draw and edit a sector-and-wall map on a plan beside a 3D preview of it, as the\n"
+    "viewer shows it. MAP is opened, or started as a new map under that name when\n"
+    "there is no such file; without MAP, an untitled map.\n"
+    "\n"
+    "Options:\n"
+    "  --list-commands   print the command table (name, keys, menu, label, help)\n"
+    "  --help            print this help and exit\n"
+    "  --version         print the version and exit\n";
+
 struct Shell {
     Editor* editor = nullptr;
     std::vector<InputEvent> events;
     std::vector<std::string> dropped;
     bool closeRequested = false;
+    bool cursorCaptured = false; // walking: the cursor is the camera's
     bool focusGained = false;
     bool rescale = false;
     // The pointer as of the last motion handled: the window system's own
@@ -73,6 +86,9 @@ int modifiers(GLFWwindow* window) {
     }
     if (held(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT)) {
         mods |= plan::MOD_ALT;
+    }
+    if (held(GLFW_KEY_LEFT_SUPER, GLFW_KEY_RIGHT_SUPER)) {
+        mods |= plan::MOD_SUPER;
     }
     if (glfwGetKey(window, GLFW_KEY_SPACE) == GLFW_PRESS) {
         mods |= plan::MOD_SPACE;
@@ -329,22 +345,9 @@ void applyScale(float scale) {
     ImGui::GetStyle() = style;
 }
 
-} // namespace
-
-// Its manual page is made from this (help2man), as the other programs' are.
-const char* const HELP =
-    "Usage: sectoredit [MAP]\n"
-    "Draw and edit a sector-and-wall map on a plan beside a 3D preview of it, as the\n"
-    "viewer shows it. MAP is opened, or started as a new map under that name when\n"
-    "there is no such file; without MAP, an untitled map.\n"
-    "\n"
-    "Options:\n"
-    "  --list-commands   print the command table (name, keys, menu, label, help)\n"
-    "  --help            print this help and exit\n"
-    "  --version         print the version and exit\n";
-
-int main(int argc, char** argv) {
-    // Before any window system is touched: these work without a display.
+// The command line's answers that need no window (they work without a
+// display): the exit status, or none when the editor is to start.
+std::optional<int> withoutWindow(int argc, char** argv) {
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
         std::fputs(HELP, stdout);
         return 0;
@@ -368,19 +371,13 @@ int main(int argc, char** argv) {
                      argv[1]);
         return 2;
     }
-    const std::string preferencesPath =
-        preferences_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-    std::string problem;
-    const Preferences preferences = load_preferences(preferencesPath, problem);
-    if (!problem.empty()) {
-        std::fprintf(stderr, "sectoredit: %s\n", problem.c_str());
-    }
-    Editor editor(argc == 2 ? std::string(argv[1]) : std::string(), preferences, preferencesPath);
+    return std::nullopt;
+}
 
-    if (!glfwInit()) {
-        std::printf("sectoredit: no window system\n");
-        return 1;
-    }
+// The window, as it was left (sized and placed before it shows) or sized
+// for the screen, with its OpenGL 3.3 core context current; null, said on
+// standard output, when there is none.
+GLFWwindow* openWindow(const std::string& title, const std::optional<WindowPlace>& kept) {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
@@ -415,15 +412,13 @@ int main(int argc, char** argv) {
         }
     }
     // The window as it was left: sized and placed before it shows.
-    const std::optional<WindowPlace> kept = preferences.window;
     if (kept) {
         glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     }
-    GLFWwindow* window = glfwCreateWindow(width, height, editor.title().c_str(), nullptr, nullptr);
+    GLFWwindow* window = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
     if (window == nullptr) {
         std::printf("sectoredit: failed to create window\n");
-        glfwTerminate();
-        return 1;
+        return nullptr;
     }
     if (kept) {
         glfwSetWindowSize(window, std::clamp(kept->width, 320, room.x),
@@ -436,23 +431,15 @@ int main(int argc, char** argv) {
     glfwMakeContextCurrent(window);
     if (!loadGL(glfwGetProcAddress)) {
         std::printf("sectoredit: failed to load OpenGL\n");
-        glfwTerminate();
-        return 1;
+        glfwDestroyWindow(window);
+        return nullptr;
     }
     glfwSwapInterval(1);
-    editor.setClipboard(
-        {[window](const std::string& text) { glfwSetClipboardString(window, text.c_str()); },
-         [window]() -> std::optional<std::string> {
-             const char* text = glfwGetClipboardString(window);
-             if (text == nullptr) {
-                 return std::nullopt;
-             }
-             return std::string(text);
-         }});
+    return window;
+}
 
-    Shell inbox;
-    inbox.editor = &editor;
-    glfwSetWindowUserPointer(window, &inbox);
+// Dear ImGui on the window, and the window's events to the shell.
+void startImGui(GLFWwindow* window) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -475,7 +462,94 @@ int main(int argc, char** argv) {
     glfwSetWindowPosCallback(window, position_callback);
     glfwSetWindowSizeCallback(window, size_callback);
     placed(window);
+}
 
+// Frames until the editor quits or a signal ends it; the exit status.
+// What came in since the last frame, given to the editor; true when it
+// wants a frame.
+bool deliver(GLFWwindow* window, Editor& editor, Shell& inbox, float& scale) {
+    bool wanted = false;
+    if (inbox.focusGained) {
+        inbox.focusGained = false;
+        editor.focused();
+        wanted = true;
+    }
+    if (inbox.rescale) {
+        inbox.rescale = false;
+        scale = contentScale(window);
+        applyScale(scale);
+        limitSize(window, scale);
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+        wanted = true;
+    }
+    // Glyphs for names just shown, between two frames as the atlas must be.
+    if (editorFonts().rebuild()) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+        wanted = true;
+    }
+    if (inbox.closeRequested) {
+        inbox.closeRequested = false;
+        editor.requestClose();
+        wanted = true;
+    }
+    if (!inbox.dropped.empty()) {
+        editor.dropped(inbox.dropped);
+        inbox.dropped.clear();
+        wanted = true;
+    }
+    if (!inbox.events.empty()) {
+        wanted = true;
+    }
+    // Walking: the cursor is captured, and each frame is the viewer's,
+    // from its clock to its keys.
+    if (editor.walking() != inbox.cursorCaptured) {
+        inbox.cursorCaptured = editor.walking();
+        glfwSetInputMode(window, GLFW_CURSOR,
+                         inbox.cursorCaptured ? GLFW_CURSOR_DISABLED : GLFW_CURSOR_NORMAL);
+        wanted = true;
+    }
+    if (editor.walking()) {
+        editor.walkFrame(pollKeys(window), glfwGetTime());
+    }
+    if (editor.tick(glfwGetTime())) {
+        wanted = true;
+    }
+    return wanted;
+}
+
+// One frame drawn and swapped (and logged); true when it asks for one more.
+bool drawFrame(GLFWwindow* window, Editor& editor, Shell& inbox, float scale, FILE* frameTimes) {
+    const auto started = std::chrono::steady_clock::now();
+    const std::size_t compiles = editor.compiles();
+    const std::size_t meshBuilds = editor.meshBuilds();
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    std::vector<InputEvent> events;
+    events.swap(inbox.events);
+    bool wanted = editor.frame(events, scale);
+    ImGui::Render();
+    wanted = wanted || imguiOutOfDate() || quickClick(events);
+    setViewport(width, height);
+    clearFrame(0.12f, 0.12f, 0.13f);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    glfwSwapBuffers(window);
+    if (frameTimes != nullptr) {
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
+        std::fprintf(frameTimes, "%d %.6f %zu %zu %llu\n", editor.dragging() ? 1 : 0, spent.count(),
+                     editor.compiles() - compiles, editor.meshBuilds() - meshBuilds,
+                     static_cast<unsigned long long>(editor.shownRevision()));
+        std::fflush(frameTimes);
+    }
+    return wanted;
+}
+
+int runFrames(GLFWwindow* window, Editor& editor, Shell& inbox, ExitSignals& signals) {
     float scale = contentScale(window);
     applyScale(scale);
     limitSize(window, scale);
@@ -494,100 +568,24 @@ int main(int argc, char** argv) {
     // one more (editor.h); otherwise the loop sleeps.
     constexpr double IDLE_WAIT = 1.0; // seconds: the recovery timer's resolution
     bool wanted = true;
-    bool cursorCaptured = false;
     bool opened = false;
     int exitStatus = 0;
-    // From here a signal that ends the session is the loop's to handle: it
-    // wakes the loop, which keeps the unsaved work and exits.
-    std::optional<ExitSignals> signals(std::in_place, glfwPostEmptyEvent);
     while (!editor.quit()) {
         if (wanted || editor.animating()) {
             glfwPollEvents();
         } else {
             glfwWaitEventsTimeout(IDLE_WAIT);
         }
-        if (const int signal = signals->received(); signal != 0) {
+        if (const int signal = signals.received(); signal != 0) {
             std::fprintf(stderr, "sectoredit: %s\n", editor.endBySignal(signal).c_str());
             exitStatus = 128 + signal;
             break;
         }
-        if (inbox.focusGained) {
-            inbox.focusGained = false;
-            editor.focused();
-            wanted = true;
-        }
-        if (inbox.rescale) {
-            inbox.rescale = false;
-            scale = contentScale(window);
-            applyScale(scale);
-            limitSize(window, scale);
-            ImGui_ImplOpenGL3_DestroyFontsTexture();
-            ImGui_ImplOpenGL3_CreateFontsTexture();
-            wanted = true;
-        }
-        // Glyphs for names just shown, between two frames as the atlas must be.
-        if (editorFonts().rebuild()) {
-            ImGui_ImplOpenGL3_DestroyFontsTexture();
-            ImGui_ImplOpenGL3_CreateFontsTexture();
-            wanted = true;
-        }
-        if (inbox.closeRequested) {
-            inbox.closeRequested = false;
-            editor.requestClose();
-            wanted = true;
-        }
-        if (!inbox.dropped.empty()) {
-            editor.dropped(inbox.dropped);
-            inbox.dropped.clear();
-            wanted = true;
-        }
-        if (!inbox.events.empty()) {
-            wanted = true;
-        }
-        // Walking: the cursor is captured, and each frame is the viewer's,
-        // from its clock to its keys.
-        if (editor.walking() != cursorCaptured) {
-            cursorCaptured = editor.walking();
-            glfwSetInputMode(window, GLFW_CURSOR,
-                             cursorCaptured ? GLFW_CURSOR_DISABLED : GLFW_CURSOR_NORMAL);
-            wanted = true;
-        }
-        if (editor.walking()) {
-            editor.walkFrame(pollKeys(window), glfwGetTime());
-        }
-        if (editor.tick(glfwGetTime())) {
-            wanted = true;
-        }
+        wanted = deliver(window, editor, inbox, scale) || wanted;
         if (!wanted && !editor.animating()) {
             continue;
         }
-        wanted = false;
-
-        const auto started = std::chrono::steady_clock::now();
-        const std::size_t compiles = editor.compiles();
-        const std::size_t meshBuilds = editor.meshBuilds();
-        glfwGetFramebufferSize(window, &width, &height);
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplGlfw_NewFrame();
-        ImGui::NewFrame();
-        std::vector<InputEvent> events;
-        events.swap(inbox.events);
-        wanted = editor.frame(events, scale);
-        ImGui::Render();
-        wanted = wanted || imguiOutOfDate() || quickClick(events);
-        setViewport(width, height);
-        clearFrame(0.12f, 0.12f, 0.13f);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        glfwSwapBuffers(window);
-        if (frameTimes != nullptr) {
-            const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
-            std::fprintf(frameTimes, "%d %.6f %zu %zu %llu\n", editor.dragging() ? 1 : 0,
-                         spent.count(), editor.compiles() - compiles,
-                         editor.meshBuilds() - meshBuilds,
-                         static_cast<unsigned long long>(editor.shownRevision()));
-
-            std::fflush(frameTimes);
-        }
+        wanted = drawFrame(window, editor, inbox, scale, frameTimes);
         // The map is read once the window shows: a large one takes a while.
         if (!opened) {
             opened = true;
@@ -603,6 +601,51 @@ int main(int argc, char** argv) {
     if (frameTimes != nullptr) {
         std::fclose(frameTimes);
     }
+    return exitStatus;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (const std::optional<int> status = withoutWindow(argc, argv)) {
+        return *status;
+    }
+    const std::string preferencesPath =
+        preferences_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    std::string problem;
+    const Preferences preferences = load_preferences(preferencesPath, problem);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "sectoredit: %s\n", problem.c_str());
+    }
+    Editor editor(argc == 2 ? std::string(argv[1]) : std::string(), preferences, preferencesPath);
+
+    if (!glfwInit()) {
+        std::printf("sectoredit: no window system\n");
+        return 1;
+    }
+    GLFWwindow* window = openWindow(editor.title(), preferences.window);
+    if (window == nullptr) {
+        glfwTerminate();
+        return 1;
+    }
+    editor.setClipboard(
+        {[window](const std::string& text) { glfwSetClipboardString(window, text.c_str()); },
+         [window]() -> std::optional<std::string> {
+             const char* text = glfwGetClipboardString(window);
+             if (text == nullptr) {
+                 return std::nullopt;
+             }
+             return std::string(text);
+         }});
+
+    Shell inbox;
+    inbox.editor = &editor;
+    glfwSetWindowUserPointer(window, &inbox);
+    startImGui(window);
+    // From here a signal that ends the session is the loop's to handle: it
+    // wakes the loop, which keeps the unsaved work and exits.
+    std::optional<ExitSignals> signals(std::in_place, glfwPostEmptyEvent);
+    const int exitStatus = runFrames(window, editor, inbox, *signals);
     editor.savePreferences();
     signals.reset();
     editor.releaseGL();

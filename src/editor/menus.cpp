@@ -85,10 +85,10 @@ void Editor::drawRecentMenu() {
     }
     for (const std::string& path : recent) {
         if (path_exists(path)) {
-            if (ImGui::MenuItem(path.c_str())) {
+            if (ImGui::MenuItem(drawable(path).c_str())) {
                 requests_.push(request::OpenRecent{path});
             }
-        } else if (ImGui::BeginMenu((path + " (missing)").c_str())) {
+        } else if (ImGui::BeginMenu((drawable(path) + " (missing)").c_str())) {
             if (ImGui::MenuItem("Remove from the list")) {
                 requests_.push(request::ForgetRecent{path});
             }
@@ -134,9 +134,9 @@ void Editor::drawHelp() {
     ImGui::TextWrapped("Points snap to the grid and to existing points. Walls are drawn "
                        "solid (white) or as portals (dashed, yellow); the tick on a wall "
                        "points into its sector.");
-    if (ImGui::Button("Close (Esc)") || !helpShown_) {
+    if (ImGui::Button("Close (Esc)") || !helpOpen_) {
         ImGui::CloseCurrentPopup();
-        helpShown_ = false;
+        helpOpen_ = false;
     }
     ImGui::EndPopup();
 }

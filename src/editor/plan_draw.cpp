@@ -122,17 +122,39 @@ void PlanPanel::draw(const doc::Document& shown, const CameraMark& camera) const
     list->PushClipRect(origin, end, true);
     list->AddRectFilled(origin, end, BACKGROUND);
 
-    const auto screen = [this](glm::dvec2 map) {
-        const glm::dvec2 p = windowAt(map);
-        return ImVec2(float(p.x), float(p.y));
-    };
+    drawGrid(list);
+    drawSectors(list, shown);
+    drawStart(list, camera);
+    drawSelection(list);
+    drawProblemMarks(list);
+    drawSketch(list);
+    drawPaste(list);
+    drawPointer(list);
+    list->PopClipRect();
+    ImGui::End();
+}
 
-    // Grid: the snapping step's lines, thinned out to every second, fourth,
-    // ... line where they would crowd; every eighth drawn brighter and labelled.
+ImVec2 PlanPanel::screen(glm::dvec2 map) const {
+    const glm::dvec2 p = windowAt(map);
+    return ImVec2(float(p.x), float(p.y));
+}
+
+const plan::Geometry& PlanPanel::drawnGeometry() const {
+    return drag_ ? drag_->geometry : session_.derived().geometry;
+}
+
+bool PlanPanel::drawingNow() const {
+    return tool_ == plan::Tool::Draw && (draw_.drawing() || !typed_.empty());
+}
+
+// Grid: the snapping step's lines, thinned out to every second, fourth,
+// ... line where they would crowd; every eighth drawn brighter and labelled.
+void PlanPanel::drawGrid(ImDrawList* list) const {
     constexpr double FEWEST_PIXELS = 8.0;
     const double step = plan::drawn_grid_step(gridStep_, view_.scale, FEWEST_PIXELS * scale_);
     const glm::dvec2 low = mapAt(area_.at);
     const glm::dvec2 high = mapAt(area_.end());
+    const ImVec2 origin(float(area_.at.x), float(area_.at.y));
     for (int axis = 0; axis < 2; ++axis) {
         const double from = std::floor(low[axis] / step);
         const double to = std::ceil(high[axis] / step);
@@ -152,14 +174,12 @@ void PlanPanel::draw(const doc::Document& shown, const CameraMark& camera) const
             }
         }
     }
+}
 
+// Sector fills, then walls over them.
+void PlanPanel::drawSectors(ImDrawList* list, const doc::Document& shown) const {
     const Session::Derived& derived = session_.derived();
-    const bool dragging = drag_.has_value();
-    const plan::Geometry& geometry = dragging ? drag_->geometry : derived.geometry;
-    const std::vector<doc::Problem>& problems = shownProblems();
-    const bool refusedDrag = dragging && !drag_->refusal.empty();
-
-    // Sector fills, then walls over them.
+    const plan::Geometry& geometry = drawnGeometry();
     std::vector<ImVec2> corners;
     for (std::size_t s = 0; s < geometry.sectors.size() && s < shown.sectors.size(); ++s) {
         corners.clear();
@@ -210,17 +230,29 @@ void PlanPanel::draw(const doc::Document& shown, const CameraMark& camera) const
         const ImVec2 c = screen(p);
         list->AddRectFilled(ImVec2(c.x - dot, c.y - dot), ImVec2(c.x + dot, c.y + dot), SOLID_WALL);
     }
+}
 
-    // The start point, looking up the plan, and the ball's drop around it.
+// The start point, looking up the plan, and the ball's drop around it.
+void PlanPanel::drawStart(ImDrawList* list, const CameraMark& camera) const {
     {
         const ImVec2 c = screen(START_POINT);
         const float r = 7.0f * scale_;
         list->AddCircle(c, r * 1.6f, BALL_MARK, 20, 2.0f);
         drawStartMark(list, c, r, doc::Facing::up, START_MARK);
     }
-    drawCameraMark(list, camera, screen, scale_);
+    drawCameraMark(
+        list, camera, [this](glm::dvec2 map) { return screen(map); }, scale_);
+}
 
-    // The selection and what is under the cursor.
+// The selection and what is under the cursor.
+void PlanPanel::drawSelection(ImDrawList* list) const {
+    const Session::Derived& derived = session_.derived();
+    const plan::Geometry& geometry = drawnGeometry();
+    const float wallWidth = 2.0f * scale_;
+    std::vector<ImVec2> corners;
+    const bool dragging = drag_.has_value();
+    const bool refusedDrag = dragging && !drag_->refusal.empty();
+    const bool hoverPlan = hovered_;
     const auto highlight = [&](const plan::Item& item, ImU32 colour) {
         switch (item.kind) {
         case plan::ItemKind::Point: {
@@ -264,7 +296,6 @@ void PlanPanel::draw(const doc::Document& shown, const CameraMark& camera) const
     for (const plan::Item& item : selection) {
         highlight(item, refusedDrag ? REFUSED : SELECTED);
     }
-    const bool hoverPlan = hovered_;
     if (hoverPlan && tool_ == plan::Tool::Select && !dragging && !select_.boxing()) {
         highlight(plan::hit_test(derived.geometry, mapAt(cursor_), context(0).reach, filter_),
                   HOVERED);
@@ -291,8 +322,12 @@ void PlanPanel::draw(const doc::Document& shown, const CameraMark& camera) const
         list->AddRect(ImVec2(std::min(a.x, b.x), std::min(a.y, b.y)),
                       ImVec2(std::max(a.x, b.x), std::max(a.y, b.y)), HOVERED);
     }
+}
 
-    // Problem marks, numbered as the list numbers them.
+// Problem marks, numbered as the list numbers them.
+void PlanPanel::drawProblemMarks(ImDrawList* list) const {
+    const plan::Geometry& geometry = drawnGeometry();
+    const std::vector<doc::Problem>& problems = shownProblems();
     for (std::size_t i = 0; i < problems.size(); ++i) {
         const doc::Problem& problem = problems[i];
         glm::dvec2 at(0.0);
@@ -328,10 +363,15 @@ void PlanPanel::draw(const doc::Document& shown, const CameraMark& camera) const
         const ImVec2 extent = ImGui::CalcTextSize(text);
         list->AddText(ImVec2(c.x - extent.x * 0.5f, c.y - extent.y * 0.5f), IM_COL32_WHITE, text);
     }
+}
 
-    // The sector being drawn, red with the reason when it would be refused,
-    // the convex sectors it would make, and the edge's length and angle.
-    const bool drawing = tool_ == plan::Tool::Draw && (draw_.drawing() || !typed_.empty());
+// The sector being drawn, red with the reason when it would be refused,
+// the convex sectors it would make, and the edge's length and angle.
+void PlanPanel::drawSketch(ImDrawList* list) const {
+    const float wallWidth = 2.0f * scale_;
+    std::vector<ImVec2> corners;
+    const bool hoverPlan = hovered_;
+    const bool drawing = drawingNow();
     if (drawing || !sketch_.empty()) {
         const ImU32 ink = drawRefusal_.empty() ? DRAWING : REFUSED;
         for (const std::vector<glm::vec2>& piece : pieces_) {
@@ -365,10 +405,15 @@ void PlanPanel::draw(const doc::Document& shown, const CameraMark& camera) const
             label(edgeLabel_, DRAWING, false);
         }
     }
+}
+
+// The sectors to place, red with the reason when they would be
+// refused, else with the portals they would get, dashed as placed
+// portals are (both ways round, as a pair draws).
+void PlanPanel::drawPaste(ImDrawList* list) const {
+    const float wallWidth = 2.0f * scale_;
+    const bool hoverPlan = hovered_;
     if (pasting_) {
-        // The sectors to place, red with the reason when they would be
-        // refused, else with the portals they would get, dashed as placed
-        // portals are (both ways round, as a pair draws).
         const ImU32 ink = pasteRefusal_.empty() ? DRAWING : REFUSED;
         for (const PasteWall& wall : pasteWalls_) {
             const ImVec2 a = screen(wall.from);
@@ -385,6 +430,12 @@ void PlanPanel::draw(const doc::Document& shown, const CameraMark& camera) const
             label(pasteRefusal_, REFUSED, true);
         }
     }
+}
+
+// Where a click would put the next corner.
+void PlanPanel::drawPointer(ImDrawList* list) const {
+    const bool drawing = drawingNow();
+    const bool hoverPlan = hovered_;
     if ((tool_ == plan::Tool::Draw && !drawing) ||
         (tool_ == plan::Tool::Rectangle && sketch_.empty())) {
         if (hoverPlan) {
@@ -392,8 +443,6 @@ void PlanPanel::draw(const doc::Document& shown, const CameraMark& camera) const
                             4.0f * scale_, DRAWING);
         }
     }
-    list->PopClipRect();
-    ImGui::End();
 }
 
 // Beside the pointer, kept inside the plan; `wrapped` to it (a refusal) or

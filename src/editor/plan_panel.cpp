@@ -202,7 +202,7 @@ bool PlanPanel::type(unsigned character) {
     return true;
 }
 
-void PlanPanel::takeBackCorner() {
+void PlanPanel::removeLastCorner() {
     if (!typed_.empty()) {
         typed_.pop_back();
         return;
@@ -251,7 +251,7 @@ bool PlanPanel::unfinished() const {
            !typed_.empty() || (tool_ == plan::Tool::Draw && draw_.drawing());
 }
 
-bool PlanPanel::takeBack() {
+bool PlanPanel::undoUnfinished() {
     if (pasting_) {
         return cancel();
     }
@@ -261,7 +261,7 @@ bool PlanPanel::takeBack() {
         return true;
     }
     if (!typed_.empty()) {
-        takeBackCorner();
+        removeLastCorner();
         return true;
     }
     if (select_.dragging() || select_.boxing()) {
@@ -271,7 +271,7 @@ bool PlanPanel::takeBack() {
         return true;
     }
     if (tool_ == plan::Tool::Draw && draw_.drawing()) {
-        takeBackCorner();
+        removeLastCorner();
         return true;
     }
     return false;

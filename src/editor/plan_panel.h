@@ -20,6 +20,10 @@
 #include <string>
 #include <vector>
 
+// The drawing's types (plan_draw.cpp, the program's): the glue sees no ImGui.
+struct ImDrawList;
+struct ImVec2;
+
 // Where the 3D preview's camera stands, marked on the plan.
 struct CameraMark {
     bool visible = false;
@@ -61,7 +65,7 @@ class PlanPanel {
     // the outline closed.
     void finishDrawing(const doc::DrawOptions& options);
     // Backspace: the last typed character, else the last corner.
-    void takeBackCorner();
+    void removeLastCorner();
     // A character typed while drawing (a length, or x,y); false when the
     // plan does not take it.
     bool type(unsigned character);
@@ -73,7 +77,7 @@ class PlanPanel {
     // nothing else; while drawing, the last corner is taken back and the
     // rest kept. False when there is
     // nothing unfinished: the undo is the document's.
-    bool takeBack();
+    bool undoUnfinished();
     bool unfinished() const;
     // Sectors to place (pasted or duplicated): they follow the cursor,
     // snapped by their first corner, until a click places them.
@@ -166,6 +170,18 @@ class PlanPanel {
     glm::vec2 pasteOffset(const plan::ToolContext& context, glm::dvec2 windowAt) const;
     void place(const plan::ToolContext& context, glm::dvec2 windowAt);
     void label(const std::string& text, unsigned colour, bool wrapped) const;
+    // The drawing, a part each, in the order they go over each other.
+    ImVec2 screen(glm::dvec2 map) const;
+    const plan::Geometry& drawnGeometry() const; // the drag result's while it lasts
+    bool drawingNow() const;
+    void drawGrid(ImDrawList* list) const;
+    void drawSectors(ImDrawList* list, const doc::Document& shown) const;
+    void drawStart(ImDrawList* list, const CameraMark& camera) const;
+    void drawSelection(ImDrawList* list) const;
+    void drawProblemMarks(ImDrawList* list) const;
+    void drawSketch(ImDrawList* list) const;
+    void drawPaste(ImDrawList* list) const;
+    void drawPointer(ImDrawList* list) const;
     // The convex sectors the sketch would make, when it makes more than one.
     std::vector<std::vector<glm::vec2>> pieces_;
     // The sketch the refusal and pieces are for; none after a change of the

@@ -1,5 +1,6 @@
 #include "editor/preferences.h"
 
+#include "editor/shaping.h"
 #include "files/input_file.h"
 #include "files/output_file.h"
 #include "map/float_text.h"
@@ -18,7 +19,6 @@ const char* const HEADER = "# sectoredit preferences 1";
 // Far above any real file: ten paths and a few numbers.
 constexpr std::size_t PREFERENCES_LIMIT = 1 << 20;
 constexpr int MAX_WINDOW_SIDE = 1 << 15;
-constexpr float MAX_HEIGHT_STEP = 1000.0f;
 
 bool parse_number(const std::string& text, double& value) {
     std::istringstream in(text);
@@ -50,6 +50,55 @@ bool make_folder(const std::string& folder, std::string& error) {
     return true;
 }
 
+// A recent file's name as a line of the file: a backslash is "\\\\", a
+// control character (a line break in a name) "\\n", "\\t", "\\r" or
+// "\\xHH". Read back, a backslash before anything else is kept as it is,
+// as older files wrote names.
+std::string escaped(const std::string& name) {
+    static const char* const HEX = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            out += std::string("\\x") + HEX[byte >> 4] + HEX[byte & 15];
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string unescaped(const std::string& text) {
+    const auto hex = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (text[i] != '\\') {
+            out += text[i];
+        } else if (next == '\\' || next == 'n' || next == 't' || next == 'r') {
+            out += next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : '\\';
+            ++i;
+        } else if (next == 'x' && i + 3 < text.size() && hex(text[i + 2]) >= 0 &&
+                   hex(text[i + 3]) >= 0) {
+            out += static_cast<char>(hex(text[i + 2]) * 16 + hex(text[i + 3]));
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 std::string preferences_path(const char* configHome, const char* home) {
@@ -72,16 +121,14 @@ std::string write_preferences(const Preferences& p) {
             << p.window->height << "\n";
     }
     out << "preview_share " << floatText(p.previewShare) << "\n";
-    out << "preview_shown " << (p.previewShown ? 1 : 0) << "\n";
+    out << "preview_shown " << (p.previewVisible ? 1 : 0) << "\n";
     if (p.gridStep) {
         out << "grid_step " << *p.gridStep << "\n";
     }
     out << "height_step " << floatText(p.heightStep) << "\n";
     for (const std::string& path : p.recent) {
-        // A name with a line break in it cannot be a line of its own.
-        if (path.find('\n') == std::string::npos) {
-            out << "recent " << path << "\n";
-        }
+        // Escaped, so that a name with a line break in it is one line.
+        out << "recent " << escaped(path) << "\n";
     }
     return out.str();
 }
@@ -126,7 +173,7 @@ bool read_preferences(const std::string& text, Preferences& out, std::string& re
             if (value != "0" && value != "1") {
                 return refuse("preview_shown is neither 0 nor 1");
             }
-            read.previewShown = value == "1";
+            read.previewVisible = value == "1";
         } else if (name == "grid_step") {
             if (!parse_number(value, x) || plan::clamped_grid(x) != x) {
                 return refuse("the grid step is not a power of two from 1/64 to 64");
@@ -138,12 +185,13 @@ bool read_preferences(const std::string& text, Preferences& out, std::string& re
             }
             read.heightStep = float(x);
         } else if (name == "recent") {
-            if (value.empty() || value[0] != '/') {
+            const std::string path = unescaped(value);
+            if (path.empty() || path[0] != '/') {
                 return refuse("a recent file is not an absolute path");
             }
             if (read.recent.size() < MAX_RECENT_FILES &&
-                std::find(read.recent.begin(), read.recent.end(), value) == read.recent.end()) {
-                read.recent.push_back(value);
+                std::find(read.recent.begin(), read.recent.end(), path) == read.recent.end()) {
+                read.recent.push_back(path);
             }
         } else {
             return refuse("no preference is named \"" + name + "\"");
@@ -167,14 +215,19 @@ Preferences load_preferences(const std::string& path, std::string& problem) {
     std::string text;
     ReadFailure failure;
     std::string reason;
+    // A write goes through a link to a file, and never over a folder or a device.
+    bool kept = false;
     if (!readRegularFile(path, PREFERENCES_LIMIT, text, failure)) {
         reason = failure.message(path);
+        kept = failure.kind == ReadFailure::NOT_REGULAR;
     } else if (!read_preferences(text, preferences, reason)) {
         reason = path + ": " + reason;
     } else {
         return preferences;
     }
-    problem = "ignoring the preferences: " + reason + " (the file is replaced at the next write)";
+    problem = "ignoring the preferences: " + reason +
+              (kept ? " (it is left as it is, and no preferences are kept until it is removed)"
+                    : " (the file is replaced at the next write)");
     return preferences;
 }
 
@@ -189,6 +242,14 @@ bool save_preferences(const std::string& path, const Preferences& preferences, s
     std::string warning;
     return writeFileAtomically(path, write_preferences(preferences), Link::WriteThrough, error,
                                warning);
+}
+
+bool save_merged_preferences(const std::string& path, Preferences& preferences,
+                             const std::vector<std::string>& removed, std::string& error) {
+    std::string problem;
+    const Preferences onDisk = load_preferences(path, problem);
+    preferences.recent = merge_recent(preferences.recent, onDisk.recent, removed);
+    return save_preferences(path, preferences, error);
 }
 
 void add_recent(std::vector<std::string>& recent, const std::string& path) {

@@ -5,9 +5,12 @@
 // text file of "name value" lines under a first line that names it.
 //
 // A file that cannot be read or does not read whole as preferences is
-// ignored (the caller says so in one line) and replaced at the next write:
-// the editor always starts. Writes are atomic, so a crash part way leaves the
-// old file or the new one.
+// ignored (the caller says so in one line) and replaced at the next write,
+// but for a folder or a device in its place, which no write replaces: the
+// editor always starts. Recent files' names are written escaped (a
+// backslash and control characters), so that a line break in one keeps it
+// one line. Writes are atomic, so a crash part way leaves the old file or
+// the new one.
 #pragma once
 
 #include <optional>
@@ -26,7 +29,7 @@ struct WindowPlace {
 struct Preferences {
     std::optional<WindowPlace> window;
     float previewShare = 0.5f;
-    bool previewShown = true;
+    bool previewVisible = true;
     std::optional<double> gridStep; // none: each map takes the step that suits its view
     float heightStep = 0.25f;
     std::vector<std::string> recent; // absolute paths, the most recent first
@@ -47,6 +50,12 @@ bool read_preferences(const std::string& text, Preferences& out, std::string& re
 Preferences load_preferences(const std::string& path, std::string& problem);
 // Writes them atomically, making the folder when it is missing.
 bool save_preferences(const std::string& path, const Preferences& preferences, std::string& error);
+
+// save_preferences, but another editor may have written the file since this
+// one read it: the recent files in it are merged into `preferences.recent`
+// first (merge_recent, leaving out `removed`), as written.
+bool save_merged_preferences(const std::string& path, Preferences& preferences,
+                             const std::vector<std::string>& removed, std::string& error);
 
 // `path` goes first, once; the list keeps MAX_RECENT_FILES.
 void add_recent(std::vector<std::string>& recent, const std::string& path);

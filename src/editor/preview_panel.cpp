@@ -135,6 +135,14 @@ void PreviewPanel::pick() {
 }
 
 bool PreviewPanel::input(const InputEvent& event, const Layout& layout, double now) {
+    // As on the plan, Escape and Ctrl+Z give up a height drag, and only that:
+    // the history stays as it was.
+    if (heightDrag_ && event.kind == InputKind::KeyDown &&
+        (event.key == EditorKey::Escape ||
+         (event.key == EditorKey::Z && (event.mods & plan::MOD_CONTROL) != 0))) {
+        heightDrag_.reset();
+        return true;
+    }
     if (event.kind == InputKind::KeyDown || event.kind == InputKind::KeyUp) {
         if (!flying_) {
             return false;

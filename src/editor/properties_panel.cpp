@@ -2,6 +2,7 @@
 
 #include "editor/edits.h"
 #include "editor/fields.h"
+#include "editor/shaping.h"
 
 #include <algorithm>
 #include <imgui.h>
@@ -71,7 +72,7 @@ PropertiesPanel::Edit PropertiesPanel::draw(const doc::Document& d,
         const doc::DocWall& wall = d.sectors[ref.sector].walls[ref.wall];
         ImGui::PushID(int(ref.sector * 1000 + ref.wall));
         // Wrapped: "portal to sector 12" must not lose its number at the panel's edge.
-        ImGui::TextWrapped("Sector %zu, wall %zu: %s", ref.sector + 1, ref.wall,
+        ImGui::TextWrapped("%s: %s", wall_heading(d, ref).c_str(),
                            wall.portal != 0
                                ? ("portal to sector " + std::to_string(wall.portal)).c_str()
                            : wall.sealed ? "sealed"

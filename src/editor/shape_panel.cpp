@@ -6,7 +6,8 @@
 #include <cmath>
 #include <imgui.h>
 
-void ShapePanel::draw(plan::Tool tool, bool wallSelected, const CommandButtons& buttons) {
+void ShapePanel::draw(plan::Tool tool, bool wallSelected, const CommandButtons& buttons,
+                      std::string& refusal) {
     const auto button = [&](const char* name, bool sameLine = false) {
         if (sameLine) {
             ImGui::SameLine();
@@ -15,9 +16,11 @@ void ShapePanel::draw(plan::Tool tool, bool wallSelected, const CommandButtons& 
     };
     ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x * 0.45f);
     float step = settings_.heightStep;
-    if (ImGui::InputFloat("height step", &step, 0.05f, 0.25f, "%g") && step > 0.0f &&
-        std::isfinite(step)) {
-        settings_.heightStep = step;
+    if (ImGui::InputFloat("height step", &step, 0.05f, 0.25f, "%g")) {
+        refusal = height_step_fault(step, settings_.heightStep);
+        if (refusal.empty()) {
+            settings_.heightStep = step;
+        }
     }
     int steps = int(settings_.steps);
     if (ImGui::InputInt("steps", &steps)) {

@@ -12,9 +12,11 @@
 
 class ShapePanel {
   public:
-    // Draws the section; a button pressed asks for its command.
-    // `wallSelected`: one wall is, and the opening's fields are shown.
-    void draw(plan::Tool tool, bool wallSelected, const CommandButtons& buttons);
+    // Draws the section; a button pressed asks for its command, and
+    // `refusal` says why a typed value was not taken. `wallSelected`: one
+    // wall is, and the opening's fields are shown.
+    void draw(plan::Tool tool, bool wallSelected, const CommandButtons& buttons,
+              std::string& refusal);
 
     const ShapeSettings& settings() const { return settings_; }
     void setHeightStep(float step) { settings_.heightStep = step; }

@@ -6,6 +6,7 @@
 #include "map/float_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -30,6 +31,20 @@ void shift_selection(Session& session, doc::Surface surface, int times,
                           return doc::shift_heights(d, chosen, surface,
                                                     float(times) * settings.heightStep);
                       });
+}
+
+std::string height_step_fault(float step, float kept) {
+    if (std::isfinite(step) && step > 0.0f && step <= MAX_HEIGHT_STEP) {
+        return "";
+    }
+    const std::string why =
+        !std::isfinite(step) ? "it is not a number"
+        : step > MAX_HEIGHT_STEP
+            ? "it is more than " + floatText(MAX_HEIGHT_STEP)
+            : std::string("PgUp and PgDn move up and down by it, so it is a number above 0 "
+                          "(the stairs' step below is signed)");
+    return "The height step stays " + floatText(kept) + ", not " + floatText(step) + ": " + why +
+           ".";
 }
 
 doc::StepOptions step_options(const ShapeSettings& settings) {
@@ -138,6 +153,15 @@ std::optional<DocSurface> doc_surface(const doc::Compiled& compiled, const MeshS
     const int32_t portal = map.walls.items[surface.wall].portal;
     out.neighbour = portal > 0 ? std::size_t(portal) - 1 : 0;
     return out;
+}
+
+std::string wall_heading(const doc::Document& d, doc::WallRef wall) {
+    // The walls take their slots sector by sector, in outline order.
+    std::size_t slot = wall.wall;
+    for (std::size_t t = 0; t < wall.sector && t < d.sectors.size(); ++t) {
+        slot += d.sectors[t].walls.size();
+    }
+    return "Sector " + std::to_string(wall.sector + 1) + ", wall " + std::to_string(slot);
 }
 
 std::string surface_name(const doc::Document& d, const DocSurface& surface) {

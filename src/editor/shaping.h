@@ -32,6 +32,14 @@ struct ShapeSettings {
     doc::OpeningOptions opening{2.0f, 1.0f, 3.0f};
 };
 
+// The largest height step, as the preferences keep it.
+constexpr float MAX_HEIGHT_STEP = 1000.0f;
+
+// Why `step` cannot be the height step (it stays `kept`), or empty: PgUp
+// and PgDn move by it up and down, so it is a number above 0 (the stairs'
+// step is signed, not this one).
+std::string height_step_fault(float step, float kept);
+
 // The stairs' options the settings give.
 doc::StepOptions step_options(const ShapeSettings& settings);
 
@@ -72,6 +80,10 @@ std::optional<DocSurface> doc_surface(const doc::Compiled& compiled, const MeshS
 
 // "sector 3 floor 0.5", "wall 12 of sector 1", "wall 12, lower step to sector 4".
 std::string surface_name(const doc::Document& d, const DocSurface& surface);
+// The inspector's heading of a wall, "Sector 2, wall 5", numbered as the
+// status line numbers walls picked in 3D (and the problems list and the
+// checker do): by its slot in the map's wall table.
+std::string wall_heading(const doc::Document& d, doc::WallRef wall);
 // What a click on it selects: the sector of a floor or ceiling, else the wall.
 doc::Selection surface_selection(const DocSurface& surface);
 // The selection after a click in 3D on `surface` (none: the clear colour):

@@ -59,7 +59,11 @@ void ToolsPanel::draw(const Rect& area, const Session& session, plan::Tool tool,
         }
     }
     ImGui::Separator();
-    shape_.draw(tool, session.selection().walls.size() == 1, buttons);
+    std::string shapeRefusal;
+    shape_.draw(tool, session.selection().walls.size() == 1, buttons, shapeRefusal);
+    if (!shapeRefusal.empty()) {
+        requests.push(request::Edit{refused(shapeRefusal)});
+    }
     ImGui::Separator();
 
     if (PropertiesPanel::Edit edit = inspector_.draw(session.document(), session.selection())) {

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstddef>
 #include "gl_api.h"
+#include <utility>
 
 bool makeSurfacelessContext(SurfacelessApi api, std::string& error) {
     const bool es = api == SurfacelessApi::Es30;
@@ -142,6 +143,8 @@ bool renderShot(const MapState& map, const ShotView& view, std::vector<unsigned 
     if (!viewIsDrawable(view, error)) {
         return false;
     }
+    // The textures are decoded while the context is made.
+    ScenePictures pictures = prepareScenePictures(view.ball_texture, view.map_texture);
     if (eglGetCurrentContext() == EGL_NO_CONTEXT && !makeOffscreenContext(error)) {
         return false;
     }
@@ -166,8 +169,8 @@ bool renderShot(const MapState& map, const ShotView& view, std::vector<unsigned 
     build_map_mesh(map, mesh);
     std::vector<SphereVertex> sphereVertices;
     std::vector<unsigned int> sphereIndices;
-    const FrameScene scene = setUpScene(shader, mesh, view.ball_texture, view.map_texture,
-                                        sphereVertices, sphereIndices);
+    const FrameScene scene =
+        setUpScene(shader, mesh, std::move(pictures), sphereVertices, sphereIndices);
     error = sceneProblem(shader, view.vertex_shader, view.fragment_shader, scene.ballTexture,
                          view.ball_texture, scene.mapTexture, view.map_texture);
     if (!error.empty()) {

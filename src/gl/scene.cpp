@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include "gl_api.h"
+#include <future>
 #include <iostream>
 #include <stb_image.h>
 
@@ -29,27 +30,22 @@ template <typename T> void fillBuffer(GLenum target, GLuint buffer, const std::v
                  GL_STATIC_DRAW);
 }
 
-// Level 0 and every smaller level down to 1 x 1, each made on the CPU from
-// the one before. The driver's glGenerateMipmap makes the same levels, but
-// software OpenGL spends a tenth of a second a texture on it, the first time
-// it meets each format: most of the start-up.
-void uploadMipChain(const Image& image, GLenum format) {
+// Level 0 and every smaller level down to 1 x 1. The driver's
+// glGenerateMipmap makes the same levels, but software OpenGL spends a tenth
+// of a second a texture on it, the first time it meets each format: most of
+// the start-up. Made on the CPU (prepareTexture), each from the one before.
+void uploadMipChain(const TexturePicture& picture, GLenum format) {
     const GLint internalFormat = static_cast<GLint>(format);
-    int width = image.width;
-    int height = image.height;
+    int width = picture.image.width;
+    int height = picture.image.height;
     glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE,
-                 image.pixels.get());
-    std::vector<unsigned char> level;
-    std::vector<unsigned char> next;
-    const unsigned char* pixels = image.pixels.get();
-    for (GLint index = 1; width > 1 || height > 1; ++index) {
-        halveImage(pixels, width, height, image.channels, next);
-        level.swap(next);
-        pixels = level.data();
+                 picture.image.pixels.get());
+    GLint index = 1;
+    for (const std::vector<unsigned char>& level : picture.smaller) {
         width = std::max(1, width / 2);
         height = std::max(1, height / 2);
-        glTexImage2D(GL_TEXTURE_2D, index, internalFormat, width, height, 0, format,
-                     GL_UNSIGNED_BYTE, pixels);
+        glTexImage2D(GL_TEXTURE_2D, index++, internalFormat, width, height, 0, format,
+                     GL_UNSIGNED_BYTE, level.data());
     }
 }
 
@@ -71,6 +67,12 @@ void addLines(MeshBuffers& buffers, const std::vector<unsigned int>& triangles) 
     glBindBuffer(GL_ARRAY_BUFFER, buffers.vbo);
     fillBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.linesEbo, lines);
     buffers.lineIndexCount = lines.size();
+}
+
+GLint largestTexture() {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    return maxSize;
 }
 
 } // namespace
@@ -135,7 +137,41 @@ void flipImagesOnLoad() {
     stbi_set_flip_vertically_on_load(1);
 }
 
+TexturePicture prepareTexture(const std::string& path, int maxSize) {
+    TexturePicture picture;
+    if (!decodeImage(path.c_str(), maxSize, picture.image)) {
+        return picture;
+    }
+    const Image& image = picture.image;
+    int width = image.width;
+    int height = image.height;
+    const unsigned char* pixels = image.pixels.get();
+    while (width > 1 || height > 1) {
+        picture.smaller.emplace_back();
+        halveImage(pixels, width, height, image.channels, picture.smaller.back());
+        pixels = picture.smaller.back().data();
+        width = std::max(1, width / 2);
+        height = std::max(1, height / 2);
+    }
+    return picture;
+}
+
+ScenePictures prepareScenePictures(const std::string& ballTexturePath,
+                                   const std::string& mapTexturePath) {
+    // Set before the threads start, which read it.
+    flipImagesOnLoad();
+    // Where no thread can be had, each is made when it is asked for.
+    return {std::async(prepareTexture, ballTexturePath, PREPARED_TEXTURE_SIZE),
+            std::async(prepareTexture, mapTexturePath, PREPARED_TEXTURE_SIZE)};
+}
+
 unsigned int loadTexture(const char* path) {
+    // A picture the driver cannot hold is refused before it is decoded, like
+    // one that does not decode.
+    return uploadTexture(prepareTexture(path, largestTexture()));
+}
+
+unsigned int uploadTexture(const TexturePicture& picture) {
     unsigned int texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -144,16 +180,13 @@ unsigned int loadTexture(const char* path) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 
-    // A picture the driver cannot hold is refused before it is decoded, like
-    // one that does not decode.
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    Image image;
-    if (decodeImage(path, maxSize, image)) {
+    const Image& image = picture.image;
+    const GLint maxSize = largestTexture();
+    if (image.pixels != nullptr && image.width <= maxSize && image.height <= maxSize) {
         const GLenum format = image.channels == 4 ? GL_RGBA : GL_RGB;
         // Decoded rows are tightly packed, whatever their width.
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        uploadMipChain(image, format);
+        uploadMipChain(picture, format);
     } else {
         std::cout << "Failed to load texture" << std::endl;
     }
@@ -207,24 +240,33 @@ FrameScene setUpScene(Shader& shader, const std::vector<MapVertex>& mapMesh,
                       const std::string& ballTexturePath, const std::string& mapTexturePath,
                       std::vector<SphereVertex>& sphereVertices,
                       std::vector<unsigned int>& sphereIndices) {
-    MeshBuffers map;
-    MeshBuffers sphere;
-    return setUpScene(shader, mapMesh, ballTexturePath, mapTexturePath, sphereVertices,
-                      sphereIndices, map, sphere);
+    flipImagesOnLoad();
+    const GLint maxSize = largestTexture();
+    // Both decoded at once, each on a thread of its own.
+    ScenePictures pictures{std::async(prepareTexture, ballTexturePath, maxSize),
+                           std::async(prepareTexture, mapTexturePath, maxSize)};
+    return setUpScene(shader, mapMesh, std::move(pictures), sphereVertices, sphereIndices);
 }
 
 FrameScene setUpScene(Shader& shader, const std::vector<MapVertex>& mapMesh,
-                      const std::string& ballTexturePath, const std::string& mapTexturePath,
-                      std::vector<SphereVertex>& sphereVertices,
+                      ScenePictures&& pictures, std::vector<SphereVertex>& sphereVertices,
+                      std::vector<unsigned int>& sphereIndices) {
+    MeshBuffers map;
+    MeshBuffers sphere;
+    return setUpScene(shader, mapMesh, std::move(pictures), sphereVertices, sphereIndices, map,
+                      sphere);
+}
+
+FrameScene setUpScene(Shader& shader, const std::vector<MapVertex>& mapMesh,
+                      ScenePictures&& pictures, std::vector<SphereVertex>& sphereVertices,
                       std::vector<unsigned int>& sphereIndices, MeshBuffers& map,
                       MeshBuffers& sphere) {
     map = uploadMapMesh(mapMesh);
 
     sphere = uploadBall(sphereVertices, sphereIndices);
 
-    flipImagesOnLoad();
-    const unsigned int ballTexture = loadTexture(ballTexturePath.c_str());
-    const unsigned int mapTexture = loadTexture(mapTexturePath.c_str());
+    const unsigned int ballTexture = uploadTexture(pictures.ball.get());
+    const unsigned int mapTexture = uploadTexture(pictures.map.get());
     shader.activate();
     shader.setUniformInt("textureimg", 0);
     enableDepthTest();

@@ -3,6 +3,7 @@
 #include "document/map_file.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cstring>
 #include <iostream>
 #include <sys/wait.h>
@@ -42,7 +43,11 @@ bool readVersion(const std::string& path, const std::string& name, Version& out,
 
 int runProgram(const std::vector<std::string>& args, std::string* captured, std::string& error) {
     int pipe_ends[2] = {-1, -1};
-    if (captured != nullptr && ::pipe(pipe_ends) != 0) {
+    // The child tells a failed exec through a pipe that the exec closes, so
+    // that every exit status stays the program's own (git merge-file's
+    // counts conflicts up to 127).
+    int exec_ends[2] = {-1, -1};
+    if ((captured != nullptr && ::pipe(pipe_ends) != 0) || ::pipe2(exec_ends, O_CLOEXEC) != 0) {
         error = std::string("cannot run ") + args[0] + ": " + std::strerror(errno);
         return -1;
     }
@@ -64,8 +69,14 @@ int runProgram(const std::vector<std::string>& args, std::string* captured, std:
         }
         argv.push_back(nullptr);
         ::execvp(argv[0], argv.data());
+        const int why = errno;
+        (void)!::write(exec_ends[1], &why, sizeof why);
         ::_exit(127);
     }
+    ::close(exec_ends[1]);
+    int why = 0;
+    const bool exec_failed = ::read(exec_ends[0], &why, sizeof why) == sizeof why;
+    ::close(exec_ends[0]);
     if (captured != nullptr) {
         ::close(pipe_ends[1]);
         char buffer[65536];
@@ -86,8 +97,9 @@ int runProgram(const std::vector<std::string>& args, std::string* captured, std:
             return -1;
         }
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) == 127) {
-        error = "cannot run " + args[0] + (WIFEXITED(status) ? ": not found" : ": it was killed");
+    if (exec_failed || !WIFEXITED(status)) {
+        error = "cannot run " + args[0] + ": " +
+                (exec_failed ? std::strerror(why) : "it ended by a signal");
         return -1;
     }
     return WEXITSTATUS(status);

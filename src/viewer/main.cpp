@@ -15,6 +15,7 @@
 #include <GLFW/glfw3.h>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
         std::printf("sectorwalk %s\n", SECTORWALK_VERSION);
         return 0;
     }
+    // The textures are decoded while the window and its context are made.
+    ScenePictures pictures =
+        prepareScenePictures("../sources/textures/w65b_2.png", "../sources/textures/brks_y.png");
     // A failed init shows as a failed window creation below.
     glfwInit();
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -68,7 +72,8 @@ int main(int argc, char** argv) {
     build_map_mesh();
     std::vector<SphereVertex> sphereVertices;
     std::vector<unsigned int> sphereIndices;
-    const FrameScene scene = setUpScene(shader, map_mesh, "../", sphereVertices, sphereIndices);
+    const FrameScene scene =
+        setUpScene(shader, map_mesh, std::move(pictures), sphereVertices, sphereIndices);
 
     Ball ball{ballStartPosition(camera.position), ballStartVelocity()};
 

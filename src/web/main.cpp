@@ -136,7 +136,8 @@ int main() {
     }
     build_map_mesh();
     const std::string textures = "../sources/textures/";
-    web.scene = setUpScene(shader, map_mesh, textures + "w65b_2.png", textures + "brks_y.png",
+    web.scene = setUpScene(shader, map_mesh,
+                           prepareScenePictures(textures + "w65b_2.png", textures + "brks_y.png"),
                            web.sphereVertices, web.sphereIndices, web.map, web.sphere);
     startWalk();
     EM_ASM({ Module.walking(); });

@@ -361,7 +361,7 @@ ROWS = [
             ("window, context and GL loader", "context"),
             ("shader compile and link", "shader"),
             ("map and mesh: load, build, upload", "map"),
-            ("textures: decode, mip levels, upload", "textures"),
+            ("textures: the wait for their decoding (begun at launch), upload", "textures"),
             ("first frame drawn and swapped", "frame"),
         )
     ],
@@ -378,7 +378,7 @@ ROWS = [
             ("surfaceless context and framebuffer", "context"),
             ("shader compile and link", "shader"),
             ("map and mesh: load, build, upload", "map"),
-            ("textures: decode, mip levels, upload", "textures"),
+            ("textures: the wait for their decoding (begun at launch), upload", "textures"),
             ("the frame drawn and read back", "frame"),
             ("PNG encoded", "png"),
         )

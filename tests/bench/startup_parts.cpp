@@ -1,6 +1,9 @@
 // The parts of the viewer's start-up and of `sectormap shot`, each timed on
 // its own: the programs' own steps, from the libraries they use, in their
-// order, with the GL work of each part finished before the next begins.
+// order, with the GL work of each part finished before the next begins. The
+// textures are decoded on threads of their own from the start, as the
+// programs do: their part is what is left of that once the set-up needs
+// them, and the upload.
 //
 //   startup_parts window    the viewer's: GLFW window, then its set-up, then
 //                           the first frame drawn and swapped
@@ -79,6 +82,8 @@ int main(int argc, char** argv) {
     }
     const double launch = sinceLaunch();
     Stopwatch watch;
+    ScenePictures pictures = prepareScenePictures("../sources/textures/w65b_2.png",
+                                                  "../sources/textures/brks_y.png");
     GLFWwindow* glfw = nullptr;
     std::string error;
     if (window) {
@@ -126,9 +131,8 @@ int main(int argc, char** argv) {
     const MeshBuffers ball = uploadBall(sphereVertices, sphereIndices);
     const double mapMesh = watch.lap();
 
-    flipImagesOnLoad();
-    const unsigned int ballTexture = loadTexture("../sources/textures/w65b_2.png");
-    const unsigned int mapTexture = loadTexture("../sources/textures/brks_y.png");
+    const unsigned int ballTexture = uploadTexture(pictures.ball.get());
+    const unsigned int mapTexture = uploadTexture(pictures.map.get());
     shader.activate();
     shader.setUniformInt("textureimg", 0);
     enableDepthTest();

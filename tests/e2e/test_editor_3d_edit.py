@@ -128,6 +128,72 @@ class Edit3DTest(EditorTestCase):
         # The crosshair is on the rise of the fourth step: the fifth's floor goes up.
         self.expect_changed(self.save(editor), {STEP_4: (0.95, 4.9)})
 
+    def test_ctrl_z_and_escape_during_a_height_drag_give_up_the_drag_only(self):
+        editor = self.open_bundled()
+        floor = preview_point(self, editor, 1.0, -0.5, -1.0)  # the hall's floor, 2 ahead
+        for steps, give_up in [(1, "z"), (2, "Escape")]:
+            editor.display.xdotool("mousemove", *floor)
+            time.sleep(0.1)
+            editor.key("Prior")  # the hall's floor up a step
+            editor.wait_title(lambda t: t.startswith("map.txt *"), "the unsaved mark")
+            editor.display.xdotool("keydown", "ctrl")
+            try:
+                editor.display.xdotool("mousedown", 1)
+                for dy in (6, 14, 22, 30, 38, 36):
+                    editor.display.xdotool("mousemove", floor[0], floor[1] - dy)
+                    time.sleep(0.05)
+                editor.window.wait_until(lambda image: True, "a frame of the drag")
+                editor.key(give_up)  # with Ctrl still held
+                time.sleep(0.2)
+                editor.display.xdotool("mouseup", 1)
+            finally:
+                editor.display.xdotool("keyup", "ctrl")
+            self.expect_changed(self.save(editor), {HALL: (-0.5 + 0.25 * steps, 7.5)})
+        # The history is as it was: an undo takes back the last PgUp.
+        editor.key("ctrl+z")
+        self.expect_changed(self.save(editor), {HALL: (-0.25, 7.5)})
+
+    def test_shift_click_adds_and_the_keys_and_wheel_move_the_right_heights(self):
+        editor = self.open_bundled()
+        floor = preview_point(self, editor, 1.0, -0.5, -1.0)  # the hall's floor
+        ceiling = preview_point(self, editor, 1.0, 5.5, -10.0)  # the platform's ceiling
+        # Ctrl+wheel at the floor: down lowers it, up raises it.
+        editor.display.xdotool("mousemove", *floor)
+        time.sleep(0.1)
+        editor.display.xdotool("keydown", "ctrl")
+        try:
+            editor.display.xdotool("click", 5)
+        finally:
+            editor.display.xdotool("keyup", "ctrl")
+        self.expect_changed(self.save(editor), {HALL: (-0.75, 7.5)})
+        editor.display.xdotool("keydown", "ctrl")
+        try:
+            editor.display.xdotool("click", 4)
+            time.sleep(0.2)
+            editor.display.xdotool("click", 4)
+        finally:
+            editor.display.xdotool("keyup", "ctrl")
+        self.expect_changed(self.save(editor), {HALL: (-0.25, 7.5)})
+        # A click selects the hall, a Shift+click adds the platform.
+        editor.display.xdotool("click", 1)
+        editor.display.xdotool("mousemove", *ceiling)
+        time.sleep(0.1)
+        editor.display.xdotool("keydown", "shift")
+        try:
+            editor.display.xdotool("click", 1)
+        finally:
+            editor.display.xdotool("keyup", "shift")
+        time.sleep(0.2)
+        editor.move_to(-14, 12)  # off the map: the keys move the selection's heights
+        time.sleep(0.2)
+        editor.key("shift+Prior")  # their ceilings
+        hall, platform = sector_heights(self.original)[HALL], sector_heights(self.original)[PLATFORM]
+        self.expect_changed(self.save(editor), {HALL: (-0.25, 7.75),
+                                                PLATFORM: (platform[0], platform[1] + 0.25)})
+        editor.key("ctrl+Prior")  # the sectors whole
+        self.expect_changed(self.save(editor), {HALL: (0.0, 8.0),
+                                                PLATFORM: (platform[0] + 0.25,
+                                                           platform[1] + 0.5)})
 
 if __name__ == "__main__":
     unittest.main()

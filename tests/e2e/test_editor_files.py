@@ -6,6 +6,7 @@ questions go there too), its dialogs from the screen, its files from disk."""
 
 import os
 import signal
+import time
 import unittest
 
 import harness
@@ -69,6 +70,36 @@ class EditorFilesTest(EditorTestCase):
     def read_bytes(self, name):
         with open(self.scratch.path(name), "rb") as f:
             return f.read()
+
+    def test_a_chord_answers_no_question(self):
+        editor = self.open_editor("room.txt", ROOM)
+        self.draw_second_room(editor)
+        editor.window.request_close()
+        editor.window.wait_until(dialog_shown, "the unsaved-changes dialog")
+        # Discard (D) and Save (S) pressed out of habit with Ctrl, Alt or Super.
+        for chord in ["ctrl+d", "ctrl+s", "alt+d", "super+d", "ctrl+shift+d", "ctrl+o"]:
+            editor.key(chord)
+        time.sleep(1.0)
+        self.assertIsNone(editor.process.process.poll(), "a chord ended the editor")
+        self.assertTrue(dialog_shown(editor.window.screenshot()), "a chord closed the dialog")
+        self.assertEqual(self.read("room.txt"), ROOM)
+        # Enter cancels: the work stays, unsaved.
+        editor.key("Return")
+        editor.window.wait_until(lambda image: not dialog_shown(image), "the dialog gone")
+        self.assertTrue(editor.window.title().startswith("room.txt *"))
+        self.close(editor, discard=True)
+
+    def test_a_second_editor_on_the_map_is_told_and_offered_read_only(self):
+        first = self.open_editor("room.txt", ROOM)
+        second = self.open_editor("room.txt", wait=False)
+        second.window.wait_until(dialog_shown, "the question about the other editor")
+        self.wait_told(second, "room.txt is open in another sectoredit, process ")
+        second.key("Escape")
+        second.wait_title(lambda t: t == "room.txt (read-only) - sectoredit", "the read-only title")
+        self.close(second)
+        self.assertTrue(os.path.exists(self.scratch.path("room.txt.lock")), "the first's lock stays")
+        self.close(first)
+        self.assertFalse(os.path.exists(self.scratch.path("room.txt.lock")), "the lock goes at exit")
 
     def test_a_file_rewritten_by_another_program_asks_before_a_save(self):
         for answer in ["save over", "reload", "cancel"]:
@@ -201,7 +232,7 @@ class EditorFilesTest(EditorTestCase):
                 self.wait_told(
                     editor,
                     f"ended by signal {int(number)} ({signal.strsignal(number)}); "
-                    "the unsaved work is in room.txt.recovery.",
+                    f"the unsaved work is in {recovery}.",
                 )
                 self.assertEqual(self.read("room.txt"), ROOM)
                 with open(recovery) as f:
@@ -237,7 +268,7 @@ class EditorFilesTest(EditorTestCase):
         editor = self.open_editor("room.txt", wait=False)
         editor.window.wait_until(dialog_shown, "the offer to recover")
         for line in [
-            "room.txt.recovery holds unsaved work newer than the map.",
+            self.scratch.path("room.txt.recovery") + " holds unsaved work newer than the map.",
             "Written 2023-11-14 22:15:00, after the map's last change at 2023-11-14 22:13:20.",
             "It holds 2 sectors and 8 walls; the map holds 1 sector and 4 walls.",
         ]:
@@ -260,13 +291,13 @@ class EditorFilesTest(EditorTestCase):
                 recovery = self.scratch.path("k.txt.recovery")
                 if kind == "empty":
                     self.scratch.write("k.txt.recovery", "")
-                    why = "k.txt.recovery is empty"
+                    why = f"{recovery} is empty"
                 elif kind == "fifo":
                     os.mkfifo(recovery)
-                    why = "cannot read k.txt.recovery: a FIFO, not a regular file"
+                    why = f"cannot read {recovery}: a FIFO, not a regular file"
                 else:
                     os.symlink("/dev/zero", recovery)
-                    why = "cannot read k.txt.recovery: a character device, not a regular file"
+                    why = f"cannot read {recovery}: a character device, not a regular file"
                 # A new map: any recovery file beside it would be offered.
                 editor = self.open_editor("k.txt")
                 self.wait_told(

@@ -1,6 +1,7 @@
 """The README's key table for sectoredit and the editor's command table
 (`sectoredit --list-commands`, the table the editor's keys, menus, buttons
-and help are made from) name the same keys, both ways."""
+and help are made from) name the same keys, both ways, and each key runs
+the command written down for it here."""
 
 import os
 import re
@@ -45,12 +46,85 @@ def command_table():
     return rows
 
 
+# Which command each key runs, as the README's table describes it: a key
+# that runs another command than its row says (two keys swapped between
+# commands) fails here, where the sets of keys alone would still match.
+KEYS_RUN = {
+    "Ctrl+N": "new",
+    "Ctrl+O": "open",
+    "Ctrl+S": "save",
+    "Ctrl+Shift+S": "save_as",
+    "Ctrl+R": "open_in_viewer",
+    "Ctrl+Z": "undo",
+    "Ctrl+Shift+Z": "redo",
+    "Ctrl+Y": "redo",
+    "Ctrl+A": "select_all",
+    "Ctrl+Shift+A": "select_none",
+    "Delete": "delete",
+    "J": "join",
+    "Ctrl+J": "join",
+    "Ctrl+C": "copy",
+    "Ctrl+X": "cut",
+    "Ctrl+V": "paste",
+    "Ctrl+D": "duplicate",
+    "K": "selection_filter",
+    "Shift+F": "select_same_floor",
+    "Shift+C": "select_same_ceiling",
+    "Q": "rotate_left",
+    "E": "rotate_right",
+    "M": "mirror_left_right",
+    "Shift+M": "mirror_top_bottom",
+    "S": "select_tool",
+    "D": "draw_tool",
+    "Drawing: Enter": "finish_drawing",
+    "Drawing: Backspace": "take_back_corner",
+    "R": "rectangle_tool",
+    "W": "split_tool",
+    "Escape": "cancel",
+    "Start: Up": "face_up",
+    "Start: Right": "face_right",
+    "Start: Down": "face_down",
+    "Start: Left": "face_left",
+    "Left": "nudge_left",
+    "Right": "nudge_right",
+    "Up": "nudge_up",
+    "Down": "nudge_down",
+    "PgUp": "raise_floors",
+    "PgDn": "lower_floors",
+    "Shift+PgUp": "raise_ceilings",
+    "Shift+PgDn": "lower_ceilings",
+    "Ctrl+PgUp": "raise_sectors",
+    "Ctrl+PgDn": "lower_sectors",
+    "T": "start_tool",
+    "O": "make_opening",
+    "H": "hole_kind",
+    "[": "finer_grid",
+    "]": "coarser_grid",
+    "F": "frame",
+    "Home": "frame",
+    "P": "preview",
+    "G": "walk",
+    "L": "frame_in_3d",
+    "Walking: Escape": "stop_walking",
+    "Walking: PgUp": "raise_at_crosshair",
+    "Walking: PgDn": "lower_at_crosshair",
+    "F1": "help",
+
+}
+
+
 class EditorKeysTest(unittest.TestCase):
     def test_the_readme_names_every_key_of_the_command_table_and_no_other(self):
         table = {key for _, keys in command_table() for key in keys}
         readme = readme_keys()
         self.assertEqual(sorted(table - readme), [], "keys missing from the README's table")
         self.assertEqual(sorted(readme - table), [], "keys in the README that no command has")
+
+    def test_each_key_runs_the_command_the_readme_gives_it(self):
+        table = {key: name for name, keys in command_table() for key in keys}
+        self.assertEqual(table, KEYS_RUN)
+        # and every row's keys are those of the commands the table gives them
+        self.assertEqual(set(KEYS_RUN), readme_keys())
 
     def test_no_key_runs_two_commands_in_one_mode(self):
         seen = {}

@@ -221,6 +221,14 @@ class FmtFixTest(unittest.TestCase):
              "left for the author: PATH:9: warning: wall 4 is in no sector's range: the viewer "
              "ignores it\n", None),
             ("a map check --strict passes, a thin room between two", thin, "", None),
+            # The east room's records come first in the file: its zero-length
+            # wall is the file's wall 2, which the output renumbers.
+            ("a zero-length wall, told by the file's record",
+             "[SECTOR]\n1 5 4 0 3\n2 0 5 0 3\n[WALL]\n4 0 8 0 0\n8 0 8 4 0\n8 4 8 4 0\n"
+             "8 4 4 4 0\n4 4 4 0 0\n0 0 4 0 0\n4 0 4 4 0\n4 4 0 4 0\n0 4 0 0 0\n",
+             "wall 2 (line 7): zero length at (8, 4), dropped\n",
+             "[SECTOR]\n1 0 4 0 3\n2 4 4 0 3\n[WALL]\n0 0 4 0 0\n4 0 4 4 0\n4 4 0 4 0\n"
+             "0 4 0 0 0\n4 0 8 0 0\n8 0 8 4 0\n8 4 4 4 0\n4 4 4 0 0\n"),
             # The file's long line is told as check tells it, not the
             # lines its pieces are written as.
             ("a long comment line", "# " + "x" * 2044 + "\n" + rooms,

@@ -283,6 +283,14 @@ TEST(DocumentOperations, CornersLandingBesideAnotherSectorsTakeThem) {
          "1: 0,0 2,0 2,2 0,2 | 0 2 0 0\n2: 2,0 4,0 4,2 2,2 | 0 3 0 1\n"
          "3: 4,0 6.5,0 6.5,2 4,2 | 0 0 0 2\n",
          nullptr},
+        {"a corner moved beside another corner of its own sector keeps its place: it takes "
+         "only other sectors' corners",
+         {{{0, 0}, {2, 0}, {2, 2}, {1, 2}, {0, 2}}},
+         [](Document& d) {
+             return doc::move_points(d, {{0, 3}}, {0.995f, 0});
+         },
+         "1: 0,0 2,0 2,2 1.995,2 0,2 | 0 0 0 0 0\n",
+         nullptr},
         {"a typed scale of two rooms bringing them within the near distance of each other",
          {ROOM, square(2.5f, 0)},
          [](Document& d) {

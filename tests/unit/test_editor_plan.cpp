@@ -60,7 +60,7 @@ TEST(EditorPlan, CtrlZInTheMiddleOfADragCancelsTheDragOnly) {
     p.pointer(InputKind::Move, {5, 6});
     ASSERT_TRUE(p.plan.dragging());
     ASSERT_NE(p.shownNow(), p.session.document()) << "the drag result";
-    EXPECT_TRUE(p.plan.takeBack());
+    EXPECT_TRUE(p.plan.undoUnfinished());
     EXPECT_FALSE(p.plan.dragging());
     EXPECT_EQ(p.shownNow(), p.session.document());
     EXPECT_EQ(p.session.statusText(), "Drag cancelled.");
@@ -69,7 +69,7 @@ TEST(EditorPlan, CtrlZInTheMiddleOfADragCancelsTheDragOnly) {
     p.pointer(InputKind::ButtonUp, {6, 6});
     EXPECT_EQ(p.session.history().steps().size(), 1u);
     EXPECT_EQ(p.session.document(), open_text(ROOM));
-    EXPECT_FALSE(p.plan.takeBack());
+    EXPECT_FALSE(p.plan.undoUnfinished());
 }
 
 TEST(EditorPlan, CtrlZWhileDrawingTakesBackTheLastCornerAndKeepsTheRest) {
@@ -78,7 +78,7 @@ TEST(EditorPlan, CtrlZWhileDrawingTakesBackTheLastCornerAndKeepsTheRest) {
     p.click({0, 5});
     p.click({4, 5});
     p.click({9, 9}); // a slip
-    EXPECT_TRUE(p.plan.takeBack());
+    EXPECT_TRUE(p.plan.undoUnfinished());
     EXPECT_EQ(p.session.statusText(), "A corner taken back.");
     p.click({4, 8});
     p.click({0, 8});
@@ -90,10 +90,10 @@ TEST(EditorPlan, CtrlZWhileDrawingTakesBackTheLastCornerAndKeepsTheRest) {
 
     // Taking back the only corner ends the drawing; then nothing is unfinished.
     p.click({6, 6});
-    EXPECT_TRUE(p.plan.takeBack());
+    EXPECT_TRUE(p.plan.undoUnfinished());
     EXPECT_EQ(p.session.statusText(), "The last corner taken back.");
     EXPECT_FALSE(p.plan.unfinished());
-    EXPECT_FALSE(p.plan.takeBack());
+    EXPECT_FALSE(p.plan.undoUnfinished());
 }
 
 // The room itself, to place: it follows the pointer by its first corner (0, 0).
@@ -137,7 +137,7 @@ TEST(EditorPlan, CtrlZWhileAPasteFollowsThePointerCancelsThePasteOnly) {
     p.plan.startPaste(room_to_paste());
     p.pointer(InputKind::Move, {4, 0});
     ASSERT_TRUE(p.plan.unfinished());
-    EXPECT_TRUE(p.plan.takeBack());
+    EXPECT_TRUE(p.plan.undoUnfinished());
     EXPECT_FALSE(p.plan.pasting());
     EXPECT_EQ(p.session.statusText(), "Paste cancelled.");
     p.plan.update(true, p.options);
@@ -147,7 +147,7 @@ TEST(EditorPlan, CtrlZWhileAPasteFollowsThePointerCancelsThePasteOnly) {
     EXPECT_EQ(p.session.document(), open_text(ROOM));
     EXPECT_EQ(p.session.history().steps().size(), 1u);
     EXPECT_FALSE(p.session.history().can_redo());
-    EXPECT_FALSE(p.plan.takeBack()) << "the next Ctrl+Z is the document's";
+    EXPECT_FALSE(p.plan.undoUnfinished()) << "the next Ctrl+Z is the document's";
 }
 
 } // namespace

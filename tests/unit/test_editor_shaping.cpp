@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 
 namespace {
@@ -126,14 +127,18 @@ TEST(EditorShaping, CommandsOnTheSelection) {
          unchanged,
          "Refused: a step of 0 makes no stairs: give a step, negative for stairs going down"},
         {"an opening in the shared wall, where it was clicked", wall(0, 1),
-         [](Session& s) { make_opening(s, glm::vec2{4.1f, 1.5f}, STEP); },
+         [](Session& s) {
+             make_opening(s, glm::vec2{4.1f, 1.5f}, STEP);
+         },
          "0/3: 0,0.5 0,0 4,0 4,0.5 3.75,0.5\n0.5/3: 8,2.5 8,4 4,4 4,2.5 4.25,2.5\n"
          "0/3: 4,2.5 4,4 0,4 0,2.5 3.75,2.5\n0/3: 3.75,0.5 3.75,2.5 0,2.5 0,0.5\n"
          "0.5/3: 4,0.5 4,0 6,0 8,0 8,0.5 4.25,0.5\n0.5/3: 4.25,2.5 4.25,0.5 8,0.5 8,2.5\n"
          "1/3: 4.25,0.5 4.25,2.5 4,2.5 3.75,2.5 3.75,0.5 4,0.5\nselected 6",
          "Done: make an opening between sector 1 and sector 2."},
         {"an opening clicked elsewhere: on the wall's middle", wall(0, 1),
-         [](Session& s) { make_opening(s, glm::vec2{0, 0}, STEP); },
+         [](Session& s) {
+             make_opening(s, glm::vec2{0, 0}, STEP);
+         },
          "0/3: 0,1 0,0 4,0 4,1 3.75,1\n0.5/3: 8,3 8,4 4,4 4,3 4.25,3\n"
          "0/3: 4,3 4,4 0,4 0,3 3.75,3\n0/3: 3.75,1 3.75,3 0,3 0,1\n"
          "0.5/3: 4,1 4,0 6,0 8,0 8,1 4.25,1\n0.5/3: 4.25,3 4.25,1 8,1 8,3\n"
@@ -220,6 +225,29 @@ TEST(EditorShaping, CommandsOnTheSelection) {
     }
 }
 
+// A height step typed in the left panel that PgUp and PgDn cannot move by
+// is refused with the reason (the step kept), not put back without a word.
+TEST(EditorShaping, AHeightStepNotAboveZeroIsRefusedWithTheReason) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float step;
+        const char* fault;
+    } cases[] = {
+        {0.5f, ""},
+        {0.01f, ""},
+        {1000.0f, ""},
+        {-0.25f, "The height step stays 0.25, not -0.25: PgUp and PgDn move up and down by it, "
+                 "so it is a number above 0 (the stairs' step below is signed)."},
+        {0.0f, "The height step stays 0.25, not 0: PgUp and PgDn move up and down by it, so it "
+               "is a number above 0 (the stairs' step below is signed)."},
+        {2000.0f, "The height step stays 0.25, not 2000: it is more than 1000."},
+        {inf, "The height step stays 0.25, not inf: it is not a number."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(height_step_fault(c.step, 0.25f), c.fault) << c.step;
+    }
+}
+
 // What the status line calls a surface picked in 3D, and what a click on it
 // selects: a floor or ceiling its sector, a wall or step the wall.
 TEST(EditorShaping, SurfacesPickedIn3DAreNamedAndSelected) {
@@ -227,11 +255,13 @@ TEST(EditorShaping, SurfacesPickedIn3DAreNamedAndSelected) {
         DocSurface surface;
         const char* name;
         const char* selected;
+        const char* inspector; // the selected wall's heading, by the same number
     } cases[] = {
-        {picked(SurfaceKind::floor, 2), "sector 2 floor 0.5", "selected 1"},
-        {picked(SurfaceKind::ceiling, 1), "sector 1 ceiling 3", "selected 0"},
-        {picked(SurfaceKind::wall, 2, 5), "wall 5 of sector 2", "selected 1.1"},
-        {picked(SurfaceKind::lower_step, 1, 1), "wall 1, lower step to sector 2", "selected 0.1"},
+        {picked(SurfaceKind::floor, 2), "sector 2 floor 0.5", "selected 1", ""},
+        {picked(SurfaceKind::ceiling, 1), "sector 1 ceiling 3", "selected 0", ""},
+        {picked(SurfaceKind::wall, 2, 5), "wall 5 of sector 2", "selected 1.1", "Sector 2, wall 5"},
+        {picked(SurfaceKind::lower_step, 1, 1), "wall 1, lower step to sector 2", "selected 0.1",
+         "Sector 1, wall 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,6 +270,10 @@ TEST(EditorShaping, SurfacesPickedIn3DAreNamedAndSelected) {
         session.select(surface_selection(c.surface));
         const std::string all = describe(session);
         EXPECT_EQ(all.substr(all.rfind("selected")), c.selected);
+        if (*c.inspector != '\0') {
+            ASSERT_EQ(session.selection().walls.size(), 1u);
+            EXPECT_EQ(wall_heading(session.document(), session.selection().walls[0]), c.inspector);
+        }
     }
     // Tables that do not hold it: no surface.
     doc::Compiled compiled;

@@ -6,12 +6,14 @@
 
 #include "document/operations.h"
 #include "editor/file_side.h"
+#include "editor/question_keys.h"
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -314,7 +316,7 @@ TEST_F(FileSideTest, TheRecoveryOfferSaysWhatItHolds) {
     EXPECT_EQ(files.questionText()[0], recovery + " holds unsaved work newer than the map.");
     EXPECT_EQ(files.questionText()[2],
               "It holds 1 sector and 4 walls; the map holds 1 sector and 4 walls.");
-    files.answerRecover(true);
+    files.answerRecover(FileSide::RecoverAnswer::Recover);
     EXPECT_TRUE(session.edited());
     EXPECT_EQ(session.history().steps().back().name, "recover unsaved work");
 }
@@ -376,6 +378,231 @@ TEST_F(FileSideTest, ARecoveryFileWhoseNameIsTooLongIsToldInTheStatusLine) {
         std::error_code unused;
         EXPECT_FALSE(std::filesystem::exists(recovery, unused));
     }
+}
+
+// A second editor on the map, as another process would be: its own id, so
+// that the lock the fixture's editor took is another's to it.
+LockOwner anotherEditor() {
+    LockOwner other = this_process();
+    other.pid += 1000000;
+    return other;
+}
+
+TEST(QuestionKeys, AChordWithCtrlAltOrSuperAnswersNoQuestion) {
+    const int CTRL = plan::MOD_CONTROL, SHIFT = plan::MOD_SHIFT, ALT = plan::MOD_ALT,
+              SUPER = plan::MOD_SUPER;
+    const std::vector<int> chords = {CTRL,        ALT,        SUPER,        CTRL | SHIFT,
+                                     ALT | SHIFT, CTRL | ALT, SUPER | SHIFT};
+    for (Question q : {Question::Unsaved, Question::Recover, Question::Changed, Question::Replace,
+                       Question::Locked}) {
+        SCOPED_TRACE(int(q));
+        const std::vector<QuestionChoice>& choices = question_choices(q);
+        ASSERT_GE(choices.size(), 2u);
+        const int last = int(choices.size()) - 1;
+        EXPECT_EQ(choices.back().letter, EditorKey::None);
+        for (int k = int(EditorKey::A); k <= int(EditorKey::Z); ++k) {
+            const auto key = static_cast<EditorKey>(k);
+            for (int mods : chords) {
+                EXPECT_EQ(question_pick(q, key, mods), -1) << "letter " << k << " mods " << mods;
+            }
+        }
+        for (int mods : {0, SHIFT, CTRL, ALT, SUPER}) {
+            EXPECT_EQ(question_pick(q, EditorKey::Escape, mods), last);
+            EXPECT_EQ(question_pick(q, EditorKey::Enter, mods), last);
+        }
+        for (std::size_t i = 0; i + 1 < choices.size(); ++i) {
+            EXPECT_EQ(question_pick(q, choices[i].letter, 0), int(i)) << choices[i].label;
+            EXPECT_EQ(question_pick(q, choices[i].letter, SHIFT), int(i)) << choices[i].label;
+        }
+    }
+    EXPECT_EQ(question_pick(Question::SaveAs, EditorKey::Escape, 0), -1); // the browser's own
+}
+
+// Each question, with every chord of Ctrl and a letter, then Escape or
+// Enter: nothing is written, nothing is lost, the editor does not end.
+TEST_F(FileSideTest, EscapeAndEnterLoseNothingInEveryQuestion) {
+    struct Case {
+        const char* name;
+        Question question;
+        std::function<void()> ask;
+    };
+    const std::vector<Case> cases = {
+        {"unsaved changes on closing", Question::Unsaved, [this] { files.requestClose(); }},
+        {"unsaved changes on a new map", Question::Unsaved, [this] { files.newMap(); }},
+        {"changed by another program", Question::Changed,
+         [this] {
+             write(THEIRS);
+             files.save();
+         }},
+        {"replace another file", Question::Replace,
+         [this] {
+             std::ofstream(at("other.txt")) << THEIRS;
+             files.saveAs();
+             files.answerPath(at("other.txt"));
+         }},
+    };
+    for (const Case& c : cases) {
+        for (EditorKey last : {EditorKey::Escape, EditorKey::Enter}) {
+            SCOPED_TRACE(std::string(c.name) + (last == EditorKey::Enter ? ", Enter" : ", Escape"));
+            std::filesystem::remove(at("other.txt"));
+            openAndDraw();
+            c.ask();
+            ASSERT_EQ(files.question(), c.question);
+            const std::string before = contents(path);
+            for (int k = int(EditorKey::A); k <= int(EditorKey::Z); ++k) {
+                answer_question(files, c.question,
+                                question_pick(c.question, EditorKey(k), plan::MOD_CONTROL));
+            }
+            ASSERT_EQ(files.question(), c.question);
+            answer_question(files, c.question, question_pick(c.question, last, 0));
+            EXPECT_EQ(files.question(), Question::None);
+            EXPECT_EQ(contents(path), before);
+            EXPECT_TRUE(session.edited());
+            EXPECT_FALSE(files.quit());
+            if (c.question == Question::Replace) {
+                EXPECT_EQ(contents(at("other.txt")), THEIRS);
+            }
+        }
+    }
+}
+
+TEST_F(FileSideTest, ASecondEditorOnTheMapIsToldWhoEditsItAndOffersReadOnly) {
+    write(ROOM);
+    files.open(path);
+    const std::string lock = path + ".lock";
+    LockOwner held;
+    ASSERT_TRUE(read_lock_text(contents(lock), held)) << contents(lock);
+    EXPECT_EQ(held.pid, long(::getpid()));
+    EXPECT_TRUE(lock_alive(held));
+
+    for (bool anyway : {false, true}) {
+        SCOPED_TRACE(anyway ? "anyway" : "read-only");
+        Session second;
+        const LockOwner me = anotherEditor();
+        FileSide other(second, me);
+        other.open(path);
+        ASSERT_EQ(other.question(), Question::Locked);
+        EXPECT_EQ(other.questionText().at(0),
+                  path + " is open in another sectoredit, process " + std::to_string(::getpid()) +
+                      ", since " + doc::local_time_text(held.since * 1000000000LL) + ".");
+        EXPECT_EQ(other.title(), "map.txt (read-only) - sectoredit");
+        answer_question(
+            other, Question::Locked,
+            question_pick(Question::Locked, anyway ? EditorKey::E : EditorKey::Enter, 0));
+        ASSERT_EQ(other.question(), Question::None);
+        EXPECT_EQ(other.readOnly(), !anyway);
+        ASSERT_TRUE(second.run([](doc::Document& d, doc::Selection&) {
+            return doc::draw_sector(d, {{2, 0}, {4, 0}, {4, 2}, {2, 2}});
+        }));
+        // Its recovery file is its own, beside the first editor's.
+        const std::string recovery = path + "." + std::to_string(me.pid) + ".recovery";
+        EXPECT_EQ(other.recoveryPath(), recovery);
+        EXPECT_EQ(files.recoveryPath(), path + ".recovery");
+        EXPECT_EQ(other.tick(0.0) || other.tick(31.0), anyway);
+        EXPECT_EQ(std::filesystem::exists(recovery), anyway);
+        other.save();
+        if (anyway) {
+            EXPECT_EQ(second.statusText(), "Saved " + path + ".");
+        } else {
+            EXPECT_EQ(second.statusText(), "Not saved: " + path +
+                                               " is open read-only, since another sectoredit " +
+                                               "(process " + std::to_string(::getpid()) +
+                                               ") edits it; Save As writes elsewhere.");
+            EXPECT_EQ(other.title(), "map.txt * (read-only) - sectoredit");
+            EXPECT_EQ(contents(path), ROOM);
+        }
+        // The first editor's lock stays.
+        EXPECT_TRUE(std::filesystem::exists(lock));
+    }
+
+    // A lock whose process is gone is taken over, and said so.
+    files.open(at("second.txt"));
+    EXPECT_FALSE(std::filesystem::exists(lock));
+    LockOwner gone = held;
+    gone.pid = 999999999;
+    std::ofstream(lock) << lock_text(gone);
+    files.open(path);
+    EXPECT_EQ(files.question(), Question::None);
+    EXPECT_EQ(session.statusText(), "Opened " + path + ". Took over " + lock +
+                                        ", left by process 999999999, which no longer runs.");
+    ASSERT_TRUE(read_lock_text(contents(lock), held));
+    EXPECT_EQ(held.pid, long(::getpid()));
+    std::filesystem::remove(path + ".recovery");
+}
+
+TEST_F(FileSideTest, EachEditorsWorkHasARecoveryFileOfItsOwn) {
+    // Two untitled editors in one folder: each names its own, by its whole path.
+    const std::string cwd = std::filesystem::current_path().string();
+    Session second;
+    const LockOwner me = anotherEditor();
+    FileSide other(second, me);
+    files.open("");
+    other.open("");
+    EXPECT_EQ(files.recoveryPath(),
+              cwd + "/untitled.txt." + std::to_string(::getpid()) + ".recovery");
+    EXPECT_EQ(other.recoveryPath(), cwd + "/untitled.txt." + std::to_string(me.pid) + ".recovery");
+
+    // One left by an editor that no longer runs is offered to the next.
+    write(ROOM);
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() -
+                                               std::chrono::hours(1));
+    const std::string left = path + ".999999999.recovery";
+    std::ofstream(left) << ROOM << ROOM.substr(0, ROOM.find("[WALL]"));
+    files.open(path);
+    ASSERT_EQ(files.question(), Question::Recover);
+    EXPECT_EQ(files.questionText().at(0), left + " holds unsaved work newer than the map.");
+    files.answerRecover(FileSide::RecoverAnswer::Discard);
+    EXPECT_FALSE(std::filesystem::exists(left));
+}
+
+TEST_F(FileSideTest, ADeclinedRecoveryStaysUntilTheMapIsSaved) {
+    const std::string recovery = path + ".recovery";
+    write(ROOM);
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() -
+                                               std::chrono::hours(1));
+    const std::string kept = ROOM + "# the work of an earlier run\n";
+    std::ofstream(recovery) << kept;
+    files.tick(0.0);
+    files.open(path);
+    ASSERT_EQ(files.question(), Question::Recover);
+    answer_question(files, Question::Recover,
+                    question_pick(Question::Recover, EditorKey::Escape, 0));
+    EXPECT_EQ(session.statusText(), recovery + " is kept until the map is saved.");
+    ASSERT_TRUE(session.run([](doc::Document& d, doc::Selection&) {
+        return doc::draw_sector(d, {{2, 0}, {4, 0}, {4, 2}, {2, 2}});
+    }));
+    EXPECT_TRUE(files.tick(31.0));
+    EXPECT_EQ(contents(recovery), kept);
+    EXPECT_NE(files.recoveryPath(), recovery);
+    // Closing without saving keeps it too.
+    files.requestClose();
+    files.answer(FileSide::Answer::Discard);
+    EXPECT_TRUE(files.quit());
+    EXPECT_EQ(contents(recovery), kept);
+    EXPECT_FALSE(std::filesystem::exists(files.recoveryPath()));
+
+    // Declined again, then the map saved: it goes.
+    files.open(path);
+    ASSERT_EQ(files.question(), Question::Recover);
+    files.dismiss();
+    ASSERT_TRUE(session.run([](doc::Document& d, doc::Selection&) {
+        return doc::draw_sector(d, {{2, 0}, {4, 0}, {4, 2}, {2, 2}});
+    }));
+    files.save();
+    EXPECT_FALSE(std::filesystem::exists(recovery));
+}
+
+TEST_F(FileSideTest, ARecoveryFileThatIsALinkToNoMapIsReported) {
+    write(ROOM);
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() -
+                                               std::chrono::hours(1));
+    const std::string recovery = path + ".recovery";
+    std::ofstream(at("passwd")) << "root:x:0:0:root:/root:/bin/bash\n";
+    std::filesystem::create_symlink(at("passwd"), recovery);
+    files.open(path);
+    EXPECT_EQ(files.question(), Question::None);
+    EXPECT_EQ(session.statusText(), "Opened " + path + ". The recovery file is not offered: " +
+                                        recovery + " holds no map (no [SECTOR] or [WALL] line).");
 }
 
 } // namespace

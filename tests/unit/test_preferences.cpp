@@ -51,7 +51,7 @@ TEST(Preferences, ComeBackAsWritten) {
     Preferences kept;
     kept.window = WindowPlace{-20, 35, 1024, 700};
     kept.previewShare = 0.3125f;
-    kept.previewShown = false;
+    kept.previewVisible = false;
     kept.gridStep = 0.125;
     kept.heightStep = 0.1f;
     kept.recent = {"/maps/a b.txt", "/maps/b.txt"};
@@ -62,7 +62,7 @@ TEST(Preferences, ComeBackAsWritten) {
     EXPECT_EQ(read.window->x, -20);
     EXPECT_EQ(read.window->height, 700);
     EXPECT_FLOAT_EQ(read.previewShare, 0.3125f);
-    EXPECT_FALSE(read.previewShown);
+    EXPECT_FALSE(read.previewVisible);
     EXPECT_EQ(read.gridStep, std::optional<double>(0.125));
     EXPECT_FLOAT_EQ(read.heightStep, 0.1f);
     EXPECT_EQ(read.recent, kept.recent);
@@ -71,7 +71,7 @@ TEST(Preferences, ComeBackAsWritten) {
     ASSERT_TRUE(read_preferences(write_preferences(Preferences()), read, reason));
     EXPECT_FALSE(read.window);
     EXPECT_FALSE(read.gridStep);
-    EXPECT_TRUE(read.previewShown);
+    EXPECT_TRUE(read.previewVisible);
 }
 
 TEST(Preferences, ADamagedFileIsRefusedWhole) {
@@ -93,6 +93,10 @@ TEST(Preferences, ADamagedFileIsRefusedWhole) {
         {HEADER + "grid_step 3\n", "line 2: the grid step is not a power of two from 1/64 to 64"},
         {HEADER + "grid_step 128\n", "line 2: the grid step is not a power of two from 1/64 to 64"},
         {HEADER + "height_step -1\n",
+         "line 2: the height step is not a number above 0 and at most 1000"},
+        {HEADER + "height_step 0\n",
+         "line 2: the height step is not a number above 0 and at most 1000"},
+        {HEADER + "height_step 1000.5\n",
          "line 2: the height step is not a number above 0 and at most 1000"},
         {HEADER + "height_step 0.25 metres\n",
          "line 2: the height step is not a number above 0 and at most 1000"},
@@ -131,8 +135,7 @@ TEST(Preferences, RecentFilesGoFirstOnceAndKeepTen) {
               (std::vector<std::string>{"/a", "/b", "/c", "/d"}));
     EXPECT_EQ(merge_recent(recent, {"/other.txt", "/more.txt"}, {}).back(), "/other.txt");
 
-    // A file read with more keeps the first ten; a name with a line break
-    // is not written, since it cannot be read back.
+    // A file read with more keeps the first ten.
     Preferences many;
     many.recent = {"/x\ny.txt", "/a.txt"};
     Preferences read;
@@ -143,7 +146,40 @@ TEST(Preferences, RecentFilesGoFirstOnceAndKeepTen) {
     }
     ASSERT_TRUE(read_preferences(text, read, reason)) << reason;
     ASSERT_EQ(read.recent.size(), MAX_RECENT_FILES);
-    EXPECT_EQ(read.recent[0], "/a.txt");
+    EXPECT_EQ(read.recent[0], "/x\ny.txt");
+    EXPECT_EQ(read.recent[1], "/a.txt");
+}
+
+// Names with line breaks and other control characters are kept, one line
+// each in the file; a backslash in an older file's name reads as it was
+// written.
+TEST(Preferences, RecentNamesWithControlCharactersAreKeptEscaped) {
+    const struct {
+        std::string path;
+        std::string written; // in the preferences file
+    } cases[] = {
+        {"/maps/a b.txt", "/maps/a b.txt"},
+        {"/maps/x\ny.txt", "/maps/x\\ny.txt"},
+        {"/maps/t\tz\r.txt", "/maps/t\\tz\\r.txt"},
+        {std::string("/maps/bell\a\x7f\x1b.txt"), "/maps/bell\\x07\\x7F\\x1B.txt"},
+        {"/maps/back\\slash\\n.txt", "/maps/back\\\\slash\\\\n.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        Preferences kept;
+        kept.recent = {c.path, "/next.txt"};
+        const std::string text = write_preferences(kept);
+        EXPECT_NE(text.find("\nrecent " + c.written + "\nrecent /next.txt\n"), std::string::npos)
+            << text;
+        Preferences read;
+        std::string reason;
+        ASSERT_TRUE(read_preferences(text, read, reason)) << reason;
+        EXPECT_EQ(read.recent, kept.recent);
+    }
+    Preferences read;
+    std::string reason;
+    ASSERT_TRUE(read_preferences(HEADER + "recent /old\\b.txt\n", read, reason)) << reason;
+    EXPECT_EQ(read.recent, std::vector<std::string>{"/old\\b.txt"});
 }
 
 class PreferencesFile : public ScratchFile {
@@ -183,17 +219,22 @@ TEST_F(PreferencesFile, ADamagedOrUnreadableFileIsIgnoredAndReplacedAtTheNextWri
         const char* name;
         std::function<void()> make;
         std::string problem;
+        bool replaced; // what the next write does, as the message says
     };
     const std::string tail = " (the file is replaced at the next write)";
+    const std::string left = " (it is left as it is, and no preferences are kept until it is "
+                             "removed)";
     const std::vector<Case> cases = {
         {"damaged", [this] { std::ofstream(prefs()) << HEADER << "grid_step 3\n"; },
          "ignoring the preferences: " + prefs() +
-             ": line 2: the grid step is not a power of two from 1/64 to 64" + tail},
+             ": line 2: the grid step is not a power of two from 1/64 to 64" + tail,
+         true},
         {"a folder", [this] { fs::create_directories(prefs()); },
-         "ignoring the preferences: cannot read " + prefs() + ": Is a directory" + tail},
+         "ignoring the preferences: cannot read " + prefs() + ": Is a directory" + left, false},
         {"a link to /dev/zero", [this] { fs::create_symlink("/dev/zero", prefs()); },
          "ignoring the preferences: cannot read " + prefs() +
-             ": a character device, not a regular file" + tail},
+             ": a character device, not a regular file" + left,
+         false},
     };
     for (const Case& c : cases) {
         fs::remove_all(folder / "config");
@@ -203,6 +244,8 @@ TEST_F(PreferencesFile, ADamagedOrUnreadableFileIsIgnoredAndReplacedAtTheNextWri
         const Preferences read = load_preferences(prefs(), problem);
         EXPECT_EQ(problem, c.problem) << c.name;
         EXPECT_FLOAT_EQ(read.heightStep, 0.25f) << c.name;
+        std::string error;
+        EXPECT_EQ(save_preferences(prefs(), Preferences(), error), c.replaced) << c.name << error;
     }
     // The damaged file is replaced whole by the next write.
     fs::remove_all(folder / "config");
@@ -212,6 +255,30 @@ TEST_F(PreferencesFile, ADamagedOrUnreadableFileIsIgnoredAndReplacedAtTheNextWri
     ASSERT_TRUE(save_preferences(prefs(), Preferences(), error)) << error;
     std::string problem;
     load_preferences(prefs(), problem);
+    EXPECT_EQ(problem, "");
+}
+
+TEST_F(PreferencesFile, AWriteGoesThroughALinkAndKeepsAnotherEditorsRecentFiles) {
+    // The preferences kept elsewhere (in a dotfiles folder, say) and linked to.
+    fs::create_directories(folder / "config/sectoredit");
+    const fs::path real = folder / "dotfiles-preferences";
+    Preferences theirs;
+    theirs.recent = {"/maps/theirs.txt", "/maps/both.txt", "/maps/forgotten.txt"};
+    std::string error;
+    ASSERT_TRUE(save_preferences(real.string(), theirs, error)) << error;
+    fs::create_symlink(real, prefs());
+
+    // This editor, started before the other one wrote, writes its own list.
+    Preferences ours;
+    ours.heightStep = 0.5f;
+    ours.recent = {"/maps/ours.txt", "/maps/both.txt"};
+    ASSERT_TRUE(save_merged_preferences(prefs(), ours, {"/maps/forgotten.txt"}, error)) << error;
+    EXPECT_EQ(ours.recent,
+              (std::vector<std::string>{"/maps/ours.txt", "/maps/both.txt", "/maps/theirs.txt"}));
+    EXPECT_TRUE(fs::is_symlink(prefs()));
+    EXPECT_EQ(contents(real.string()), write_preferences(ours));
+    std::string problem;
+    EXPECT_EQ(load_preferences(prefs(), problem).recent, ours.recent);
     EXPECT_EQ(problem, "");
 }
 
