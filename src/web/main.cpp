@@ -23,7 +23,9 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <cstdio>
+#include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -136,9 +138,14 @@ int main() {
     }
     build_map_mesh();
     const std::string textures = "../sources/textures/";
-    web.scene = setUpScene(shader, map_mesh,
-                           prepareScenePictures(textures + "w65b_2.png", textures + "brks_y.png"),
-                           web.sphereVertices, web.sphereIndices, web.map, web.sphere);
+    // Decoded here when they are uploaded: the browser's thread is the only one.
+    flipImagesOnLoad();
+    ScenePictures pictures{std::async(std::launch::deferred, prepareTexture,
+                                      textures + "w65b_2.png", PREPARED_TEXTURE_SIZE),
+                           std::async(std::launch::deferred, prepareTexture,
+                                      textures + "brks_y.png", PREPARED_TEXTURE_SIZE)};
+    web.scene = setUpScene(shader, map_mesh, std::move(pictures), web.sphereVertices,
+                           web.sphereIndices, web.map, web.sphere);
     startWalk();
     EM_ASM({ Module.walking(); });
     emscripten_set_main_loop(frame, 0, 0);
