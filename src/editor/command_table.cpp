@@ -257,7 +257,8 @@ const std::vector<Command>& command_table() {
                 .key(EditorKey::Backspace)
                 .in(Scope::Drawing),
             Row("rectangle_tool", "Draw a rectangle",
-                "draw a rectangle: drag from corner to corner; Shift makes it a square",
+                "draw a rectangle: drag from corner to corner; Shift makes it a square; or type "
+                "w,h and Enter for one that size from the cursor",
                 [](P& p) { p.plan.setTool(plan::Tool::Rectangle); })
                 .key(EditorKey::R)
                 .buttonLabel("Rectangle")

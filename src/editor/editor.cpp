@@ -170,6 +170,9 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
             route(event);
         }
     }
+    if (plan_.takeShapeClosed()) {
+        tools_.focusFloor();
+    }
     editIn3D();
     derive(scale);
     const std::uint64_t derived = session_.revision();
@@ -260,6 +263,27 @@ void Editor::route(const InputEvent& event) {
         return;
     }
     if (event.kind == InputKind::KeyDown) {
+        // A height being set as a shape closed keeps the keys of a height
+        // and the commands that work in fields (Ctrl+S); any other key
+        // leaves the field and acts as on the plan.
+        const bool heightKey = event.key == EditorKey::None || event.key == EditorKey::Enter ||
+                               event.key == EditorKey::Escape ||
+                               event.key == EditorKey::Backspace || event.key == EditorKey::Tab;
+        if (typing && tools_.settingHeights() && event.key == EditorKey::Tab) {
+            // At once, before the fields of this frame: what is typed next
+            // is the ceiling's, not the floor's while the focus moves.
+            tools_.nextHeight();
+            return;
+        }
+        KeyContext inField;
+        inField.typing = true;
+        inField.drawing = plan_.tool() == plan::Tool::Draw || plan_.tool() == plan::Tool::Rectangle;
+        if (typing && tools_.settingHeights() && !heightKey &&
+            find_command(command_table(), event, inField) == nullptr) {
+            tools_.leaveHeights();
+            key(event, false);
+            return;
+        }
         key(event, typing);
         return;
     }
@@ -281,7 +305,8 @@ void Editor::key(const InputEvent& event, bool typing) {
     KeyContext context;
     context.typing = typing;
     context.walking = walk_.walking();
-    context.drawing = plan_.tool() == plan::Tool::Draw;
+    // The rectangle tool takes a typed size, closed by Enter as drawing's corners are.
+    context.drawing = plan_.tool() == plan::Tool::Draw || plan_.tool() == plan::Tool::Rectangle;
     context.starting = plan_.tool() == plan::Tool::Start;
     if (const Command* command = find_command(command_table(), event, context)) {
         runCommand(*command);

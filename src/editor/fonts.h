@@ -14,6 +14,12 @@
 
 class Fonts {
   public:
+    Fonts() = default;
+    Fonts(const Fonts&) = delete;
+    Fonts& operator=(const Fonts&) = delete;
+    // Gives back what fontconfig keeps once it has been asked.
+    ~Fonts();
+
     // The atlas at this content scale, with the glyphs found so far.
     void apply(float scale);
     // Whether the atlas draws the code point.
@@ -40,12 +46,14 @@ class Fonts {
     std::vector<unsigned> pending_;
     std::vector<Extra> extras_;
     std::uint64_t revision_ = 0;
+    bool fontconfigStarted_ = false;
 };
 
 // The editor's one font atlas, as ImGui has one.
 Fonts& editorFonts();
 
 // Text from outside (names, paths, messages naming them) as one line the
-// atlas draws (shown_text.h), and a text's width in the current font.
+// atlas draws (shown_text.h), what it lacks asked for; and a text's width
+// in the current font.
 std::string drawable(const std::string& text);
 float textWidth(const std::string& text);

@@ -298,6 +298,9 @@ RUNS: Dict[str, Callable[[Context], dict]] = {
     ),
     "cat": lambda ctx: timed_run(["cat", ctx.bundled.path(harness.MAP_FILE)]),
     "editor, full map": lambda ctx: editor_run(ctx),
+    "editor's browser, 5,000 maps": lambda ctx: editor.measure_browser(ctx.binary("sectoredit")),
+    "editor's browser, 20 maps": lambda ctx: editor.measure_browser(
+        ctx.binary("sectoredit"), editor.FEW_MAPS),
     "editor with the preview, bundled map": lambda ctx: preview.measure(ctx.binary("sectoredit")),
     "document, full map": lambda ctx: benchmark_run(
         [ctx.binary("tests/bench/bench_document"), "--benchmark_filter=DocumentFrame"]
@@ -482,6 +485,13 @@ ROWS = [
         "%",
         ("editor, full map", "idle_cpu_percent"),
         target=2.0,
+    ),
+    Row(
+        "sectoredit's file browser, 200 rows down a folder of 5,000 maps: CPU",
+        "s",
+        ("editor's browser, 5,000 maps", "browser_rows_cpu"),
+        ("editor's browser, 20 maps", "browser_rows_cpu"),
+        floor_name="the same in a folder of 20 maps",
     ),
     Row(
         "sectoredit frame while dragging a point, full map",

@@ -1,4 +1,4 @@
-"""The editor's two benchmark figures, on a full map (31 sectors, 128 walls)
+"""The editor's benchmark figures, on a full map (31 sectors, 128 walls)
 under a private Xvfb:
 
 - idle: the share of one core the editor uses over IDLE_SECONDS while
@@ -7,6 +7,11 @@ under a private Xvfb:
   plan (median and 95th percentile), from the frame's start to its buffer
   swap, as the editor logs it under SECTOREDIT_FRAME_TIMES; every such frame
   rebuilds the dragged document's plan, problems and limits.
+
+and the editor's CPU time while its file browser goes BROWSER_ROWS rows
+down, a key a frame, in a folder of BROWSER_MAPS maps and in one of
+FEW_MAPS, which should cost the same: only the rows in view are drawn
+(measure_browser()).
 
     python3 tests/bench/editor.py [SECTOREDIT]
 
@@ -30,6 +35,9 @@ import editor_app  # noqa: E402
 FULL_MAP = os.path.join(ROOT, "tests", "data", "maps", "full.txt")
 IDLE_SECONDS = 10.0
 DRAG_SECONDS = 5.0
+BROWSER_MAPS = 5000
+FEW_MAPS = 20
+BROWSER_ROWS = 200
 
 
 def cpu_seconds(pid):
@@ -114,6 +122,42 @@ def measure(binary):
         scratch.delete()
 
 
+def measure_browser(binary, maps=BROWSER_MAPS):
+    """The editor's CPU seconds for BROWSER_ROWS presses of Down in the Open
+    browser of a folder of `maps` maps."""
+    os.environ["SECTOREDIT_BIN"] = binary
+    display = harness.Display(screen=editor_app.SCREEN_SIZE)
+    scratch = harness.Scratch()
+    process = None
+    try:
+        with open(FULL_MAP) as f:
+            text = f.read()
+        for i in range(maps):
+            scratch.write(f"many/m{i:04}.map.txt", text)
+        display.xdotool("mousemove", *(v - 1 for v in editor_app.SCREEN_SIZE))
+        process = harness.Viewer(scratch, display, command=[binary, "many/m0000.map.txt"],
+                                 cwd=scratch.root)
+        window = process.wait_window(focus=False)
+        window.wait_until(lambda image: image.width == editor_app.WINDOW_SIZE[0],
+                          "the editor's first frame")
+        editor = editor_app.Editor(process, window, *editor_app.framed_view(editor_app.map_corners(text)))
+        editor.move_to(10.5, 9.5)
+        harness.wait_for(window.focused)
+        editor.key("ctrl+o")
+        time.sleep(2.0)  # the dialog faded in, the folder listed
+        start = cpu_seconds(process.process.pid)
+        for _ in range(BROWSER_ROWS):
+            display.xdotool("key", "Down")
+            time.sleep(0.02)
+        time.sleep(1.0)  # the last frames drawn
+        return {"browser_rows_cpu": cpu_seconds(process.process.pid) - start}
+    finally:
+        if process is not None:
+            process.kill()
+        display.stop()
+        scratch.delete()
+
+
 if __name__ == "__main__":
     binary = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "sectoredit")
     figures = measure(os.path.abspath(binary))
@@ -124,3 +168,7 @@ if __name__ == "__main__":
         f"{figures['drag_frames']} frames (other frames: "
         f"{figures['other_frame_ms_median']:.2f} ms median)"
     )
+    for maps in (BROWSER_MAPS, FEW_MAPS):
+        browsed = measure_browser(os.path.abspath(binary), maps)
+        print(f"sectoredit's browser, {BROWSER_ROWS} rows down in {maps} maps: "
+              f"{browsed['browser_rows_cpu']:.2f} s of CPU")

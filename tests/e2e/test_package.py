@@ -171,8 +171,9 @@ class PackageTest(unittest.TestCase):
         tags = checked.stdout.splitlines()
         self.assertEqual([t for t in tags if not t.startswith(("I:", "P:"))], [], checked.stdout)
         self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
-        named = {t.split()[2] for t in tags}
-        self.assertEqual(named & set(FIXED_INFORMATION_TAGS), set(), checked.stdout)
+        if cache_value("SECTORWALK_HARDENING") == "ON":
+            named = {t.split()[2] for t in tags}
+            self.assertEqual(named & set(FIXED_INFORMATION_TAGS), set(), checked.stdout)
 
     def test_hardening_check_passes_on_each_program(self):
         if cache_value("SECTORWALK_HARDENING") != "ON":

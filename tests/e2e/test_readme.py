@@ -39,6 +39,10 @@ NOT_RUN = {
     # The level: test_editor_level drives it and checks the map it saves.
     "build/sectoredit level.txt": "a window the author draws in",
     "build/sectormap check --strict level.txt": "checks the map the level's walk-through draws",
+    # The courtyard: test_editor_courtyard drives it and checks the map it saves.
+    "build/sectoredit courtyard.txt": "a window the author draws in",
+    "build/sectormap check --strict courtyard.txt":
+        "checks the map the courtyard's walk-through draws",
 }
 COMMAND_START = ("build/", "python3 ", "./")
 # What the commands read, copied from the repository into the scratch.
