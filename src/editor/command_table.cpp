@@ -104,6 +104,10 @@ const std::vector<Command>& command_table() {
                 .key(EditorKey::S, CTRL | SHIFT)
                 .on(Menu::File)
                 .alsoInFields(),
+            Row("publish", "Publish as web page...",
+                "write the map as one web page that walks it in a browser",
+                [](P& p) { p.files.publish(); })
+                .on(Menu::File),
             Row("open_in_viewer", "Open in the viewer",
                 "open the map in the viewer (a copy: the file is left alone)",
                 [](P& p) { p.openInViewer(); })

@@ -113,8 +113,9 @@ class ManualTest(unittest.TestCase):
         # The screenshot scripts and their harness, where the pages run them from.
         e2e = os.path.join(folder, "tests", "e2e")
         os.makedirs(e2e)
-        for name in ("harness.py", "editor_app.py", "take_screenshot.py",
-                     "take_editor_screenshot.py", "take_editor_3d_screenshot.py"):
+        for name in ("harness.py", "editor_app.py", "browser.py", "take_screenshot.py",
+                     "take_editor_screenshot.py", "take_editor_3d_screenshot.py",
+                     "take_web_screenshot.py"):
             shutil.copyfile(os.path.join(harness.source_root(), "tests", "e2e", name),
                             os.path.join(e2e, name))
         return folder
