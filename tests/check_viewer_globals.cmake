@@ -2,7 +2,8 @@
 # deltaTime, lastFrame) and its functions over them belong to the viewer: they
 # are declared in include/viewer/globals.h, defined in src/viewer/globals.cpp,
 # and used only in the viewer's own folders, src/viewer, include/viewer and
-# tests/viewer. Every other C and C++ file under src, include, tests and tools
+# tests/viewer, and in src/web, the web viewer's shell, which walks with the
+# viewer's own loop. Every other C and C++ file under src, include, tests and tools
 # (relative to ROOT) keeps to its own map, mesh and walk; there, a grep finds
 #   - no include of a header of include/viewer: the one way to the globals;
 #   - no extern declaration of a global of one of those names: the other way;
@@ -11,7 +12,7 @@
 #     also plain words, members such as a frame's camera and parameters for a
 #     frame's time; the two rules above keep the globals of those names out.)
 cmake_minimum_required(VERSION 3.25)
-set(OWN_FOLDERS src/viewer include/viewer tests/viewer)
+set(OWN_FOLDERS src/viewer include/viewer tests/viewer src/web)
 set(NAMES "state|map_mesh|camera|firstMouse|lastX|lastY|deltaTime|lastFrame")
 # Matched against each line with a space added at both ends.
 set(NOT_NAME "[^A-Za-z0-9_\n]")

@@ -69,6 +69,8 @@ PROGRAMS = {
     "dpkg": "tests/e2e/test_package.py (unpacking)",
     "dpkg-deb": "tests/e2e/test_package.py (the control fields)",
     "desktop-file-validate": "tests/e2e/test_package.py, ctest package.desktop_entry",
+    "chromium": "tests/e2e/browser.py (the web page's tests)",
+    "node": "tests/web/compare_meshes.py (the web viewer's mesh), emscripten's tools",
     "lintian": "tests/e2e/test_package.py (the package as a maintainer checks it)",
     "hardening-check": "tests/e2e/test_package.py (the programs' hardening)",
     "dpkg-parsechangelog": "tests/e2e/test_package.py (the changelog)",

@@ -26,6 +26,9 @@ SECTORWALK_PACKAGES=(
     # hardening-check, the pages shown by man, the map type seen by GIO).
     dpkg-dev desktop-file-utils help2man lintian devscripts man-db
     libglib2.0-bin shared-mime-info
+    # The web viewer (WebAssembly, with node for its tools) and the browser
+    # its page is tested in.
+    emscripten chromium
     # The float32 model of the mesh and the lookup (tests/model).
     python3-numpy
     # ctest's look at the checkout before and after the tests.

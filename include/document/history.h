@@ -16,6 +16,15 @@ struct Snapshot {
     std::string name; // the step that led here ("open" for the first)
 };
 
+// What a step changed, for the history: each sector whose floor, ceiling
+// or id changed ("sector 3: floor 0 → 0.25"), the sectors added, reshaped
+// or gone; at most three sectors named, then how many more. Empty when
+// nothing of that changed (a wall sealed, the comments).
+std::string change_summary(const Document& before, const Document& after);
+
+// The history's name of a step: its kind, then what it changed in brackets.
+std::string step_name(const std::string& step, const Document& before, const Document& after);
+
 class History {
   public:
     // The first snapshot: the document as opened (or empty).

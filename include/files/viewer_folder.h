@@ -44,6 +44,16 @@ std::string findDataFile(const std::vector<std::string>& folders, const std::str
 bool findViewerData(const std::vector<std::string>& folders, ViewerData& data,
                     std::vector<std::string>& missing);
 
+// The web viewer a page is made of, relative to its folder: the page's
+// template and the module with its WebAssembly.
+inline const char* const WEB_PAGE_TEMPLATE = "web/page.html";
+inline const char* const WEB_MODULE = "web/sectorwalk.js";
+
+// Where the running program's web viewer is looked for: share/sectorwalk/
+// beside the folder of an installed program, and the build tree (where the
+// build makes web/) for the programs of the build tree alone.
+std::vector<std::string> webViewerFolders();
+
 // A program built or installed beside the running one (the viewer beside
 // sectormap or sectoredit); empty when the running program's own path is
 // unknown.

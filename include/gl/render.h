@@ -14,6 +14,8 @@ using GLProcLookup = GLProc (*)(const char* name);
 bool loadGL(GLProcLookup lookup);
 
 void setViewport(int width, int height);
+// Wireframe or filled, for every frame drawn after it. Where the GL has no
+// polygon mode (ES, WebGL) the frame draws the triangles' edges as lines.
 void setWireframe(bool wireframe);
 
 struct FrameScene {
@@ -24,6 +26,11 @@ struct FrameScene {
     unsigned int sphereVAO;
     unsigned int ballTexture;
     std::size_t sphereIndexCount;
+    // The triangles' edges, for a GL with no polygon mode (else 0).
+    unsigned int mapLinesVAO;
+    std::size_t mapLineIndexCount;
+    unsigned int sphereLinesVAO;
+    std::size_t sphereLineIndexCount;
 };
 
 // Clears and draws the ball, then the map, from the camera.

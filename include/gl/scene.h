@@ -4,6 +4,7 @@
 
 #include "files/image.h"
 
+#include <cstddef>
 #include <future>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ struct MeshBuffers {
     unsigned int vao = 0;
     unsigned int vbo = 0;
     unsigned int ebo = 0;
+    // The triangles' edges as lines, where the GL has no polygon mode.
+    unsigned int linesVao = 0;
+    unsigned int linesEbo = 0;
+    std::size_t lineIndexCount = 0;
 };
 
 MeshBuffers uploadMapMesh(const std::vector<MapVertex>& mesh);
@@ -61,6 +66,11 @@ ScenePictures prepareScenePictures(const std::string& ballTexturePath,
 void flipImagesOnLoad();
 void enableDepthTest();
 
+// The frame's scene of uploaded meshes and textures.
+FrameScene sceneOf(Shader& shader, const MeshBuffers& map, unsigned int mapTexture,
+                   std::size_t mapVertexCount, const MeshBuffers& sphere, unsigned int ballTexture,
+                   std::size_t sphereIndexCount);
+
 // Why a set-up scene would not show the map as the viewer does: the shader
 // program did not link, or a texture has no image. Empty when it would.
 std::string sceneProblem(const Shader& shader, const std::string& vertexPath,
@@ -88,3 +98,14 @@ FrameScene setUpScene(Shader& shader, const std::vector<MapVertex>& mapMesh,
 FrameScene setUpScene(Shader& shader, const std::vector<MapVertex>& mapMesh,
                       ScenePictures&& pictures, std::vector<SphereVertex>& sphereVertices,
                       std::vector<unsigned int>& sphereIndices);
+
+// The same, giving the map's and the ball's buffers too, for a program that
+// replaces the map as it runs.
+FrameScene setUpScene(Shader& shader, const std::vector<MapVertex>& mapMesh,
+                      ScenePictures&& pictures, std::vector<SphereVertex>& sphereVertices,
+                      std::vector<unsigned int>& sphereIndices, MeshBuffers& map,
+                      MeshBuffers& sphere);
+
+// The scene with another map mesh: `map`, its buffers, deleted and made again.
+FrameScene withMapMesh(const FrameScene& scene, MeshBuffers& map,
+                       const std::vector<MapVertex>& mapMesh);

@@ -52,3 +52,6 @@ std::string format_diagnostic(const char* path, const Diagnostic& diagnostic);
 
 // The line after the diagnostics, counting both kinds.
 std::string format_summary(const MapCheck& check);
+
+// What `sectormap check` prints: a line for each diagnostic, then the summary.
+std::string format_report(const char* path, const MapCheck& check);

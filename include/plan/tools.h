@@ -135,6 +135,13 @@ struct TypedCorner {
 TypedCorner typed_corner(const std::string& text, const std::vector<glm::vec2>& corners,
                          glm::vec2 toward);
 
+// A rectangle's size typed with the rectangle tool, "w,h": the corners of
+// the rectangle that size from `corner` (a negative width or height runs left
+// or down from it), counter-clockwise; empty with the `reason` when the text
+// is no size.
+std::vector<glm::vec2> typed_rectangle(const std::string& text, glm::vec2 corner,
+                                       std::string& reason);
+
 // The edge from `a` to `b` as the label at the cursor gives it: its length
 // and its angle as seen on the plan, counter-clockwise from the right
 // (an edge up the screen is at 90 degrees): "4  90°".

@@ -104,6 +104,10 @@ const std::vector<Command>& command_table() {
                 .key(EditorKey::S, CTRL | SHIFT)
                 .on(Menu::File)
                 .alsoInFields(),
+            Row("publish", "Publish as web page...",
+                "write the map as one web page that walks it in a browser",
+                [](P& p) { p.files.publish(); })
+                .on(Menu::File),
             Row("open_in_viewer", "Open in the viewer",
                 "open the map in the viewer (a copy: the file is left alone)",
                 [](P& p) { p.openInViewer(); })
@@ -253,7 +257,8 @@ const std::vector<Command>& command_table() {
                 .key(EditorKey::Backspace)
                 .in(Scope::Drawing),
             Row("rectangle_tool", "Draw a rectangle",
-                "draw a rectangle: drag from corner to corner; Shift makes it a square",
+                "draw a rectangle: drag from corner to corner; Shift makes it a square; or type "
+                "w,h and Enter for one that size from the cursor",
                 [](P& p) { p.plan.setTool(plan::Tool::Rectangle); })
                 .key(EditorKey::R)
                 .buttonLabel("Rectangle")

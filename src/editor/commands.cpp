@@ -14,6 +14,8 @@ const char* keyName(EditorKey key) {
         return "Delete";
     case EditorKey::Backspace:
         return "Backspace";
+    case EditorKey::Tab:
+        return "Tab";
     case EditorKey::Left:
         return "Left";
     case EditorKey::Right:

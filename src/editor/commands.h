@@ -109,7 +109,7 @@ void raise_or_lower(CommandParts& parts, int times);
 struct KeyContext {
     bool typing = false; // a text field has the keys
     bool walking = false;
-    bool drawing = false;  // the draw tool is the tool
+    bool drawing = false;  // the draw tool (or the rectangle tool, for a typed size) is the tool
     bool starting = false; // the start tool is the tool
 };
 

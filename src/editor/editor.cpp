@@ -4,10 +4,14 @@
 #include "editor/command_parts.h"
 #include "editor/edits.h"
 #include "editor/shaping.h"
+#include "files/output_file.h"
 #include "gl/preview.h"
+#include "gl/web_page.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <imgui.h>
+#include <iostream>
 #include <type_traits>
 #include <variant>
 
@@ -60,6 +64,9 @@ Editor::Editor(std::string path, const Preferences& preferences, std::string pre
     };
     files_.onRecovered = [this] { plan_.refit(); };
     files_.onRecentChanged = [this] { savePreferences(); };
+    files_.onPublish = [this](const std::string& page, std::string& told) {
+        return publishPage(page, told);
+    };
     files_.openLater(path);
 }
 
@@ -163,6 +170,9 @@ bool Editor::frame(const std::vector<InputEvent>& events, float scale) {
             route(event);
         }
     }
+    if (plan_.takeShapeClosed()) {
+        tools_.focusFloor();
+    }
     editIn3D();
     derive(scale);
     const std::uint64_t derived = session_.revision();
@@ -253,6 +263,27 @@ void Editor::route(const InputEvent& event) {
         return;
     }
     if (event.kind == InputKind::KeyDown) {
+        // A height being set as a shape closed keeps the keys of a height
+        // and the commands that work in fields (Ctrl+S); any other key
+        // leaves the field and acts as on the plan.
+        const bool heightKey = event.key == EditorKey::None || event.key == EditorKey::Enter ||
+                               event.key == EditorKey::Escape ||
+                               event.key == EditorKey::Backspace || event.key == EditorKey::Tab;
+        if (typing && tools_.settingHeights() && event.key == EditorKey::Tab) {
+            // At once, before the fields of this frame: what is typed next
+            // is the ceiling's, not the floor's while the focus moves.
+            tools_.nextHeight();
+            return;
+        }
+        KeyContext inField;
+        inField.typing = true;
+        inField.drawing = plan_.tool() == plan::Tool::Draw || plan_.tool() == plan::Tool::Rectangle;
+        if (typing && tools_.settingHeights() && !heightKey &&
+            find_command(command_table(), event, inField) == nullptr) {
+            tools_.leaveHeights();
+            key(event, false);
+            return;
+        }
         key(event, typing);
         return;
     }
@@ -274,7 +305,8 @@ void Editor::key(const InputEvent& event, bool typing) {
     KeyContext context;
     context.typing = typing;
     context.walking = walk_.walking();
-    context.drawing = plan_.tool() == plan::Tool::Draw;
+    // The rectangle tool takes a typed size, closed by Enter as drawing's corners are.
+    context.drawing = plan_.tool() == plan::Tool::Draw || plan_.tool() == plan::Tool::Rectangle;
     context.starting = plan_.tool() == plan::Tool::Start;
     if (const Command* command = find_command(command_table(), event, context)) {
         runCommand(*command);
@@ -377,6 +409,50 @@ void Editor::openInViewer() {
         return;
     }
     session_.status("The viewer runs on a copy of the map; the file is left alone.");
+}
+
+bool Editor::publishPage(const std::string& path, std::string& told) {
+    if (files_.refused()) {
+        told = "Not published: the file is kept as it was read (" + files_.refusedReason() + ")";
+        return false;
+    }
+    ViewerData data;
+    std::vector<std::string> missing;
+    const std::string map = files_.path();
+    if (!findViewerData(dataFolders(map), data, missing)) {
+        told = "Not published: " + missing.front();
+        return false;
+    }
+    const std::vector<std::string> inputs = {map, data.vertex_shader, data.fragment_shader,
+                                             data.ball_texture, data.map_texture};
+    if (const std::string input = overwrittenInput(path, inputs); !input.empty()) {
+        told = "Not published: the page would be written over " + input;
+        return false;
+    }
+    WebPageInput input;
+    input.map = doc::write_document(session_.document());
+    input.map_name = map.empty() ? "untitled.txt" : std::filesystem::path(map).filename().string();
+    input.title = input.map_name;
+    input.data = data;
+    std::string page;
+    std::string error;
+    bool refused = false;
+    if (!makeWebPage(input, page, error, refused)) {
+        // The whole report (check's lines, a compiler's log) on standard
+        // error; its first line in the status line.
+        std::cerr << "sectoredit: no web page made:\n" << error;
+        told = refused ? "Not published: the viewer refuses this map (see the problems)"
+                       : "Not published: " + error.substr(0, error.find('\n'));
+        return false;
+    }
+    std::string warning;
+    if (!writeFileAtomically(path, page, Link::WriteThrough, error, warning)) {
+        told = "Not published: " + error;
+        return false;
+    }
+    told = "Published " + path + ": open it in a web browser to walk the map" +
+           (warning.empty() ? "" : " (" + warning + ")");
+    return true;
 }
 
 bool Editor::viewerEnded() {

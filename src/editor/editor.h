@@ -123,6 +123,9 @@ class Editor {
     void showHeightDrag();
     void selectSurface(const std::optional<DocSurface>& surface, bool adding);
     void startHere(glm::vec2 at); // the start tool's pick
+    // File > Publish as web page: the map as it stands (as Save would write
+    // it) as the page `sectormap page` makes, written at `path`.
+    bool publishPage(const std::string& path, std::string& told);
     void openInViewer();
     bool viewerEnded();
     void drawMenu();

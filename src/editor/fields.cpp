@@ -21,6 +21,31 @@ std::string quoted(const std::string& field, const std::string& text) {
 
 } // namespace
 
+std::string fitted_text(const std::string& text, float width,
+                        const std::function<float(const std::string&)>& measure) {
+    if (measure(text) <= width) {
+        return text;
+    }
+    const std::string ellipsis = "...";
+    // The longest start that fits with the ellipsis: cut only before a
+    // character's first byte.
+    std::size_t fits = 0;
+    for (std::size_t end = 1; end <= text.size(); ++end) {
+        if (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+            continue;
+        }
+        if (measure(text.substr(0, end) + ellipsis) > width) {
+            break;
+        }
+        fits = end;
+    }
+    std::string out = text.substr(0, fits);
+    while (!out.empty() && out.back() == ' ') {
+        out.pop_back();
+    }
+    return out + ellipsis;
+}
+
 bool parse_number(const std::string& text, const std::string& field, float& value,
                   std::string& reason) {
     const std::string t = trimmed(text);

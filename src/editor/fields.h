@@ -7,9 +7,16 @@
 #include "document/heights.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+// `text` as it fits `width` by `measure` (the width of a text as drawn):
+// whole, or cut at a character boundary (UTF-8 sequences kept whole) and
+// ended with "..."; at the least "...".
+std::string fitted_text(const std::string& text, float width,
+                        const std::function<float(const std::string&)>& measure);
 
 // A finite float, the whole text (spaces around it aside). False with the
 // reason, naming the field: `the floor "abc" is not a number`.

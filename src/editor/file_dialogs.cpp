@@ -19,6 +19,14 @@ const char* const RECOVER = "Recover unsaved work?";
 const char* const CHANGED = "Changed by another program";
 const char* const REPLACE = "Replace the file?";
 const char* const LOCKED = "Open in another editor";
+const char* const PUBLISH = "Publish as web page";
+
+// The questions answered with a path, in the file browser.
+bool asksForPath(FileSide::Question question) {
+    using Question = FileSide::Question;
+    return question == Question::Open || question == Question::SaveAs ||
+           question == Question::Publish;
+}
 
 // The browser's size at content scale 1: room for some twenty rows.
 constexpr float BROWSER_WIDTH = 640.0f;
@@ -82,7 +90,7 @@ void FileDialogs::key(const InputEvent& event, bool typing) {
         dismiss_ = true;
     }
     const FileSide::Question asked = files_.question();
-    if (asked == FileSide::Question::Open || asked == FileSide::Question::SaveAs) {
+    if (asksForPath(asked)) {
         const int row = browser_.highlighted();
         if (event.key == EditorKey::Up || event.key == EditorKey::Down) {
             browser_.move(event.key == EditorKey::Up ? -1 : 1);
@@ -117,9 +125,11 @@ void FileDialogs::draw(float scale, double now) {
                            : asked == Question::Recover ? RECOVER
                            : asked == Question::Replace ? REPLACE
                            : asked == Question::Locked  ? LOCKED
+                           : asked == Question::Publish ? PUBLISH
                                                         : CHANGED;
         ImGui::OpenPopup(name);
-        if (asked == Question::Open || asked == Question::SaveAs) {
+        if (asksForPath(asked)) {
+            browsing_ = asked;
             browser_.setShown(drawable);
             fontsSeen_ = editorFonts().revision();
             browser_.start(asked == Question::Open ? FileBrowser::Purpose::Open
@@ -182,8 +192,9 @@ void FileDialogs::choices(FileSide::Question question) {
 void FileDialogs::drawBrowser(float scale) {
     using Question = FileSide::Question;
     const Question asked = files_.question();
-    const bool open = browser_.purpose() == FileBrowser::Purpose::Open;
-    const char* name = open ? OPEN : SAVE_AS;
+    const bool open = browsing_ == Question::Open;
+    const bool publish = browsing_ == Question::Publish;
+    const char* name = open ? OPEN : publish ? PUBLISH : SAVE_AS;
     centreNextDialog();
     ImGui::SetNextWindowSize(ImVec2(BROWSER_WIDTH * scale, 0.0f));
     if (!ImGui::BeginPopupModal(name, nullptr,
@@ -308,8 +319,9 @@ void FileDialogs::drawBrowser(float scale) {
         fieldPending_ = true;
         std::snprintf(path_, sizeof path_, "%s", browser_.field().c_str());
     }
-    ImGui::TextUnformatted(open ? "Open (a new map when there is no such file):"
-                                : "Save the map as:");
+    ImGui::TextUnformatted(open      ? "Open (a new map when there is no such file):"
+                           : publish ? "Write the web page (one HTML file that walks the map) as:"
+                                     : "Save the map as:");
     if (appearing || focusField_) {
         ImGui::SetKeyboardFocusHere();
         focusField_ = false;
@@ -322,14 +334,15 @@ void FileDialogs::drawBrowser(float scale) {
             ImGuiInputTextFlags_CallbackEdit,
         syncField, &sync);
     browser_.type(path_);
-    const bool confirmed = ImGui::Button(open ? "Open" : "Save") || entered || confirm_ || take;
+    const bool confirmed =
+        ImGui::Button(open ? "Open" : publish ? "Publish" : "Save") || entered || confirm_ || take;
     ImGui::SameLine();
     const bool cancel = ImGui::Button("Cancel (Esc)") || dismiss_;
     if (confirmed && !cancel) {
         chosen = browser_.enter();
         focusField_ = true;
     }
-    const bool stale = asked != (open ? Question::Open : Question::SaveAs);
+    const bool stale = asked != browsing_;
     if (chosen || cancel || stale) {
         ImGui::CloseCurrentPopup();
     }

@@ -38,6 +38,7 @@ class FileDialogs {
 
     FileSide& files_;
     FileBrowser browser_;
+    FileSide::Question browsing_ = FileSide::Question::None; // what the browser answers
     std::uint64_t fieldSynced_ = 0; // the browser's field as last put in path_
     bool fieldPending_ = false;     // ... and still to be put in the active text field
     bool focusField_ = false;

@@ -281,6 +281,19 @@ void FileSide::saveAs() {
     ask(Question::SaveAs, path_);
 }
 
+void FileSide::publish() {
+    // The map's name with .html for .txt (and for .map.txt, the map type's).
+    std::string page = path_.empty() ? "untitled.txt" : path_;
+    for (const char* ending : {".map.txt", ".txt"}) {
+        const std::string end = ending;
+        if (page.size() > end.size() && page.compare(page.size() - end.size(), end.size(), end) == 0) {
+            page.resize(page.size() - end.size());
+            break;
+        }
+    }
+    ask(Question::Publish, page + ".html");
+}
+
 void FileSide::openAnother() {
     ask(Question::Open, path_);
 }
@@ -568,12 +581,17 @@ void FileSide::answer(Answer answer) {
 
 void FileSide::answerPath(const std::string& path) {
     const Question question = question_;
-    if (question != Question::SaveAs && question != Question::Open) {
+    if (question != Question::SaveAs && question != Question::Open &&
+        question != Question::Publish) {
         return;
     }
     question_ = Question::None;
     if (path.empty()) {
-        after_ = After::Nothing;
+        after_ = question == Question::Publish ? after_ : After::Nothing;
+    } else if (question == Question::Publish) {
+        std::string told = "Not published: the editor cannot make web pages";
+        const bool written = onPublish && onPublish(path, told);
+        tell(told, !written);
     } else if (question == Question::SaveAs) {
         // Another file already there was never read here: writing over it
         // is the author's call, not the editor's.
@@ -701,6 +719,7 @@ void FileSide::dismiss() {
         break;
     case Question::SaveAs:
     case Question::Open:
+    case Question::Publish:
         answerPath("");
         break;
     case Question::Recover:

@@ -24,7 +24,7 @@
 
 class FileSide {
   public:
-    enum class Question { None, Unsaved, SaveAs, Open, Recover, Changed, Replace, Locked };
+    enum class Question { None, Unsaved, SaveAs, Open, Recover, Changed, Replace, Locked, Publish };
     enum class Answer { Save, Discard, Cancel };
     // To Changed: the other program's file becomes the document (one step:
     // undo gives the author's work back), the author's work is written over
@@ -59,6 +59,7 @@ class FileSide {
     // What the commands ask for.
     void save();   // under its path, or asks for one
     void saveAs(); // asks for a path
+    void publish(); // asks for the path of a web page of the map (onPublish writes it)
     void openAnother();
     void newMap();
     void requestClose();
@@ -85,7 +86,7 @@ class FileSide {
     // The path a path question starts from.
     const std::string& suggestedPath() const { return suggested_; }
     void answer(Answer answer);               // to Unsaved
-    void answerPath(const std::string& path); // to SaveAs or Open; empty is Cancel
+    void answerPath(const std::string& path); // to SaveAs, Open or Publish; empty is Cancel
     void answerRecover(RecoverAnswer answer); // to Recover
     void answerChanged(ChangedAnswer answer); // to Changed
     void answerReplace(bool replace);         // to Replace: a Save As onto a file not read
@@ -120,6 +121,9 @@ class FileSide {
     std::function<void()> onRecovered;
     // Told when the recent files changed.
     std::function<void()> onRecentChanged;
+    // Told the path the author chose for the map's web page: writes it, and
+    // gives what to tell and whether it was written.
+    std::function<bool(const std::string& path, std::string& told)> onPublish;
 
   private:
     enum class After { Nothing, Close, Open, New };

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -36,6 +37,42 @@ void* loaded(const std::string& file, int& size) {
     std::memcpy(data, bytes.data(), bytes.size());
     size = int(bytes.size());
     return data;
+}
+
+// The default font holds Latin-1 only; the history's steps show changes
+// with an arrow ("floor 0 → 0.25"): a glyph of its own in the atlas, its
+// pixels drawn once the atlas is built.
+int addArrowRect(ImFont* font, float size) {
+    const int width = std::max(5, int(std::lround(size * 0.55f)));
+    const int height = std::max(5, int(std::lround(size)));
+    return ImGui::GetIO().Fonts->AddCustomRectFontGlyph(font, 0x2192, width, height,
+                                                         float(width) + 1.0f);
+}
+
+void drawArrow(int rect) {
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    unsigned char* pixels = nullptr;
+    int atlasWidth = 0, atlasHeight = 0;
+    atlas.GetTexDataAsRGBA32(&pixels, &atlasWidth, &atlasHeight);
+    const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(rect);
+    if (pixels == nullptr || r == nullptr) {
+        return;
+    }
+    const int width = r->Width, height = r->Height;
+    const int middle = height / 2 + 1, head = std::max(2, width / 2);
+    auto set = [&](int x, int y) {
+        if (x >= 0 && x < width && y >= 0 && y < height) {
+            unsigned char* p = pixels + 4 * ((r->Y + y) * atlasWidth + r->X + x);
+            p[0] = p[1] = p[2] = p[3] = 255;
+        }
+    };
+    for (int x = 0; x < width; ++x) {
+        set(x, middle);
+    }
+    for (int k = 1; k <= head; ++k) {
+        set(width - 1 - k, middle - k);
+        set(width - 1 - k, middle + k);
+    }
 }
 
 } // namespace
@@ -78,7 +115,7 @@ void Fonts::apply(float scale) {
     io.Fonts->Clear();
     ImFontConfig font;
     font.SizePixels = FONT_PIXELS * scale;
-    io.Fonts->AddFontDefault(&font);
+    const int arrow = addArrowRect(io.Fonts->AddFontDefault(&font), font.SizePixels);
     for (Extra& extra : extras_) {
         int size = 0;
         void* data = loaded(extra.file, size);
@@ -103,6 +140,7 @@ void Fonts::apply(float scale) {
                                        extra.ranges.data());
     }
     io.Fonts->Build();
+    drawArrow(arrow);
     ++revision_;
 }
 

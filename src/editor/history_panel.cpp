@@ -14,8 +14,16 @@ void HistoryPanel::draw(const Rect& area, const doc::History& history, Requests&
         if (undone) {
             ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
         }
-        if (ImGui::Selectable(steps[i].name.c_str(), i == history.current())) {
+        // A long step is cut to the panel, whole on hover.
+        const std::string& name = steps[i].name;
+        const std::string shown =
+            fitted_text(name, ImGui::GetContentRegionAvail().x,
+                        [](const std::string& t) { return ImGui::CalcTextSize(t.c_str()).x; });
+        if (ImGui::Selectable(shown.c_str(), i == history.current())) {
             requests.push(request::GoToStep{i});
+        }
+        if (shown != name && ImGui::IsItemHovered()) {
+            ImGui::SetTooltip("%s", name.c_str());
         }
         if (undone) {
             ImGui::PopStyleColor();

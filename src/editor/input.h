@@ -16,6 +16,7 @@ enum class EditorKey {
     Enter,
     Delete,
     Backspace,
+    Tab,
     Left,
     Right,
     Up,

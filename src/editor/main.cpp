@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -113,6 +114,8 @@ EditorKey editorKey(int key) {
         return EditorKey::Delete;
     case GLFW_KEY_BACKSPACE:
         return EditorKey::Backspace;
+    case GLFW_KEY_TAB:
+        return EditorKey::Tab;
     case GLFW_KEY_LEFT:
         return EditorKey::Left;
     case GLFW_KEY_RIGHT:

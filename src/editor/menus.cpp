@@ -21,6 +21,16 @@ const char* const GESTURES[][2] = {
     {"Middle drag, Space+drag", "pan"},
     {"Preview: drag, wheel", "orbit the selection, come closer"},
     {"Preview: right drag + W, A, S, D", "look around and fly"},
+    {"Preview: click, Shift+click", "select the floor, ceiling, wall or step under the pointer; "
+                                    "add it to the selection"},
+    {"Preview: Ctrl+drag up or down", "move that floor, ceiling or step by height steps (one "
+                                      "step in the history when let go)"},
+    {"Preview: Ctrl+wheel", "raise or lower the floor, ceiling or step under the pointer"},
+    {"Walking: mouse, W, A, S, D", "look around; walk forward, left, back, right"},
+    {"Walking: Space, H / F, wheel", "jump; wireframe / filled; zoom"},
+    {"Walking: click", "select the surface at the crosshair"},
+    {"Drawing: a shape inside a sector", "cuts a hole: a pillar, or a sector of its own (H)"},
+    {"Rectangle: w,h, Enter", "a rectangle that size from the cursor"},
 };
 
 } // namespace

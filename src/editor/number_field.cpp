@@ -1,6 +1,7 @@
 #include "editor/number_field.h"
 
 #include "editor/fields.h"
+#include "editor/panels.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -50,14 +51,19 @@ NumberFields::Entered NumberFields::field(const char* label, const std::string& 
     const float button = ImGui::GetFrameHeight();
     ImGui::BeginGroup();
     ImGui::PushID(label);
-    ImGui::SetNextItemWidth(
-        stepped ? std::max(1.0f, ImGui::CalcItemWidth() - (button + style.ItemInnerSpacing.x) * 2)
-                : ImGui::CalcItemWidth());
+    // However narrow the panel, the text keeps room for a number like "-12.25".
+    const float least = ImGui::CalcTextSize("-12.25").x + style.FramePadding.x * 2;
+    ImGui::SetNextItemWidth(std::max(
+        least, stepped ? ImGui::CalcItemWidth() - (button + style.ItemInnerSpacing.x) * 2
+                       : ImGui::CalcItemWidth()));
     const bool enter = ImGui::InputTextWithHint("", value ? "" : "mixed", f.text, sizeof f.text,
                                                 ImGuiInputTextFlags_EnterReturnsTrue |
                                                     ImGuiInputTextFlags_AutoSelectAll);
     f.active = ImGui::IsItemActive();
-    const bool left = apply == Apply::OnEnterOrLeave && ImGui::IsItemDeactivatedAfterEdit();
+    entered.active = f.active;
+    // Left as it was shown (Escape puts it back): nothing to enter.
+    const bool left = apply == Apply::OnEnterOrLeave && ImGui::IsItemDeactivatedAfterEdit() &&
+                      text != f.text;
     if (enter || left) {
         if (whole) {
             if (parse_whole(f.text, name, entered.whole, entered.refusal)) {
@@ -99,7 +105,7 @@ NumberFields::Entered NumberFields::field(const char* label, const std::string& 
     const std::string shownLabel = std::string(label).substr(0, std::string(label).find("##"));
     if (!shownLabel.empty()) {
         ImGui::SameLine(0.0f, style.ItemInnerSpacing.x);
-        ImGui::TextUnformatted(shownLabel.c_str());
+        fittedLabel(shownLabel.c_str());
     }
     ImGui::PopID();
     ImGui::EndGroup();

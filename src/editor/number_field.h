@@ -23,6 +23,7 @@ class NumberFields {
         int32_t whole = 0;     // the same, for a whole number
         bool relative = false; // a height field's change of each one's own (height())
         std::string refusal;   // or what was typed is no number, and why
+        bool active = false;   // the field has the keyboard
     };
 
     // A field showing `value` ("mixed" and no step buttons when there is

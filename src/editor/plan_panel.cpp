@@ -170,6 +170,20 @@ bool PlanPanel::cancel() {
 }
 
 void PlanPanel::finishDrawing(const doc::DrawOptions& options) {
+    if (tool_ == plan::Tool::Rectangle && !typed_.empty()) {
+        std::string reason;
+        plan::ToolAction action;
+        action.kind = plan::ToolAction::DrawSector;
+        action.outline = plan::typed_rectangle(
+            typed_, plan::snapped_click(context(mods_), mapAt(cursor_)), reason);
+        if (action.outline.empty()) {
+            session_.status("Typed: " + reason, true);
+            return;
+        }
+        typed_.clear();
+        act(action, options);
+        return;
+    }
     if (tool_ != plan::Tool::Draw) {
         return;
     }
@@ -195,7 +209,9 @@ bool PlanPanel::type(unsigned character) {
     constexpr std::size_t LONGEST = 40;
     const bool part = (character >= '0' && character <= '9') || character == '.' ||
                       character == ',' || character == '-';
-    if (tool_ != plan::Tool::Draw || !part || typed_.size() >= LONGEST) {
+    const bool takes = tool_ == plan::Tool::Draw ||
+                       (tool_ == plan::Tool::Rectangle && !rect_.dragging());
+    if (!takes || !part || typed_.size() >= LONGEST) {
         return false;
     }
     typed_ += char(character);
@@ -281,7 +297,10 @@ void PlanPanel::act(const plan::ToolAction& action, const doc::DrawOptions& opti
     if (action.kind == plan::ToolAction::Select) {
         picked_ = glm::vec2(mapAt(cursor_));
     }
-    if (!take_action(session_, action, options) && tool_ == plan::Tool::Draw) {
+    const bool taken = take_action(session_, action, options);
+    shapeClosed_ = shapeClosed_ || (taken && action.kind == plan::ToolAction::DrawSector &&
+                                    !session_.selection().sectors.empty());
+    if (!taken && tool_ == plan::Tool::Draw) {
         // Keep the corners so the author can mend the shape.
         for (const glm::vec2& p : action.outline) {
             draw_.click(context(plan::MOD_ALT), p);
@@ -444,9 +463,18 @@ void PlanPanel::sketch(const doc::DrawOptions& options) {
         // Shift pressed or let go with the pointer still makes the square.
         rect_.move(context(mods_), pointer);
         sketch_ = rect_.corners();
+        if (!typed_.empty()) {
+            std::string reason;
+            sketch_ = plan::typed_rectangle(
+                typed_, plan::snapped_click(context(mods_), pointer), reason);
+        }
         if (!sketch_.empty()) {
             edgeLabel_ = plan::edge_text(sketch_[0], sketch_[1]) + "\n" +
                          plan::edge_text(sketch_[1], sketch_[2]);
+        }
+        if (!typed_.empty()) {
+            edgeLabel_ += (edgeLabel_.empty() ? "" : "\n") + std::string("typed: ") + typed_ +
+                          "  (Enter places it)";
         }
     } else if (tool_ == plan::Tool::Draw && (draw_.drawing() || !typed_.empty())) {
         sketch_ = draw_.corners();

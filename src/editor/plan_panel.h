@@ -18,6 +18,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The drawing's types (plan_draw.cpp, the program's): the glue sees no ImGui.
@@ -99,6 +100,8 @@ class PlanPanel {
     doc::Facing startFacing() const { return startFacing_; }
     void setStartFacing(doc::Facing facing) { startFacing_ = facing; }
     std::optional<glm::vec2> takeStartPick();
+    // A shape was closed into the map since the last call (once).
+    bool takeShapeClosed() { return std::exchange(shapeClosed_, false); }
     // Where on the map the last click that selected something was.
     std::optional<glm::vec2> lastPick() const { return picked_; }
     // Another document: the tools start afresh and the view frames it.
@@ -147,6 +150,7 @@ class PlanPanel {
     doc::Facing startFacing_ = doc::Facing::up;
     std::optional<glm::vec2> startPick_;
     std::optional<glm::vec2> picked_;
+    bool shapeClosed_ = false;
     plan::RectTool rect_;
     std::string typed_;           // a length or x,y being typed while drawing
     glm::dvec2 cursor_{0.0, 0.0}; // window coordinates

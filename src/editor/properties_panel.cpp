@@ -14,6 +14,22 @@ PropertiesPanel::Edit refused(const std::string& reason) {
     return [reason](Session& session) { session.status("Refused: " + reason + ".", true); };
 }
 
+void PropertiesPanel::leave() {
+    settingHeights_ = false;
+    ImGui::SetWindowFocus(nullptr); // the field loses the keyboard, keeping what was typed
+}
+
+void PropertiesPanel::next() {
+    const bool fromFloor = !inCeiling_;
+    const bool keep = settingHeights_;
+    leave();
+    if (fromFloor && keep) {
+        settingHeights_ = true;
+        focusCeiling_ = true;
+        focusFrames_ = 3;
+    }
+}
+
 PropertiesPanel::Edit PropertiesPanel::draw(const doc::Document& d,
                                             const doc::Selection& selection) {
     using Apply = NumberFields::Apply;
@@ -44,15 +60,37 @@ PropertiesPanel::Edit PropertiesPanel::draw(const doc::Document& d,
                     chosen.size() == 1 ? chosen.front() + 1 : chosen.size());
         ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x * 0.5f);
         // A height typed with a sign changes each sector's own: stairs stay stairs.
+        bool heightActive = false;
         for (const auto& [name, surface, field] :
              {std::tuple{"floor", doc::Surface::floor, &doc::DocSector::floor},
               std::tuple{"ceiling", doc::Surface::ceiling, &doc::DocSector::ceiling}}) {
+            if (focusFloor_ && surface == doc::Surface::floor) {
+                ImGui::SetKeyboardFocusHere();
+                focusFloor_ = false;
+                settingHeights_ = true;
+                focusFrames_ = 3;
+            }
+            if (focusCeiling_ && surface == doc::Surface::ceiling) {
+                ImGui::SetKeyboardFocusHere();
+                focusCeiling_ = false;
+            }
+            // Set as a shape closes, a height is kept when Tab (or another key) leaves it.
             const NumberFields::Entered entered =
-                fields_.height(name, name, shared_value(d, chosen, field), 0.25f, Apply::OnEnter);
+                fields_.height(name, name, shared_value(d, chosen, field), 0.25f,
+                               settingHeights_ ? Apply::OnEnterOrLeave : Apply::OnEnter);
+            heightActive = heightActive || entered.active;
+            if (surface == doc::Surface::ceiling) {
+                inCeiling_ = entered.active;
+            }
             const doc::HeightValue value{entered.relative, entered.value};
             take(entered, [surface = surface, value](float) {
                 return [surface, value](Session& s) { set_height(s, surface, value); };
             });
+        }
+        if (focusFrames_ > 0) {
+            --focusFrames_;
+        } else if (!heightActive) {
+            settingHeights_ = false;
         }
         if (chosen.size() == 1) {
             const NumberFields::Entered id = fields_.whole("id", "id", first.id, Apply::OnEnter);

@@ -31,6 +31,7 @@ const std::vector<QuestionChoice>& question_choices(FileSide::Question question)
         return locked;
     case Q::None:
     case Q::SaveAs:
+    case Q::Publish:
     case Q::Open:
         break;
     }
@@ -88,6 +89,7 @@ void answer_question(FileSide& files, FileSide::Question question, int index) {
         break;
     case Q::None:
     case Q::SaveAs:
+    case Q::Publish:
     case Q::Open:
         break;
     }

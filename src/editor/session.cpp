@@ -32,7 +32,8 @@ bool Session::run(const Operation& operation) {
         status(result.reason.empty() ? "Refused." : "Refused: " + result.reason, true);
         return false;
     }
-    history_.commit(std::move(changed), std::move(selection), result.step);
+    const std::string name = doc::step_name(result.step, document(), changed);
+    history_.commit(std::move(changed), std::move(selection), name);
     ++revision_;
     status(result.step.empty() ? "Done." : "Done: " + result.step + ".");
     return true;

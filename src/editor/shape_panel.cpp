@@ -1,6 +1,7 @@
 #include "editor/shape_panel.h"
 
 #include "document/document.h"
+#include "editor/panels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,33 +17,33 @@ void ShapePanel::draw(plan::Tool tool, bool wallSelected, const CommandButtons& 
     };
     ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x * 0.45f);
     float step = settings_.heightStep;
-    if (ImGui::InputFloat("height step", &step, 0.05f, 0.25f, "%g")) {
+    if (fittedFloat("height step", &step, 0.05f, 0.25f)) {
         refusal = height_step_fault(step, settings_.heightStep);
         if (refusal.empty()) {
             settings_.heightStep = step;
         }
     }
     int steps = int(settings_.steps);
-    if (ImGui::InputInt("steps", &steps)) {
+    if (fittedInt("steps", &steps)) {
         settings_.steps = std::size_t(std::clamp(steps, 2, int(doc::MAX_SECTORS)));
     }
     ImGui::PopItemWidth();
-    ImGui::Checkbox("ceilings rise with the steps", &settings_.raiseCeilings);
+    fittedCheckbox("ceilings rise with the steps", &settings_.raiseCeilings);
     // The stairs' step is signed (down when negative), or they run between two heights.
     ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x * 0.22f);
     if (settings_.betweenHeights) {
-        ImGui::InputFloat("to", &settings_.firstHeight, 0.0f, 0.0f, "%g");
+        fittedFloat("to", &settings_.firstHeight);
         ImGui::SameLine();
-        ImGui::InputFloat("##last", &settings_.lastHeight, 0.0f, 0.0f, "%g");
+        fittedFloat("##last", &settings_.lastHeight);
     } else {
         float stair = settings_.stairStep;
-        if (ImGui::InputFloat("stair step", &stair, 0.0f, 0.0f, "%g") && std::isfinite(stair)) {
+        if (fittedFloat("stair step", &stair) && std::isfinite(stair)) {
             settings_.stairStep = stair;
         }
     }
     ImGui::PopItemWidth();
     ImGui::SameLine();
-    ImGui::Checkbox("from, to", &settings_.betweenHeights);
+    fittedCheckbox("from, to", &settings_.betweenHeights);
     if (ImGui::IsItemHovered()) {
         ImGui::SetTooltip("the stairs run from the first height to the last (from 0 down to -1 "
                           "in 4 steps), not by the stair step");
@@ -56,11 +57,11 @@ void ShapePanel::draw(plan::Tool tool, bool wallSelected, const CommandButtons& 
         // Kept between openings: a window's sizes, or a door's with the sill at 0.
         doc::OpeningOptions& o = settings_.opening;
         ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x * 0.22f);
-        ImGui::InputFloat("wide", &o.width, 0.0f, 0.0f, "%g");
+        fittedFloat("wide", &o.width);
         ImGui::SameLine();
-        ImGui::InputFloat("sill", &o.sill, 0.0f, 0.0f, "%g");
+        fittedFloat("sill", &o.sill);
         ImGui::SameLine();
-        ImGui::InputFloat("top", &o.top, 0.0f, 0.0f, "%g");
+        fittedFloat("top", &o.top);
         ImGui::PopItemWidth();
         if (ImGui::IsItemHovered()) {
             ImGui::SetTooltip("the sill and the top stand on the floor of the wall's room; a "

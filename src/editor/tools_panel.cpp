@@ -47,8 +47,8 @@ void ToolsPanel::draw(const Rect& area, const Session& session, plan::Tool tool,
             }
         }
         ImGui::PopItemWidth();
-        ImGui::Checkbox("split concave outlines", &drawOptions_.split_concave);
-        ImGui::Checkbox("a shape inside a sector: a sector (H)", &drawOptions_.inner_holes);
+        fittedCheckbox("split concave outlines", &drawOptions_.split_concave);
+        fittedCheckbox("holes become sectors (H)", &drawOptions_.inner_holes);
         ImGui::TextDisabled(drawOptions_.inner_holes
                                 ? "drawn inside a sector: a platform or pit, new heights"
                                 : "drawn inside a sector: a pillar (solid)");

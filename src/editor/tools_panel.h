@@ -21,6 +21,12 @@ class ToolsPanel {
     void draw(const Rect& area, const Session& session, plan::Tool tool, plan::ItemKind filter,
               const CommandButtons& buttons, Requests& requests);
 
+    // Heights as you draw: the inspector's floor field takes the keyboard
+    // once a shape is closed (properties_panel.h).
+    void focusFloor() { inspector_.focusFloor(); }
+    bool settingHeights() const { return inspector_.settingHeights(); }
+    void leaveHeights() { inspector_.leave(); }
+    void nextHeight() { inspector_.next(); }
     // The heights a drawn sector gets.
     const doc::DrawOptions& drawOptions() const { return drawOptions_; }
     // What a shape drawn inside a sector becomes: a sector of its own, or a pillar.

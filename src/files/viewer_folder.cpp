@@ -45,6 +45,21 @@ std::vector<std::string> dataFolders(const std::string& mapPath) {
     return folders;
 }
 
+std::vector<std::string> webViewerFolders() {
+    std::error_code failed;
+    const fs::path program = fs::read_symlink("/proc/self/exe", failed);
+    if (failed) {
+        return {};
+    }
+    std::vector<std::string> folders = {
+        (program.parent_path().parent_path() / "share" / "sectorwalk").string()};
+    // A build tree makes its web viewer beside its programs.
+    if (!repositoryOfBuildTree(program.parent_path()).empty()) {
+        folders.push_back(program.parent_path().string());
+    }
+    return folders;
+}
+
 std::string findDataFile(const std::vector<std::string>& folders, const std::string& relative,
                          std::string& lookedAt) {
     lookedAt.clear();

@@ -3,6 +3,8 @@
 // back to software rendering by itself.
 #include "gl/offscreen.h"
 
+#include "surfaceless.h"
+
 #include "gl/render.h"
 #include "gl/scene.h"
 #include "gl/shader.h"
@@ -16,10 +18,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <glad/gl.h>
+#include "gl_api.h"
 #include <utility>
 
-bool makeOffscreenContext(std::string& error) {
+bool makeSurfacelessContext(SurfacelessApi api, std::string& error) {
+    const bool es = api == SurfacelessApi::Es30;
     const auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
         eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (getPlatformDisplay == nullptr) {
@@ -32,26 +35,46 @@ bool makeOffscreenContext(std::string& error) {
         error = "no surfaceless EGL display";
         return false;
     }
-    eglBindAPI(EGL_OPENGL_API);
+    eglBindAPI(es ? EGL_OPENGL_ES_API : EGL_OPENGL_API);
     const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-                                       EGL_OPENGL_BIT, EGL_NONE};
+                                       es ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint configs = 0;
     if (!eglChooseConfig(display, configAttributes, &config, 1, &configs) || configs == 0) {
-        error = "no EGL config for desktop OpenGL";
+        error = es ? "no EGL config for OpenGL ES 3" : "no EGL config for desktop OpenGL";
         return false;
     }
-    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+    const EGLint desktopAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
                                         3,
                                         EGL_CONTEXT_MINOR_VERSION,
                                         3,
                                         EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                         EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
                                         EGL_NONE};
-    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+    const EGLint esAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0,
+                                   EGL_NONE};
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT,
+                                          es ? esAttributes : desktopAttributes);
     if (context == EGL_NO_CONTEXT ||
         !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
-        error = "no current OpenGL 3.3 core context";
+        error = es ? "no current OpenGL ES 3.0 context" : "no current OpenGL 3.3 core context";
+        return false;
+    }
+    return true;
+}
+
+void releaseSurfacelessContext() {
+    EGLDisplay display = eglGetCurrentDisplay();
+    EGLContext context = eglGetCurrentContext();
+    if (context == EGL_NO_CONTEXT) {
+        return;
+    }
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(display, context);
+}
+
+bool makeOffscreenContext(std::string& error) {
+    if (!makeSurfacelessContext(SurfacelessApi::Desktop33, error)) {
         return false;
     }
     if (!loadGL(eglGetProcAddress)) {

@@ -5,7 +5,7 @@
 #include "gl/shader.h"
 #include "world/ball.h"
 
-#include <glad/gl.h>
+#include "gl_api.h"
 #include <utility>
 
 namespace {
@@ -188,8 +188,8 @@ bool Preview::draw(const PreviewFrame& frame) {
     setViewport(frame.width, frame.height);
     glEnable(GL_DEPTH_TEST);
     setWireframe(frame.wireframe);
-    const FrameScene scene{shader_.get(), map_.vao,     mapTexture_,          mapVertexCount_,
-                           sphere_.vao,   ballTexture_, sphereIndices_.size()};
+    const FrameScene scene = sceneOf(*shader_, map_, mapTexture_, mapVertexCount_, sphere_,
+                                     ballTexture_, sphereIndices_.size());
     drawFrame(scene, frame.width, frame.height, frame.camera, frame.ballPosition);
     // Opaque, as a window shows it, whatever alpha the shader wrote.
     setWireframe(false);

@@ -1,13 +1,20 @@
 #include "gl/render.h"
 
+#include "gl_api.h"
 #include "gl/shader.h"
 #include "world/camera.h"
 
-#include <glad/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+namespace {
+
+// Where the GL has no polygon mode, the wireframe's lines are drawn here.
+bool drawLines = false;
+
+} // namespace
+
 bool loadGL(GLProcLookup lookup) {
-    return gladLoadGL(lookup) != 0;
+    return glapi::load(lookup);
 }
 
 void setViewport(int width, int height) {
@@ -15,7 +22,7 @@ void setViewport(int width, int height) {
 }
 
 void setWireframe(bool wireframe) {
-    glPolygonMode(GL_FRONT_AND_BACK, wireframe ? GL_LINE : GL_FILL);
+    drawLines = !glapi::setPolygonMode(wireframe) && wireframe;
 }
 
 void drawFrame(const FrameScene& scene, int framebufferWidth, int framebufferHeight,
@@ -36,14 +43,26 @@ void drawFrame(const FrameScene& scene, int framebufferWidth, int framebufferHei
     glBindTexture(GL_TEXTURE_2D, scene.ballTexture);
     const glm::mat4 model = glm::translate(glm::mat4(1.0f), ballPosition);
     scene.shader->setUniformMat4("mvp", projection * view * model);
-    glBindVertexArray(scene.sphereVAO);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(scene.sphereIndexCount), GL_UNSIGNED_INT,
-                   nullptr);
+    if (drawLines) {
+        glBindVertexArray(scene.sphereLinesVAO);
+        glDrawElements(GL_LINES, static_cast<GLsizei>(scene.sphereLineIndexCount), GL_UNSIGNED_INT,
+                       nullptr);
+    } else {
+        glBindVertexArray(scene.sphereVAO);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(scene.sphereIndexCount),
+                       GL_UNSIGNED_INT, nullptr);
+    }
 
     glBindTexture(GL_TEXTURE_2D, scene.mapTexture);
     scene.shader->setUniformMat4("mvp", projection * view);
-    glBindVertexArray(scene.mapVAO);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(scene.mapVertexCount));
+    if (drawLines) {
+        glBindVertexArray(scene.mapLinesVAO);
+        glDrawElements(GL_LINES, static_cast<GLsizei>(scene.mapLineIndexCount), GL_UNSIGNED_INT,
+                       nullptr);
+    } else {
+        glBindVertexArray(scene.mapVAO);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(scene.mapVertexCount));
+    }
     glBindVertexArray(0);
 }
 

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include "gl_api.h"
 #include <future>
-#include <glad/gl.h>
 #include <iostream>
 #include <stb_image.h>
 
@@ -49,6 +49,26 @@ void uploadMipChain(const TexturePicture& picture, GLenum format) {
     }
 }
 
+// Where the GL has no polygon mode: a vertex array of the same vertices whose
+// elements are each triangle's three edges, in the triangle's order.
+void addLines(MeshBuffers& buffers, const std::vector<unsigned int>& triangles) {
+    if (glapi::HAS_POLYGON_MODE) {
+        return;
+    }
+    std::vector<unsigned int> lines;
+    lines.reserve(triangles.size() * 2);
+    for (std::size_t t = 0; t + 2 < triangles.size(); t += 3) {
+        const unsigned int* corner = &triangles[t];
+        lines.insert(lines.end(), {corner[0], corner[1], corner[1], corner[2], corner[2], corner[0]});
+    }
+    glGenVertexArrays(1, &buffers.linesVao);
+    glGenBuffers(1, &buffers.linesEbo);
+    glBindVertexArray(buffers.linesVao);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers.vbo);
+    fillBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.linesEbo, lines);
+    buffers.lineIndexCount = lines.size();
+}
+
 GLint largestTexture() {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
@@ -65,6 +85,15 @@ MeshBuffers uploadMapMesh(const std::vector<MapVertex>& mesh) {
     fillBuffer(GL_ARRAY_BUFFER, buffers.vbo, mesh);
     floatAttribute(0, 3, sizeof(MapVertex), offsetof(MapVertex, position));
     floatAttribute(2, 2, sizeof(MapVertex), offsetof(MapVertex, uv));
+    if (!glapi::HAS_POLYGON_MODE) {
+        std::vector<unsigned int> triangles(mesh.size());
+        for (std::size_t i = 0; i < triangles.size(); ++i) {
+            triangles[i] = static_cast<unsigned int>(i);
+        }
+        addLines(buffers, triangles);
+        floatAttribute(0, 3, sizeof(MapVertex), offsetof(MapVertex, position));
+        floatAttribute(2, 2, sizeof(MapVertex), offsetof(MapVertex, uv));
+    }
     return buffers;
 }
 
@@ -81,6 +110,12 @@ MeshBuffers uploadSphere(const std::vector<SphereVertex>& vertices,
     floatAttribute(0, 3, sizeof(SphereVertex), offsetof(SphereVertex, position));
     floatAttribute(1, 3, sizeof(SphereVertex), offsetof(SphereVertex, normal));
     floatAttribute(2, 2, sizeof(SphereVertex), offsetof(SphereVertex, uv));
+    if (!glapi::HAS_POLYGON_MODE) {
+        addLines(buffers, indices);
+        floatAttribute(0, 3, sizeof(SphereVertex), offsetof(SphereVertex, position));
+        floatAttribute(1, 3, sizeof(SphereVertex), offsetof(SphereVertex, normal));
+        floatAttribute(2, 2, sizeof(SphereVertex), offsetof(SphereVertex, uv));
+    }
     return buffers;
 }
 
@@ -93,6 +128,8 @@ void deleteMesh(MeshBuffers& buffers) {
     glDeleteVertexArrays(1, &buffers.vao);
     glDeleteBuffers(1, &buffers.vbo);
     glDeleteBuffers(1, &buffers.ebo);
+    glDeleteVertexArrays(1, &buffers.linesVao);
+    glDeleteBuffers(1, &buffers.linesEbo);
     buffers = MeshBuffers();
 }
 
@@ -160,6 +197,14 @@ void enableDepthTest() {
     glEnable(GL_DEPTH_TEST);
 }
 
+FrameScene sceneOf(Shader& shader, const MeshBuffers& map, unsigned int mapTexture,
+                   std::size_t mapVertexCount, const MeshBuffers& sphere, unsigned int ballTexture,
+                   std::size_t sphereIndexCount) {
+    return FrameScene{&shader,         map.vao,        mapTexture,          mapVertexCount,
+                      sphere.vao,      ballTexture,    sphereIndexCount,    map.linesVao,
+                      map.lineIndexCount, sphere.linesVao, sphere.lineIndexCount};
+}
+
 std::string sceneProblem(const Shader& shader, const std::string& vertexPath,
                          const std::string& fragmentPath, unsigned int ballTexture,
                          const std::string& ballPath, unsigned int mapTexture,
@@ -174,10 +219,8 @@ std::string sceneProblem(const Shader& shader, const std::string& vertexPath,
     std::string problem;
     for (const auto& [texture, path] :
          {std::pair(ballTexture, ballPath), std::pair(mapTexture, mapPath)}) {
-        GLint width = 0;
         glBindTexture(GL_TEXTURE_2D, texture);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-        if (width == 0 && problem.empty()) {
+        if (!glapi::boundTextureHasImage() && problem.empty()) {
             problem = "the texture " + path + " has no image";
         }
     }
@@ -208,9 +251,19 @@ FrameScene setUpScene(Shader& shader, const std::vector<MapVertex>& mapMesh,
 FrameScene setUpScene(Shader& shader, const std::vector<MapVertex>& mapMesh,
                       ScenePictures&& pictures, std::vector<SphereVertex>& sphereVertices,
                       std::vector<unsigned int>& sphereIndices) {
-    const MeshBuffers map = uploadMapMesh(mapMesh);
+    MeshBuffers map;
+    MeshBuffers sphere;
+    return setUpScene(shader, mapMesh, std::move(pictures), sphereVertices, sphereIndices, map,
+                      sphere);
+}
 
-    const MeshBuffers sphere = uploadBall(sphereVertices, sphereIndices);
+FrameScene setUpScene(Shader& shader, const std::vector<MapVertex>& mapMesh,
+                      ScenePictures&& pictures, std::vector<SphereVertex>& sphereVertices,
+                      std::vector<unsigned int>& sphereIndices, MeshBuffers& map,
+                      MeshBuffers& sphere) {
+    map = uploadMapMesh(mapMesh);
+
+    sphere = uploadBall(sphereVertices, sphereIndices);
 
     const unsigned int ballTexture = uploadTexture(pictures.ball.get());
     const unsigned int mapTexture = uploadTexture(pictures.map.get());
@@ -218,6 +271,18 @@ FrameScene setUpScene(Shader& shader, const std::vector<MapVertex>& mapMesh,
     shader.setUniformInt("textureimg", 0);
     enableDepthTest();
 
-    return FrameScene{&shader,    map.vao,     mapTexture,          mapMesh.size(),
-                      sphere.vao, ballTexture, sphereIndices.size()};
+    return sceneOf(shader, map, mapTexture, mapMesh.size(), sphere, ballTexture,
+                   sphereIndices.size());
+}
+
+FrameScene withMapMesh(const FrameScene& scene, MeshBuffers& map,
+                       const std::vector<MapVertex>& mapMesh) {
+    deleteMesh(map);
+    map = uploadMapMesh(mapMesh);
+    FrameScene next = scene;
+    next.mapVAO = map.vao;
+    next.mapVertexCount = mapMesh.size();
+    next.mapLinesVAO = map.linesVao;
+    next.mapLineIndexCount = map.lineIndexCount;
+    return next;
 }

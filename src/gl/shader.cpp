@@ -3,7 +3,7 @@
 #include "files/input_file.h"
 
 #include <fstream>
-#include <glad/gl.h>
+#include "gl_api.h"
 #include <glm/gtc/type_ptr.hpp>
 #include <iostream>
 #include <sstream>
@@ -47,8 +47,8 @@ Shader::Shader(const char* vertexPath, const char* fragmentPath) {
         vertexFile.close();
         fragmentFile.close();
         // Assigned only once both files are read: a failure leaves both empty.
-        vertexCode = vertexStream.str();
-        fragmentCode = fragmentStream.str();
+        vertexCode = glapi::shaderSource(vertexStream.str());
+        fragmentCode = glapi::shaderSource(fragmentStream.str());
     } catch (const std::ios_base::failure& e) {
         std::cout << "ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: " << e.what() << std::endl;
     }

@@ -246,3 +246,11 @@ std::string format_summary(const MapCheck& check) {
     return std::to_string(errors) + (errors == 1 ? " error, " : " errors, ") +
            std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
 }
+
+std::string format_report(const char* path, const MapCheck& check) {
+    std::string report;
+    for (const Diagnostic& d : check.diagnostics) {
+        report += format_diagnostic(path, d) + "\n";
+    }
+    return report + format_summary(check) + "\n";
+}

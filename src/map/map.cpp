@@ -1,6 +1,7 @@
 #include "map/map.h"
 
 #include "files/input_file.h"
+#include "map/float_text.h"
 #include "map/reader.h"
 
 #include <cctype>
@@ -138,9 +139,7 @@ Record parse_wall(const char* text, Wall& w) {
 namespace {
 
 void put_float(std::string& out, float value) {
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    out.append(text, result.ptr);
+    out += floatText(value);
 }
 
 template <typename Integer> void put_integer(std::string& out, Integer value) {

@@ -338,8 +338,28 @@ class Plan {
         out << "</g>";
     }
 
+    // The start's ring and arrow, and room around them that no label takes.
+    static constexpr double START_CLEARANCE = START_RADIUS + 3.0;
+
+    // The slot number centred at `centre` (its baseline 4.5 below) and the
+    // heights that may stand under it, as a box, meet the start's clearance.
+    static bool labelsMeetStart(const Sector& sector, const std::string& slot, Point centre,
+                                Point start) {
+        const std::size_t longest =
+            std::max(("floor " + floatText(sector.floor_height)).size(),
+                     ("ceiling " + floatText(sector.ceiling_height)).size());
+        const double half =
+            std::max(4.5 * double(slot.size()) + 2.0, HEIGHTS_CHARACTER_WIDTH * double(longest) / 2);
+        const double baseline = centre.y + 4.5;
+        const double top = baseline - 13.0, bottom = baseline + 2.0 * HEIGHTS_LINE + 3.0;
+        const double nearestX = std::clamp(start.x, centre.x - half, centre.x + half);
+        const double nearestY = std::clamp(start.y, top, bottom);
+        return distance({nearestX, nearestY}, start) < START_CLEARANCE;
+    }
+
     // The slot number in the middle of the floor, or of the walls of a sector
-    // with no floor; moved off the start point's symbols.
+    // with no floor, and its heights under it: moved below the start point's
+    // symbols when they would meet them.
     void writeSlots(std::ostream& out) const {
         const Point start = at(START_POINT);
         out << "<g id=\"slots\" font-size=\"13\" font-weight=\"bold\" text-anchor=\"middle\">\n";
@@ -359,8 +379,8 @@ class Plan {
                 continue;
             }
             Point centre = middle(points);
-            if (distance(centre, start) < START_RADIUS + 12.0) {
-                centre.y = start.y + START_RADIUS + 14.0;
+            if (labelsMeetStart(sector, std::to_string(s), centre, start)) {
+                centre.y = start.y + START_CLEARANCE + 8.5; // the number's top just under it
             }
             const Point baseline{centre.x, centre.y + 4.5};
             out << "<g class=\"slot\">";

@@ -295,6 +295,30 @@ TypedCorner typed_corner(const std::string& text, const std::vector<glm::vec2>& 
     return typed;
 }
 
+std::vector<glm::vec2> typed_rectangle(const std::string& text, glm::vec2 corner,
+                                       std::string& reason) {
+    const std::size_t comma = text.find(',');
+    double w = 0.0;
+    double h = 0.0;
+    if (comma == std::string::npos || !number(text.substr(0, comma), w) ||
+        !number(text.substr(comma + 1), h)) {
+        reason = "\"" + text + "\" is not w,h: a rectangle's width and height, a comma between";
+        return {};
+    }
+    const glm::dvec2 a(corner), b = a + glm::dvec2(w, h);
+    const glm::vec2 low(glm::min(a, b)), high(glm::max(a, b));
+    if (!std::isfinite(high.x) || !std::isfinite(high.y) || !std::isfinite(low.x) ||
+        !std::isfinite(low.y)) {
+        reason = "a rectangle that size goes beyond the range of numbers";
+        return {};
+    }
+    if (!(low.x < high.x && low.y < high.y)) {
+        reason = "a rectangle's width and height must not be 0";
+        return {};
+    }
+    return {low, {high.x, low.y}, high, {low.x, high.y}};
+}
+
 std::string edge_text(glm::vec2 a, glm::vec2 b) {
     const glm::dvec2 d = glm::dvec2(b) - glm::dvec2(a);
     // Map y runs down the plan.

@@ -27,6 +27,7 @@ struct Options {
     float fov = 90.0f;
     std::string size = "800x600";
     std::string data;
+    std::string title; // page: the page's title (default: the map's file name)
     bool strict = false;   // check: warnings count like errors for the exit status
     std::vector<float> at; // shot: the map point the player stands on
     float facing = 0.0f;   // shot: degrees clockwise from -y
@@ -121,3 +122,4 @@ int runFix(const Options& o);
 int runWalk(const Options& o);
 int runDiff(const Options& o);
 int runMerge(const Options& o);
+int runPage(const Options& o);

@@ -125,6 +125,13 @@ void fixOptions(CLI::App& command, Options& o) {
         ->excludes(output);
 }
 
+void pageOptions(CLI::App& command, Options& o) {
+    addMap(command, o);
+    addOutput(command, o, "write the page to FILE instead of standard output");
+    command.add_option("--title", o.title, "the page's title (default: the map's file name)");
+    addViewData(command, o);
+}
+
 const std::vector<Command> TABLE = {
     {"check",
      "Report every problem of each map, one line each, then one summary line. Exit status 1 "
@@ -165,6 +172,10 @@ const std::vector<Command> TABLE = {
      "standard error, THEIRS's side of each kept in the map as comment lines. Exit status 0 "
      "when it merged, 1 on conflicts, 2 on trouble.",
      mergeOptions, runMerge},
+    {"page",
+     "Write one self-contained web page that walks the map in a browser (WebGL 2): the viewer, "
+     "the map, its shaders and its textures in one HTML file that asks the network for nothing.",
+     pageOptions, runPage},
 };
 
 } // namespace

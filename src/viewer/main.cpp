@@ -2,6 +2,7 @@
 // loop and its clock. Every data file is read one level above the working
 // directory. The program takes no arguments: --version alone says its
 // version and ends, before any window; any other arguments are ignored.
+#include "frame.h"
 #include "gl/render.h"
 #include "gl/scene.h"
 #include "gl/shader.h"
@@ -77,15 +78,7 @@ int main(int argc, char** argv) {
     Ball ball{ballStartPosition(camera.position), ballStartVelocity()};
 
     while (!glfwWindowShouldClose(window)) {
-        int width = 0;
-        int height = 0;
-        glfwGetFramebufferSize(window, &width, &height);
-        setViewport(width, height);
-        advanceClock(glfwGetTime());
-
-        applyActions(window, stepWalking(pollKeys(window), deltaTime, ball));
-
-        drawFrame(scene, width, height, camera, ball.position);
+        walkFrame(window, scene, ball);
         glfwSwapBuffers(window);
         // The callbacks run in here: what they change shows from the next frame.
         glfwPollEvents();

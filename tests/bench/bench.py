@@ -54,6 +54,7 @@ import harness  # noqa: E402  (found through the path set just above)
 import editor  # noqa: E402  (beside this file)
 import editor_app  # noqa: E402  (beside harness)
 import preview  # noqa: E402  (beside this file)
+import web  # noqa: E402  (beside this file)
 
 # Three sectors in a row, joined by portals, each a step above the last; the
 # player starts in the first.
@@ -315,6 +316,8 @@ RUNS: Dict[str, Callable[[Context], dict]] = {
     ),
 }
 
+RUNS.update(web.RUNS)
+
 
 @dataclass
 class Row:
@@ -536,6 +539,7 @@ ROWS = [
     ),
 ]
 
+ROWS += web.rows(Row)
 
 def show(value, unit):
     if unit == "fps":

@@ -138,8 +138,8 @@ int main(int argc, char** argv) {
     enableDepthTest();
     const double textures = watch.lap();
 
-    const FrameScene scene{&shader,  mapBuffers.vao, mapTexture,          mesh.size(),
-                           ball.vao, ballTexture,    sphereIndices.size()};
+    const FrameScene scene = sceneOf(shader, mapBuffers, mapTexture, mesh.size(), ball,
+                                     ballTexture, sphereIndices.size());
     Camera camera;
     camera.position.y = settledEyeHeight(map, camera.position.x, camera.position.z);
     drawFrame(scene, BARE_WIDTH, BARE_HEIGHT, camera, ballStartPosition(camera.position));

@@ -199,7 +199,8 @@ class Editor:
         time.sleep(0.05)
 
     def type_text(self, text):
-        self.display.xdotool("type", "--delay", 30, text)
+        # "--": a text starting with "-" is typed, not read as an option.
+        self.display.xdotool("type", "--delay", 30, "--", text)
 
     def sample(self, image, x, y):
         return image.pixel(*self.in_window(x, y))

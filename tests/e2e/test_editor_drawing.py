@@ -4,6 +4,7 @@ one outline, corners placed by typed lengths and points, and the grid step
 that [ and ] set and zooming leaves alone. What is drawn is saved and read
 back with sectormap."""
 
+import os
 import time
 import unittest
 
@@ -96,6 +97,56 @@ class EditorDrawingTest(EditorTestCase):
         self.assertEqual(len(sectors), 1)
         self.assertEqual(sorted(outline_of(sectors[0], walls)),
                          [(0, 0), (0, 3), (5, 0), (5, 3)])
+
+    def saved_until(self, editor, name, holds, what):
+        """Saves until the saved map's (sectors, walls) hold `holds`."""
+        deadline = time.monotonic() + 30
+        while True:
+            editor.key("ctrl+s")
+            time.sleep(0.3)
+            saved = sectors_and_walls(self.read(name)) if os.path.isfile(
+                self.scratch.path(name)) else ([], [])
+            if holds(*saved):
+                return saved
+            if time.monotonic() > deadline:
+                self.fail(f"{what}: saved {saved[0]}")
+
+    def test_heights_are_typed_as_the_shape_closes_and_a_rectangle_takes_a_typed_size(self):
+        editor = self.open_editor("heights.txt")
+        # A rectangle typed as w,h from the cursor.
+        editor.key("r")
+        editor.move_to(0, 0)
+        time.sleep(0.1)
+        editor.type_text("4,3")
+        editor.key("Return")
+        self.saved_until(editor, "heights.txt", lambda sectors, walls: len(sectors) == 1,
+                         "the typed rectangle")
+        # Closed: the floor field has the keyboard; Tab keeps what was typed
+        # and goes on to the ceiling, Enter applies.
+        editor.type_text("0.5")
+        editor.key("Tab")
+        self.saved_until(editor, "heights.txt",
+                         lambda sectors, walls: sectors[0][3:5] == ["0.5", "4"], "the floor typed")
+        editor.type_text("3")
+        editor.key("Return")
+        sectors, walls = self.saved_until(
+            editor, "heights.txt", lambda sectors, walls: sectors[0][3:5] == ["0.5", "3"],
+            "the ceiling typed")
+        self.assertEqual(sorted(outline_of(sectors[0], walls)), [(0, 0), (0, 3), (4, 0), (4, 3)])
+        # Another shape: the field has the keyboard again, and a key that is
+        # no part of a height (D, the draw tool) leaves it and acts.
+        editor.move_to(4, 0)
+        time.sleep(0.1)
+        editor.type_text("2,3")
+        editor.key("Return")
+        self.saved_until(editor, "heights.txt", lambda sectors, walls: len(sectors) == 2,
+                         "the second rectangle")
+        editor.key("d")
+        for corner in [(0, 3), (4, 3), (2, 5), (0, 3)]:
+            editor.click_map(*corner)
+        sectors, _ = self.saved_until(editor, "heights.txt",
+                                      lambda sectors, walls: len(sectors) == 3, "the triangle")
+        self.assertEqual([s[3:5] for s in sectors], [["0.5", "3"], ["0", "4"], ["0", "4"]])
 
     def test_the_grid_step_is_set_by_brackets_and_zooming_leaves_it_alone(self):
         editor = self.open_editor("grid.txt")

@@ -35,6 +35,7 @@ FILES = sorted(
     [f"usr/bin/{program}" for program in PROGRAMS]
     + [f"usr/share/man/man1/{program}.1.gz" for program in PROGRAMS]
     + [f"usr/share/sectorwalk/{relative}" for relative in DATA]
+    + ["usr/share/sectorwalk/web/page.html", "usr/share/sectorwalk/web/sectorwalk.js"]
     + [f"{DOC}/copyright", f"{DOC}/changelog.gz", MIME_PACKAGE]
     + [DESKTOP_ENTRY, "usr/share/icons/hicolor/scalable/apps/sectoredit.svg"]
     + [f"usr/share/icons/hicolor/{n}x{n}/apps/sectoredit.png" for n in ICON_SIZES]
@@ -317,6 +318,32 @@ class PackageTest(unittest.TestCase):
         )
         self.assertEqual((missing.returncode, missing.stdout, missing.stderr), (2, "", expected))
         self.assertFalse(os.path.exists(os.path.join(elsewhere, "none.png")))
+
+    def test_the_unpacked_sectormap_makes_the_build_tree_s_page(self):
+        sectormap = self.unpacked("usr/bin/sectormap")
+        share = self.unpacked("usr/share/sectorwalk")
+        elsewhere = harness.scratch_folder(self, "package-page")
+        pages = []
+        for program, map_file in ((sectormap, os.path.join(share, MAP_FILE)),
+                                  (harness.sectormap_binary(),
+                                   os.path.join(harness.source_root(), MAP_FILE))):
+            out = os.path.join(elsewhere, f"page{len(pages)}.html")
+            made = run(program, "page", map_file, "-o", out)
+            self.assertEqual((made.returncode, made.stdout, made.stderr), (0, "", ""))
+            with open(out, "rb") as f:
+                pages.append(f.read())
+        self.assertTrue(pages[0] == pages[1], "the packaged page differs from the build tree's")
+
+        # Without the package's web viewer, nothing else is looked in.
+        hidden = os.path.join(share, "web.hidden")
+        os.rename(os.path.join(share, "web"), hidden)
+        self.addCleanup(os.rename, hidden, os.path.join(share, "web"))
+        missing = run(sectormap, "page", os.path.join(share, MAP_FILE), "-o",
+                      os.path.join(elsewhere, "none.html"))
+        self.assertEqual(missing.returncode, 2)
+        self.assertIn(f"no web/page.html: looked for {os.path.join(share, 'web/page.html')}\n",
+                      missing.stderr)
+        self.assertFalse(os.path.exists(os.path.join(elsewhere, "none.html")))
 
 
 class ReproducibleTest(unittest.TestCase):

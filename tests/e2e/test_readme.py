@@ -39,6 +39,10 @@ NOT_RUN = {
     # The level: test_editor_level drives it and checks the map it saves.
     "build/sectoredit level.txt": "a window the author draws in",
     "build/sectormap check --strict level.txt": "checks the map the level's walk-through draws",
+    # The courtyard: test_editor_courtyard drives it and checks the map it saves.
+    "build/sectoredit courtyard.txt": "a window the author draws in",
+    "build/sectormap check --strict courtyard.txt":
+        "checks the map the courtyard's walk-through draws",
 }
 COMMAND_START = ("build/", "python3 ", "./")
 # What the commands read, copied from the repository into the scratch.
@@ -109,8 +113,9 @@ class ReadmeTest(unittest.TestCase):
         # The screenshot script and its harness, where the README runs them from.
         e2e = os.path.join(self.folder, "tests", "e2e")
         os.makedirs(e2e)
-        for name in ("harness.py", "editor_app.py", "take_screenshot.py",
-                     "take_editor_screenshot.py", "take_editor_3d_screenshot.py"):
+        for name in ("harness.py", "editor_app.py", "browser.py", "take_screenshot.py",
+                     "take_editor_screenshot.py", "take_editor_3d_screenshot.py",
+                     "take_web_screenshot.py"):
             shutil.copyfile(os.path.join(harness.source_root(), "tests", "e2e", name),
                             os.path.join(e2e, name))
 

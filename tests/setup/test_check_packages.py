@@ -42,14 +42,14 @@ class CheckPackagesTest(unittest.TestCase):
 
     def test_a_package_only_one_stage_sees_is_named(self):
         # (packages taken off the list, the one named, the stage that alone
-        # sees it, what it says needs it). Only openbox brings in the X
-        # cursor library that GLFW opens by name, which ldd does not show.
+        # sees it, what it says needs it). Only openbox and chromium bring in
+        # the X cursor library that GLFW opens by name, which ldd does not show.
         cases = [
             (["libglm-dev"], "libglm-dev", "the compiler's dependency files",
              "a header the build compiled against"),
             (["xclip"], "xclip", "the programs the tests start",
              "a program started by tests/e2e/test_editor_clipboard.py"),
-            (["libxcursor1", "openbox"], "libxcursor1", "what the viewer opens in a window",
+            (["libxcursor1", "openbox", "chromium"], "libxcursor1", "what the viewer opens in a window",
              "loaded by sectorwalk in a window"),
             (["python3-numpy"], "python3-numpy", "the tests' Python modules",
              "the Python module numpy"),

@@ -327,10 +327,10 @@ TEST(EditorEdits, UndoRedoAndTheHistorysSteps) {
     session.select(sectors({0}));
     delete_selection(session);
     session.undo();
-    EXPECT_EQ(session.statusText(), "Undone: delete 1 sector.");
+    EXPECT_EQ(session.statusText(), "Undone: delete 1 sector (sector 1 gone).");
     EXPECT_EQ(describe(session.selection()), "sectors 0") << "as it was before the step";
     session.redo();
-    EXPECT_EQ(session.statusText(), "Redone: delete 1 sector.");
+    EXPECT_EQ(session.statusText(), "Redone: delete 1 sector (sector 1 gone).");
     EXPECT_EQ(session.document().sectors.size(), 1u);
     session.redo();
     EXPECT_EQ(session.statusText(), "Nothing to redo.");

@@ -47,6 +47,35 @@ TEST(EditorFields, ANumberIsTheWholeTextOrItsRefusalSaysWhy) {
     }
 }
 
+TEST(EditorFields, ALabelThatDoesNotFitEndsInAnEllipsis) {
+    const auto seven = [](const std::string& t) { return 7.0f * float(t.size()); };
+    struct Case {
+        const char* text;
+        float width;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"steps", 35, "steps"},
+        {"ceilings rise with the steps", 98, "ceilings ri..."},
+        {"ceilings rise with the steps", 70, "ceiling..."},
+        {"split concave outlines", 63, "split..."}, // no space before the dots
+        {"floor 0 \u2192 0.25", 70, "floor 0..."},
+        {"anything", 5, "..."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fitted_text(c.text, c.width, seven), c.shown) << c.text;
+    }
+    // A character of several bytes is never cut in two.
+    const auto characters = [](const std::string& t) {
+        float n = 0;
+        for (unsigned char b : t) {
+            n += (b & 0xC0) == 0x80 ? 0.0f : 7.0f;
+        }
+        return n;
+    };
+    EXPECT_EQ(fitted_text("0 \u2192 0.25 and more", 42, characters), "0 \u2192...");
+}
+
 TEST(EditorFields, SectorsOfDifferentHeightsShowNoValue) {
     const doc::Document d = open_text("[SECTOR]\n"
                                       "1 0 4 0 3\n"

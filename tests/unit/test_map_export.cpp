@@ -559,6 +559,48 @@ TEST_F(Plan, WritesEachSectorsFloorAndCeilingWhereTheyFit) {
     EXPECT_NE(svg.find(">3</text>"), std::string::npos);
 }
 
+TEST_F(Plan, TheStartNeverCoversASectorsLabels) {
+    // One sector whose middle is half a unit (32 pixels) above the start:
+    // its number clears the start's ring, and its heights under it would not.
+    check = MapCheck{};
+    for (const Wall& w : {Wall{{0, -2}, {2, -2}, 0}, Wall{{2, -2}, {2, 3}, 0},
+                          Wall{{2, 3}, {0, 3}, 0}, Wall{{0, 3}, {0, -2}, 0}}) {
+        check.map.walls.items[check.map.walls.count++] = w;
+    }
+    check.map.sectors.count = 2;
+    check.map.sectors.items[1] = {1, 0.25f, 3.5f, 0, 4};
+    const std::vector<Element> elements = render();
+    const Element* start = nullptr;
+    for (const Element& e : elements) {
+        if (e.name == "g" && e.attributes.count("id") && e.attributes.at("id") == "start") {
+            start = child(elements, e, "polygon");
+        }
+    }
+    ASSERT_NE(start, nullptr);
+    // The arrow's tip and its base's corners: the start point is at the tip's x, 7 below it.
+    std::istringstream tip(start->attributes.at("points"));
+    double sx = 0, sy = 0;
+    char comma = 0;
+    tip >> sx >> comma >> sy;
+    sy += 7;
+    int labels = 0;
+    for (const std::string group : {"slot", "heights"}) {
+        for (const Element* g : withClass(elements, group)) {
+            for (std::size_t i : g->children) {
+                const Element& text = elements[i];
+                const double x = number(text, "x"), y = number(text, "y");
+                const double half = 3.5 * static_cast<double>(text.text.size());
+                // The text's box against the ring (radius 12) round the start.
+                const double nx = std::clamp(sx, x - half, x + half);
+                const double ny = std::clamp(sy, y - 11, y + 2);
+                EXPECT_GE(std::hypot(nx - sx, ny - sy), 12.0) << text.text;
+                ++labels;
+            }
+        }
+    }
+    EXPECT_EQ(labels, 4); // the number twice (its halo and its ink), the floor, the ceiling
+}
+
 TEST_F(Plan, MarksEveryDiagnosticWithItsNumberAndEscapedText) {
     diagnose(Severity::Error, 3, "sector error", true, {2, 6});
     diagnose(Severity::Warning, 23, "first at the corner", true, {4, 4});

@@ -471,6 +471,29 @@ TEST(RectTool, OneDragIsOneSnappedBoxAndShiftMakesASquare) {
     EXPECT_TRUE(tool.corners().empty());
 }
 
+TEST(RectTool, ATypedSizeIsARectangleFromTheCorner) {
+    using Corners = std::vector<glm::vec2>;
+    struct Case {
+        const char* text;
+        Corners corners; // empty: refused
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"3,2", {{1, 1}, {4, 1}, {4, 3}, {1, 3}}, ""},
+        {" 0.5 , 4", {{1, 1}, {1.5f, 1}, {1.5f, 5}, {1, 5}}, ""},
+        {"-2,-1", {{-1, 0}, {1, 0}, {1, 1}, {-1, 1}}, ""}, // left and down: still counter-clockwise
+        {"0,2", {}, "must not be 0"},
+        {"3", {}, "is not w,h"},
+        {"3,x", {}, "is not w,h"},
+        {"1e39,1", {}, "beyond the range of numbers"},
+    };
+    for (const Case& c : cases) {
+        std::string reason;
+        EXPECT_EQ(typed_rectangle(c.text, {1, 1}, reason), c.corners) << c.text;
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << c.text << ": " << reason;
+    }
+}
+
 TEST(DrawTool, ATypedLengthOrPointPlacesTheNextCorner) {
     const std::vector<glm::vec2> none;
     const std::vector<glm::vec2> one = {{1, 1}};
