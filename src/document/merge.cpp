@@ -278,7 +278,12 @@ MergeResult merge(const Document& base, const Document& ours, const Document& th
             result.sectors[p.ours].notes.before += side;
         }
     }
-    edit::remove_sectors(result, removed);
+    // As the editor deletes them: the walls that faced them, portals and
+    // sealed walls alike (a sector kept as a conflict keeps OURS's walls),
+    // are paired again, so none is left without its twin.
+    if (!removed.empty()) {
+        delete_sectors(result, removed);
+    }
     settle_notes(result);
     if (check_document(result).count(Severity::Error) > 0) {
         // Not expected of what passed the last stage; still, never a map the

@@ -136,6 +136,25 @@ TEST(DocumentDifferences, MatchesByOutlineThenByOverlap) {
               std::string::npos);
 }
 
+// The walls whose pairing is not the editor's: "S.K" for wall K of sector S
+// (a portal or a sealed wall with no twin, or a shared edge left solid).
+std::string unpaired(const Document& d) {
+    std::string out;
+    for (std::size_t s = 0; s < d.sectors.size(); ++s) {
+        for (std::size_t k = 0; k < d.sectors[s].walls.size(); ++k) {
+            const doc::DocWall& w = d.sectors[s].walls[k];
+            const auto twin = doc::twin_of(d, {s, k});
+            const bool paired = twin
+                                    ? w.sealed || w.portal == static_cast<int32_t>(twin->sector + 1)
+                                    : !w.sealed && w.portal == 0;
+            if (!paired) {
+                out += std::to_string(s + 1) + "." + std::to_string(k) + " ";
+            }
+        }
+    }
+    return out;
+}
+
 // Each case edits copies of one base into OURS and THEIRS.
 struct MergeCase {
     const char* name;
@@ -166,6 +185,7 @@ void run_merges(const std::vector<std::vector<glm::vec2>>& rooms,
         }
         EXPECT_EQ(conflicts, std::vector<std::string>(c.conflicts.begin(), c.conflicts.end()));
         EXPECT_EQ(doc::check_document(m.merged).count(Severity::Error), 0u);
+        EXPECT_EQ(unpaired(m.merged), "");
         const std::string text = doc::write_document(m.merged);
         EXPECT_EQ(text.find("# merge conflict: ") != std::string::npos, !c.conflicts.empty())
             << text;
@@ -245,6 +265,23 @@ TEST(DocumentMerge, ConflictsKeepOursAndTheirsAsComments) {
              "1: 0,0 2,0 2,2 0,2 | 0 0 0 0\n", "0/4",
              {"THEIRS's sector 2: OURS removed it, THEIRS changed it"}},
         });
+}
+
+TEST(DocumentMerge, WallsFacingARemovedRoomArePairedAgain) {
+    // THEIRS removed both rooms; OURS's changed one is kept as a conflict,
+    // its wall sealed against the other no longer sealed against anything.
+    Document base = drawn({ROOM, EAST});
+    ASSERT_TRUE(doc::set_sealed(base, {0, 1}, true).ok);
+    Document ours = base, theirs = base;
+    ASSERT_TRUE(doc::set_heights(ours, {0}, 0.5f, std::nullopt).ok);
+    ASSERT_TRUE(doc::delete_sectors(theirs, {0, 1}).ok);
+    const doc::MergeResult m = doc::merge(canonical(base), canonical(ours), canonical(theirs));
+    EXPECT_EQ(layout(m.merged), "1: 0,0 2,0 2,2 0,2 | 0 0 0 0\n");
+    EXPECT_EQ(heights(m.merged), "0.5/4");
+    ASSERT_EQ(m.conflicts.size(), 1u);
+    EXPECT_EQ(m.conflicts[0].text, "sector 1: THEIRS removed it, OURS changed it");
+    EXPECT_EQ(unpaired(m.merged), "");
+    EXPECT_EQ(doc::check_document(m.merged).count(Severity::Error), 0u);
 }
 
 TEST(DocumentMerge, TheirsSideIsCommentLinesBeforeTheRecord) {
