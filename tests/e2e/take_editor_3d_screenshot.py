@@ -1,4 +1,4 @@
-"""Takes the README's picture of editing in 3D: the real sectoredit on the
+"""Takes the manual's picture of editing in 3D (docs/sectoredit.md): the real sectoredit on the
 repository's own map under a private Xvfb, the pointer on a step of the
 main stairs in the 3D preview after a click selected it: highlighted there,
 named in the status line, its wall selected on the plan; writes

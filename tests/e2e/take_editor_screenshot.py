@@ -1,4 +1,4 @@
-"""Takes the README's picture of the editor: the real sectoredit on the
+"""Takes the manual's picture of the editor (docs/sectoredit.md): the real sectoredit on the
 repository's own map under a private Xvfb, with a sector selected and the
 draw tool half way through a new room, the 3D preview beside the plan;
 writes docs/editor.png.

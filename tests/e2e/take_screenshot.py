@@ -1,4 +1,4 @@
-"""Takes the README's picture: the real viewer on the repository's own map,
+"""Takes the front page's picture (README.md): the real viewer on the repository's own map,
 shaders and textures, on a private Xvfb, from a vantage point reached by
 walking and looking; writes docs/screenshot.png.
 

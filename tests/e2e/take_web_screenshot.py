@@ -1,4 +1,4 @@
-"""Takes the README's picture of a map shared as a web page: the bundled
+"""Takes the manual's picture of a map shared as a web page (docs/web-page.md): the bundled
 map's page from `sectormap page`, open in headless chromium (SwiftShader's
 WebGL 2), with its line of controls shown; writes docs/web-page.png.
 
