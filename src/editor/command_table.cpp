@@ -1,6 +1,6 @@
 // The editor's commands, one row each (the columns are in commands.h). A
 // new command is a row here, the operation it runs (edits.h for an edit of
-// the document), its test, and its line in the README's key table.
+// the document), its test, and its line in the manual's key table (docs/sectoredit.md).
 #include "document/clipboard.h"
 #include "editor/command_parts.h"
 #include "editor/commands.h"

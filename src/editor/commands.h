@@ -2,7 +2,7 @@
 // can give is one row: its name, its keys (with the modifiers, and the mode
 // where they act), its menu entry, its label, its help text, when it is
 // enabled and what it runs. Key handling, the menus, the buttons, the F1
-// help and `sectoredit --list-commands` (which a test checks the README's
+// help and `sectoredit --list-commands` (which a test checks the manual's
 // key table against) are all made from the rows.
 //
 // Keys: Ctrl must be held exactly as a binding says. Shift too, except that
@@ -41,7 +41,7 @@ struct Command {
     Menu menu = Menu::None;
     bool separated = false; // a line before its menu entry
     const char* label = ""; // the menu entry, and a button's text before its key
-    const char* help = "";  // the F1 help's line, and the README's
+    const char* help = "";  // the F1 help's line, and the manual's
     void (*run)(CommandParts&) = nullptr;
     // Whether the menu entry and the button can be chosen; none: always. A
     // key runs the command anyway, which then says why there is nothing to do.

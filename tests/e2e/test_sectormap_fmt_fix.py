@@ -65,7 +65,7 @@ FIXED = """# two rooms
 2 0 2 -2 0
 """
 
-# The README's two rooms, with comments: a 4 x 4 room, a raised alcove to the north.
+# The map file page's two rooms, with comments: a 4 x 4 room, a raised alcove to the north.
 README_ROOMS = """[SECTOR]
 1 0 4 0 3  # the room
 2 4 4 0.5 2.5  # the alcove

@@ -166,7 +166,7 @@ struct FixEverythingCase {
     std::string fixed;             // the saved text; "" for the file's canonical text
 };
 
-// The README's two rooms: a 4 x 4 room, a raised alcove to the north.
+// The map file page's two rooms: a 4 x 4 room, a raised alcove to the north.
 const char* const README_ROOMS = "[SECTOR]\n1 0 4 0 3\n2 4 4 0.5 2.5\n[WALL]\n"
                                  "0 0 4 0 0\n4 0 4 4 0\n4 4 0 4 2\n0 4 0 0 0\n"
                                  "0 4 4 4 1\n4 4 4 6 0\n4 6 0 6 0\n0 6 0 4 0\n";
