@@ -127,12 +127,11 @@ class EditorDrawingTest(EditorTestCase):
         editor.key("Tab")
         self.saved_until(editor, "heights.txt",
                          lambda sectors, walls: sectors[0][3:5] == ["0.5", "4"], "the floor typed")
-        # The ceiling field takes the keyboard in the frame after Tab; a key
-        # that arrives in that same frame still reaches the floor field, and
-        # a sanitized build under load can be that slow. Let it settle.
-        time.sleep(1.0)
         editor.type_text("3")
-        editor.key("Return")
+        # The field reads Enter as ImGui does, from the keys held at a frame's
+        # start: a press and release within one frame, as xdotool's are in a
+        # sanitized build under load, would go unseen. Held as a hand holds it.
+        editor.hold_key("Return", 0.5)
         sectors, walls = self.saved_until(
             editor, "heights.txt", lambda sectors, walls: sectors[0][3:5] == ["0.5", "3"],
             "the ceiling typed")
