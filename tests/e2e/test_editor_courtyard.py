@@ -5,13 +5,12 @@ the pillar a hole in the courtyard, the window between the two rooms, the
 stairs going down."""
 
 import os
-import re
 import time
 import unittest
 
 import harness
-from editor_app import EditorTestCase
-from test_editor_level import SPLIT_INTO_STEPS_BUTTON, sector_records
+from test_editor_level import (SPLIT_INTO_STEPS_BUTTON, WalkThroughTestCase, sector_records,
+                               walk_through)
 
 SECTION = "## A courtyard with a pillar and a window"
 # The left panel's "stair step" field, on the line above its "Split into
@@ -21,41 +20,10 @@ STAIR_STEP_FIELD = (30, SPLIT_INTO_STEPS_BUTTON[1] - 23)
 
 
 def readme_walk_through():
-    """(clicks, corners): the number of clicks the walk-through states, and
-    every map point its text names, in order."""
-    text = harness.manual_text("docs/walkthroughs.md")
-    start = text.index(SECTION)
-    end = start + 1 + re.search(r"\n#|\n<!--|\Z", text[start + 1:]).start()
-    section = text[start:end]
-    clicks = int(re.search(r"In (\d+) clicks", section).group(1))
-    corners = [(float(x), float(y))
-               for x, y in re.findall(r"\((-?\d+(?:\.\d+)?), (-?\d+(?:\.\d+)?)\)", section)]
-    return clicks, corners
+    return walk_through(SECTION, r"In (\d+) clicks")
 
 
-class EditorCourtyardTest(EditorTestCase):
-    def setUp(self):
-        super().setUp()
-        self.clicks = 0
-        self.corners = []
-
-    def click(self, editor, at):
-        self.corners.append(at)
-        self.clicks += 1
-        editor.click_map(*at)
-
-    def drag(self, editor, start, end):
-        self.corners += [start, end]
-        self.clicks += 1
-        editor.drag_map(start, end)
-
-    def click_window(self, editor, x, y):
-        wx, wy = editor.window.geometry()[:2]
-        editor.display.xdotool("mousemove", wx + x, wy + y)
-        time.sleep(0.1)
-        editor.display.xdotool("click", 1)
-        self.clicks += 1
-
+class EditorCourtyardTest(WalkThroughTestCase):
     def sectors(self, editor, count, what):
         """Waits until the left panel's count of sectors is `count`, by the
         saved map: saving is the one way out the test reads the document."""

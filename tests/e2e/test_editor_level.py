@@ -17,17 +17,22 @@ SECTION = "## Ten more minutes: a level in "
 SPLIT_INTO_STEPS_BUTTON = (66, 350)
 
 
-def readme_walk_through():
-    """(clicks, corners): the number of clicks the walk-through's heading
-    states, and every map point its text names, in order."""
+def walk_through(heading, clicks_said):
+    """(clicks, corners) of the walk-through under `heading` on its page: the
+    number of clicks its text states (the first group of the pattern
+    `clicks_said`), and every map point it names, in order."""
     text = harness.manual_text("docs/walkthroughs.md")
-    start = text.index(SECTION)
+    start = text.index(heading)
     end = start + 1 + re.search(r"\n#|\n<!--|\Z", text[start + 1:]).start()
     section = text[start:end]
-    clicks = int(re.match(r"(\d+) clicks", section[len(SECTION):]).group(1))
+    clicks = int(re.search(clicks_said, section).group(1))
     corners = [(float(x), float(y))
                for x, y in re.findall(r"\((-?\d+(?:\.\d+)?), (-?\d+(?:\.\d+)?)\)", section)]
     return clicks, corners
+
+
+def readme_walk_through():
+    return walk_through(SECTION, r"a level in (\d+) clicks")
 
 
 def sector_records(text):
@@ -37,7 +42,10 @@ def sector_records(text):
             for r in records if r.strip() and not r.startswith("#")]
 
 
-class EditorLevelTest(EditorTestCase):
+class WalkThroughTestCase(EditorTestCase):
+    """Counts the clicks and the map points a walk-through's test makes, to
+    set beside what its page says."""
+
     def setUp(self):
         super().setUp()
         self.clicks = 0
@@ -60,6 +68,8 @@ class EditorLevelTest(EditorTestCase):
         editor.display.xdotool("click", 1)
         self.clicks += 1
 
+
+class EditorLevelTest(WalkThroughTestCase):
     def save(self, editor):
         editor.wait_title(lambda t: t.startswith("level.txt *"), "the unsaved mark")
         editor.key("ctrl+s")
