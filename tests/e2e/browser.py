@@ -307,6 +307,18 @@ class Browser:
                 except ProcessLookupError:
                     pass
                 self.process.wait()
+        # Chromium's helpers (its network service among them) share its
+        # process group and can outlive it for a moment, writing into the
+        # profile after the scratch folder is removed: end them all first.
+        # (A zombie nobody reaps would still count: wait 10 s at most.)
+        deadline = time.monotonic() + 10
+        try:
+            os.killpg(self.process.pid, 9)
+            while time.monotonic() < deadline:
+                os.killpg(self.process.pid, 0)
+                time.sleep(0.05)
+        except ProcessLookupError:
+            pass
         self.log.close()
 
 
